@@ -1,0 +1,37 @@
+// The Darwin notification centre: bare names delivered system-wide, across processes.
+#pragma once
+
+#include "platform/foundation/NSDictionary.h"
+#include "platform/foundation/NSString.h"
+
+using Boolean = bool;
+using CFStringRef = const foundation::NSString*;
+using CFDictionaryRef = const foundation::NSDictionary*;
+
+struct __CFNotificationCenter;
+using CFNotificationCenterRef = __CFNotificationCenter*;
+
+using CFNotificationCallback = void (*)(CFNotificationCenterRef center, void* observer, CFStringRef name,
+                                        const void* object, CFDictionaryRef userInfo);
+
+enum CFNotificationSuspensionBehavior {
+    CFNotificationSuspensionBehaviorDrop = 1,
+    CFNotificationSuspensionBehaviorCoalesce = 2,
+    CFNotificationSuspensionBehaviorHold = 3,
+    CFNotificationSuspensionBehaviorDeliverImmediately = 4,
+};
+
+// The one Darwin centre of this process, joined to every other process of the device root.
+CFNotificationCenterRef CFNotificationCenterGetDarwinNotifyCenter();
+
+// From now on, `callback` runs on this process's delivery thread once for each delivered
+// notification `name`, posted by any process of the device (this one included).
+void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void* observer,
+                                     CFNotificationCallback callback, CFStringRef name, const void* object,
+                                     CFNotificationSuspensionBehavior suspensionBehavior);
+
+// Sends `name` to every observer of it on the device; never blocks. No object and no user
+// information travel with a Darwin notification.
+void CFNotificationCenterPostNotification(CFNotificationCenterRef center, CFStringRef name,
+                                          const void* object, CFDictionaryRef userInfo,
+                                          Boolean deliverImmediately);

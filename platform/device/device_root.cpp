@@ -1,0 +1,63 @@
+#include "platform/device/device_root.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace device {
+
+namespace {
+
+struct RootState {
+    std::mutex mutex;
+    std::optional<std::filesystem::path> chosen;
+};
+
+RootState& state() {
+    static auto* instance = new RootState;
+    return *instance;
+}
+
+}  // namespace
+
+std::filesystem::path defaultRoot() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        return std::filesystem::path(xdg) / "duskveil" / "device";
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share" / "duskveil" / "device";
+}
+
+std::filesystem::path root() {
+    RootState& s = state();
+    std::lock_guard lock(s.mutex);
+    if (!s.chosen) {
+        const char* env = std::getenv("DUSKVEIL_ROOT");
+        s.chosen = env && *env ? std::filesystem::path(env) : defaultRoot();
+        s.chosen = std::filesystem::absolute(*s.chosen).lexically_normal();
+    }
+    return *s.chosen;
+}
+
+void setRoot(const std::filesystem::path& root) {
+    RootState& s = state();
+    std::lock_guard lock(s.mutex);
+    s.chosen = std::filesystem::absolute(root).lexically_normal();
+    ::setenv("DUSKVEIL_ROOT", s.chosen->c_str(), 1);
+}
+
+std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
+    if (devicePath.empty() || devicePath.front() != '/') return std::nullopt;
+    std::filesystem::path relative;
+    std::size_t start = 1;
+    while (start <= devicePath.size()) {
+        std::size_t end = devicePath.find('/', start);
+        if (end == std::string_view::npos) end = devicePath.size();
+        std::string_view part = devicePath.substr(start, end - start);
+        if (part == "..") return std::nullopt;
+        if (!part.empty() && part != ".") relative /= std::filesystem::path(std::string(part));
+        start = end + 1;
+    }
+    return root() / relative;
+}
+
+}  // namespace device

@@ -1,0 +1,42 @@
+// NSBundle: a folder on the device with an Info.plist, and possibly an executable to load.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/NSDictionary.h"
+#include "platform/foundation/NSString.h"
+
+namespace foundation {
+
+class NSBundle : public objc::NSObject {
+public:
+    static Class staticClass();
+    explicit NSBundle(Class cls = staticClass()) : NSObject(cls) {}
+
+    // The bundle of the running app: the device path in $DUSKVEIL_MAIN_BUNDLE, which the
+    // simulated device sets when it starts an app. None for a process without one.
+    static NSBundle* mainBundle();
+    // The bundle at a device path, or none when there is no folder there.
+    static objc::Ref<NSBundle> bundleWithPath(std::string_view devicePath);
+
+    const std::string& bundlePath() const noexcept { return path_; }  // a device path
+    NSString* bundleIdentifier() const;                                 // none without one
+    NSDictionary* infoDictionary() const;                               // never none: empty without Info.plist
+    // The device path of a resource of the bundle, "<bundle>/<name>.<type>", or "" when absent.
+    std::string pathForResource(std::string_view name, std::string_view type) const;
+
+    bool isLoaded() const;
+    // dlopen of the executable that Info.plist names (CFBundleExecutable); silent on failure;
+    // loading twice is harmless. True when the bundle is loaded afterwards.
+    bool load();
+
+private:
+    std::string path_;
+    objc::Ref<NSDictionary> info_;
+    void* handle_ = nullptr;  // owned by the dynamic loader for the process's lifetime
+};
+
+}  // namespace foundation
+
+using foundation::NSBundle;

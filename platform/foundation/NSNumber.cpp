@@ -1,0 +1,59 @@
+#include "platform/foundation/NSNumber.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace foundation {
+
+Class NSNumber::staticClass() {
+    static Class cls = objc::registerClass("NSNumber", NSObject::staticClass(), objc::factoryFor<NSNumber>());
+    return cls;
+}
+
+objc::Ref<NSNumber> NSNumber::numberWithBool(bool value) {
+    auto number = objc::make<NSNumber>();
+    number->kind_ = Kind::Boolean;
+    number->integer_ = value ? 1 : 0;
+    return number;
+}
+
+objc::Ref<NSNumber> NSNumber::numberWithInteger(std::int64_t value) {
+    auto number = objc::make<NSNumber>();
+    number->kind_ = Kind::Integer;
+    number->integer_ = value;
+    return number;
+}
+
+objc::Ref<NSNumber> NSNumber::numberWithDouble(double value) {
+    auto number = objc::make<NSNumber>();
+    number->kind_ = Kind::Real;
+    number->real_ = value;
+    return number;
+}
+
+bool NSNumber::boolValue() const noexcept { return kind_ == Kind::Real ? real_ != 0 : integer_ != 0; }
+
+std::int64_t NSNumber::integerValue() const noexcept {
+    return kind_ == Kind::Real ? static_cast<std::int64_t>(real_) : integer_;
+}
+
+double NSNumber::doubleValue() const noexcept {
+    return kind_ == Kind::Real ? real_ : static_cast<double>(integer_);
+}
+
+std::string NSNumber::description() const {
+    if (kind_ != Kind::Real) return std::to_string(integer_);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", real_);
+    return text;
+}
+
+bool NSNumber::isEqual(const Object* other) const {
+    auto* number = objc::cast<NSNumber>(const_cast<Object*>(other));
+    return number && number->doubleValue() == doubleValue();
+}
+
+std::size_t NSNumber::hash() const { return std::hash<double>{}(doubleValue()); }
+
+}  // namespace foundation

@@ -1,0 +1,175 @@
+#include "platform/objc/runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <map>
+
+#include "platform/objc/class_data.h"
+
+namespace objc {
+
+namespace {
+
+struct Registry {
+    std::map<std::string, Class, std::less<>> byName;
+    std::vector<Class> inOrder;
+    // Negative cache entries: one method without implementation per selector, shared by all
+    // classes, so that a repeated unrecognised message is a cache hit too.
+    std::unordered_map<SEL, std::unique_ptr<Method>> negatives;
+};
+
+// Classes, like selectors, live for the whole process.
+Registry& registry() {
+    static auto* instance = new Registry;
+    return *instance;
+}
+
+const Method* negativeEntryLocked(SEL sel) {
+    auto& slot = registry().negatives[sel];
+    if (!slot) slot.reset(new Method{sel, {nullptr}, Signature::of<void>()});
+    return slot.get();
+}
+
+}  // namespace
+
+namespace detail {
+
+struct SignatureRecord {
+    std::string mangled;
+};
+
+const SignatureRecord* internSignature(const std::type_info& type) {
+    static auto* mutex = new std::mutex;
+    static auto* records = new std::map<std::string, std::unique_ptr<SignatureRecord>, std::less<>>;
+    std::lock_guard lock(*mutex);
+    const char* name = type.name();
+    if (*name == '*') ++name;  // the compiler marks names that are local to one object file
+    auto& record = (*records)[name];
+    if (!record) record.reset(new SignatureRecord{name});
+    return record.get();
+}
+
+}  // namespace detail
+
+std::string Signature::pretty() const {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(record_->mangled.c_str(), nullptr, nullptr, &status);
+    std::string text = status == 0 && demangled ? demangled : record_->mangled;
+    std::free(demangled);
+    return text;
+}
+
+namespace detail {
+
+std::mutex& runtimeMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+Method* ownMethodLocked(Class cls, SEL sel) {
+    auto it = cls->methods.find(sel);
+    return it == cls->methods.end() ? nullptr : it->second.get();
+}
+
+const Method* lookupUncachedLocked(Class cls, SEL sel) {
+    for (Class c = cls; c; c = c->superclass) {
+        if (const Method* method = ownMethodLocked(c, sel)) return method;
+    }
+    return nullptr;
+}
+
+Method* addMethodLocked(Class cls, SEL sel, IMP imp, const Signature& signature) {
+    auto method = std::unique_ptr<Method>(new Method{sel, {imp}, signature});
+    Method* added = method.get();
+    cls->methods.emplace(sel, std::move(method));
+    flushCachesLocked(cls);
+    return added;
+}
+
+void flushCachesLocked(Class cls) {
+    cls->cache.flushLocked();
+    for (Class sub : cls->subclasses) flushCachesLocked(sub);
+}
+
+void signatureMismatch(Class cls, SEL sel, const Signature& method, const Signature& sent) {
+    std::fprintf(stderr,
+                 "objc: message -[%s %s] sent with signature %s, but the method has %s\n",
+                 className(cls), sel_getName(sel), sent.pretty().c_str(), method.pretty().c_str());
+    std::abort();
+}
+
+}  // namespace detail
+
+Class registerClass(std::string_view name, Class superclass, Factory factory) {
+    std::lock_guard lock(detail::runtimeMutex());
+    Registry& r = registry();
+    if (auto it = r.byName.find(name); it != r.byName.end()) return it->second;
+    auto* cls = new ClassData;  // classes are never unregistered
+    cls->name = std::string(name);
+    cls->superclass = superclass;
+    cls->factory = factory;
+    if (superclass) superclass->subclasses.push_back(cls);
+    r.byName.emplace(cls->name, cls);
+    r.inOrder.push_back(cls);
+    return cls;
+}
+
+bool addMethod(Class cls, SEL sel, IMP imp, const Signature& signature) {
+    if (!cls || !sel || !imp) return false;
+    std::lock_guard lock(detail::runtimeMutex());
+    if (detail::ownMethodLocked(cls, sel)) return false;
+    detail::addMethodLocked(cls, sel, imp, signature);
+    return true;
+}
+
+namespace detail {
+
+const Method* lookupAndFillCache(Class cls, SEL sel) {
+    std::lock_guard lock(runtimeMutex());
+    const Method* found = lookupUncachedLocked(cls, sel);
+    if (!found) found = negativeEntryLocked(sel);
+    cls->cache.insertLocked(sel, found);
+    return found;
+}
+
+}  // namespace detail
+
+Ref<Object> createInstance(Class cls) {
+    for (Class c = cls; c; c = c->superclass) {
+        if (c->factory) return Ref<Object>::adopt(c->factory(cls));
+    }
+    return nullptr;
+}
+
+const char* className(Class cls) { return cls ? cls->name.c_str() : "nil"; }
+
+Class superclassOf(Class cls) { return cls ? cls->superclass : nullptr; }
+
+bool isKindOf(const Object* object, Class cls) {
+    if (!object || !cls) return false;
+    for (Class c = object->isa(); c; c = c->superclass) {
+        if (c == cls) return true;
+    }
+    return false;
+}
+
+std::vector<Class> allClasses() {
+    std::lock_guard lock(detail::runtimeMutex());
+    return registry().inOrder;
+}
+
+}  // namespace objc
+
+Class objc_getClass(std::string_view name) {
+    std::lock_guard lock(objc::detail::runtimeMutex());
+    auto& byName = objc::registry().byName;
+    auto it = byName.find(name);
+    return it == byName.end() ? nullptr : it->second;
+}
+
+BOOL class_respondsToSelector(Class cls, SEL sel) { return objc::lookupMethod(cls, sel) != nullptr; }
+
+const char* class_getName(Class cls) { return objc::className(cls); }
+
+Class object_getClass(const objc::Object* object) { return object ? object->isa() : nullptr; }

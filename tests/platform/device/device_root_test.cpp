@@ -1,0 +1,50 @@
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "platform/device/device_root.h"
+#include "sim/device/device_layout.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DeviceRoot, PathsLandUnderTheRoot) {
+    device::setRoot("/tmp/duskveil-root-test");
+    EXPECT_EQ(device::hostPath("/var/mobile/Library/Preferences/a.plist"),
+              fs::path("/tmp/duskveil-root-test/var/mobile/Library/Preferences/a.plist"));
+    EXPECT_EQ(device::hostPath("//usr/./bin//killall"), fs::path("/tmp/duskveil-root-test/usr/bin/killall"));
+    EXPECT_STREQ(std::getenv("DUSKVEIL_ROOT"), "/tmp/duskveil-root-test") << "started processes share the root";
+}
+
+TEST(DeviceRoot, PathsThatWouldLeaveTheRootAreRefused) {
+    device::setRoot("/tmp/duskveil-root-test");
+    for (const char* path : {"/../etc/passwd", "/var/../../x", "/var/mobile/..", "relative/path", ""}) {
+        EXPECT_EQ(device::hostPath(path), std::nullopt) << path;
+    }
+    EXPECT_TRUE(device::hostPath("/var/..mobile").has_value()) << "only a whole '..' component leaves";
+}
+
+TEST(DeviceRoot, DefaultFollowsXdgDataHome) {
+    ::setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
+    EXPECT_EQ(device::defaultRoot(), fs::path("/tmp/xdg-test/duskveil/device"));
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(device::defaultRoot(), fs::path("/home/someone/.local/share/duskveil/device"));
+}
+
+TEST(DeviceLayout, InitCreatesTheFoldersAndTheUserLink) {
+    fs::path root = fs::temp_directory_path() / ("duskveil-layout-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    sim::initDevice(root);
+    sim::initDevice(root);  // laying out twice is harmless
+    for (const auto& folder : sim::deviceFolders()) {
+        EXPECT_TRUE(fs::is_directory(root / folder.substr(1))) << folder;
+    }
+    EXPECT_TRUE(fs::is_symlink(root / "User"));
+    EXPECT_TRUE(fs::equivalent(root / "User/Library/Preferences", root / "var/mobile/Library/Preferences"));
+    fs::remove_all(root);
+}
+
+}  // namespace
