@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +22,10 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
     std::vector<std::string> lines() const;
-    // internal
     struct State;
 
 private:
-    State* state_;  // owned; registered with the log while alive
+    std::unique_ptr<State> state_;  // registered with the log while alive
 };
 
 }  // namespace foundation
