@@ -2,23 +2,19 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/virtual_target.h"
 #include "platform/objc/nsobject.h"
 #include "platform/substrate/substrate.h"
 
 namespace {
 
-struct Base {
-    virtual ~Base() = default;
-    virtual void setValue(int value) = 0;
-};
-struct Derived final : Base {
-    void setValue(int value) override { benchmark::DoNotOptimize(value); }
-};
-
-void setValue(id, SEL, int value) { benchmark::DoNotOptimize(value); }
+void setValue(id, SEL, int value) {
+    benchmark::DoNotOptimize(value);
+}
 
 Class benchClass(const std::string& name) {
     Class cls = objc::registerClass(name, NSObject::staticClass());
@@ -34,11 +30,13 @@ void hookedSetValue(id self, SEL cmd, int value) {
 }
 
 substrate::Imp<void, int> previousMissSetValue;
-void hookedMissSetValue(id self, SEL cmd, int value) { previousMissSetValue(self, cmd, value); }
+void hookedMissSetValue(id self, SEL cmd, int value) {
+    previousMissSetValue(self, cmd, value);
+}
 
 void BM_VirtualCall(benchmark::State& state) {
-    std::unique_ptr<Base> object = std::make_unique<Derived>();
-    Base* volatile target = object.get();
+    std::unique_ptr<bench::Receiver> object = bench::makeReceiver();
+    bench::Receiver* target = object.get();
     int i = 0;
     for (auto _ : state) target->setValue(++i);
 }
@@ -66,21 +64,26 @@ void BM_SendHookedOff(benchmark::State& state) {
 }
 BENCHMARK(BM_SendHookedOff);
 
-// The first send after a replacement: the replacement of an inherited method flushes the
-// class's cache, so every iteration measures a miss, the slow lookup and the refill.
+// The first send after a replacement: the replacement of an inherited method adds it to the
+// class and flushes the class's cache, so the next send misses, looks the method up and
+// refills. Classes are prepared ahead, one per iteration, so only that first send is timed.
 void BM_FirstSendAfterReplacement(benchmark::State& state) {
+    constexpr int kClasses = 20000;
     static Class base = benchClass("BenchMissBase");
+    static int batch = 0;
     SEL selector = sel_registerName("setValue:");
-    static int n = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Class cls = objc::registerClass("BenchMiss" + std::to_string(n++), base);
+    std::vector<objc::Ref<objc::Object>> objects;
+    objects.reserve(kClasses);
+    for (int i = 0; i < kClasses; ++i) {
+        Class cls = objc::registerClass(
+            "BenchMiss" + std::to_string(batch) + "_" + std::to_string(i), base);
         MSHookMessageEx(cls, selector, hookedMissSetValue, &previousMissSetValue);
-        auto object = objc::createInstance(cls);
-        state.ResumeTiming();
-        objc::send<void>(object, selector, n);
+        objects.push_back(objc::createInstance(cls));
     }
+    ++batch;
+    std::size_t next = 0;
+    for (auto _ : state) objc::send<void>(objects[next++], selector, 1);
 }
-BENCHMARK(BM_FirstSendAfterReplacement)->Iterations(2000);
+BENCHMARK(BM_FirstSendAfterReplacement)->Iterations(20000);
 
 }  // namespace

@@ -24,7 +24,8 @@ std::filesystem::path defaultRoot() {
         return std::filesystem::path(xdg) / "duskveil" / "device";
     }
     const char* home = std::getenv("HOME");
-    return std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share" / "duskveil" / "device";
+    return std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share" / "duskveil" /
+           "device";
 }
 
 std::filesystem::path root() {

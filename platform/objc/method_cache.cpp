@@ -1,53 +1,65 @@
 #include "platform/objc/method_cache.h"
 
-#include "platform/objc/class_data.h"
-
 namespace objc {
 
 namespace {
 constexpr std::size_t kInitialCapacity = 16;
 }
 
-MethodCache::Table::Table(std::size_t capacity)
-    : mask(capacity - 1), storage(new std::atomic<const Method*>[capacity]) {
-    slots = storage.get();
-    for (std::size_t i = 0; i < capacity; ++i) slots[i].store(nullptr, std::memory_order_relaxed);
+MethodCache::MethodCache() {
+    publishLocked(std::make_unique<Entry[]>(kInitialCapacity), kInitialCapacity);
 }
 
-MethodCache::MethodCache() { publishLocked(std::make_unique<Table>(kInitialCapacity)); }
-
-void MethodCache::insertLocked(SEL sel, const Method* method) {
-    Table* table = table_.load(std::memory_order_relaxed);
-    // Keep at least a quarter of the slots free so that every probe ends at an empty slot.
-    if ((table->used + 1) * 4 > (table->mask + 1) * 3) {
-        auto bigger = std::make_unique<Table>((table->mask + 1) * 2);
-        for (std::size_t i = 0; i <= table->mask; ++i) {
-            if (const Method* entry = table->slots[i].load(std::memory_order_relaxed)) {
-                std::size_t mask = bigger->mask;
-                std::size_t j = slotOf(entry->sel, mask);
-                while (bigger->slots[j].load(std::memory_order_relaxed)) j = (j + 1) & mask;
-                bigger->slots[j].store(entry, std::memory_order_relaxed);
-                ++bigger->used;
-            }
-        }
-        publishLocked(std::move(bigger));
-        table = table_.load(std::memory_order_relaxed);
-    }
-    std::size_t mask = (table->mask + 1) - 1;
+// The entry where sel belongs: its own when present, else the first free one on its probe.
+MethodCache::Entry* MethodCache::claimLocked(Entry* entries, std::size_t mask, SEL sel) {
     std::size_t i = slotOf(sel, mask);
-    while (const Method* entry = table->slots[i].load(std::memory_order_relaxed)) {
-        if (entry->sel == sel) return;  // another miss filled it first
+    for (SEL key; (key = entries[i].sel.load(std::memory_order_relaxed)) && key != sel;)
         i = (i + 1) & mask;
-    }
-    table->slots[i].store(method, std::memory_order_release);
-    ++table->used;
+    return &entries[i];
 }
 
-void MethodCache::flushLocked() { publishLocked(std::make_unique<Table>(kInitialCapacity)); }
+const MethodCache::Entry* MethodCache::insertLocked(SEL sel, const Method* method) {
+    std::size_t capacity = mask_.load(std::memory_order_relaxed) + 1;
+    Entry* entries = entries_.load(std::memory_order_relaxed);
+    // Keep at least a quarter of the entries free so that every probe ends at a free one.
+    if ((used_ + 1) * 4 > capacity * 3) {
+        std::size_t biggerCapacity = capacity * 2;
+        Entries bigger = std::make_unique<Entry[]>(biggerCapacity);
+        for (std::size_t i = 0; i < capacity; ++i) {
+            SEL key = entries[i].sel.load(std::memory_order_relaxed);
+            if (!key) continue;
+            Entry* moved = claimLocked(bigger.get(), biggerCapacity - 1, key);
+            moved->imp = entries[i].imp;
+            moved->signature = entries[i].signature;
+            moved->method = entries[i].method;
+            moved->sel.store(key, std::memory_order_relaxed);  // published with the array
+        }
+        publishLocked(std::move(bigger), biggerCapacity);
+        capacity = biggerCapacity;
+        entries = entries_.load(std::memory_order_relaxed);
+    }
+    Entry* entry = claimLocked(entries, capacity - 1, sel);
+    if (entry->sel.load(std::memory_order_relaxed) == sel)
+        return entry;  // an earlier miss filled it
+    entry->imp = method ? method->imp.load(std::memory_order_relaxed) : nullptr;
+    entry->signature = method ? method->signature : Signature::of<void>();
+    entry->method = method;
+    entry->sel.store(sel, std::memory_order_release);
+    ++used_;
+    return entry;
+}
 
-void MethodCache::publishLocked(std::unique_ptr<Table> table) {
-    table_.store(table.get(), std::memory_order_release);
-    tables_.push_back(std::move(table));
+void MethodCache::flushLocked() {
+    std::size_t capacity = mask_.load(std::memory_order_relaxed) + 1;
+    publishLocked(std::make_unique<Entry[]>(capacity), capacity);
+    used_ = 0;
+}
+
+void MethodCache::publishLocked(Entries entries, std::size_t capacity) {
+    // The array first, then its mask: a reader that sees the new mask sees the new array.
+    entries_.store(entries.get(), std::memory_order_release);
+    mask_.store(capacity - 1, std::memory_order_release);
+    arrays_.push_back(std::move(entries));
 }
 
 }  // namespace objc

@@ -5,7 +5,9 @@
 namespace objc {
 
 namespace {
-BOOL respondsToSelectorImp(id self, SEL, SEL asked) { return respondsToSelector(self, asked); }
+BOOL respondsToSelectorImp(id self, SEL, SEL asked) {
+    return respondsToSelector(self, asked);
+}
 }  // namespace
 
 Class NSObject::staticClass() {

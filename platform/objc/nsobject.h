@@ -11,7 +11,7 @@
 namespace objc {
 
 class NSObject : public Object {
-public:
+  public:
     static Class staticClass();
     explicit NSObject(Class cls = staticClass()) noexcept : Object(cls) {}
 

@@ -25,7 +25,7 @@ namespace objc {
 // takes its class as the only constructor argument, so that a subclass registered later
 // (with no C++ type of its own) can reuse the constructor.
 class Object {
-public:
+  public:
     explicit Object(Class isa) noexcept : isa_(isa) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -39,7 +39,7 @@ public:
     }
     std::uint32_t retainCount() const noexcept { return refs_.load(std::memory_order_relaxed); }
 
-private:
+  private:
     Class isa_;
     mutable std::atomic<std::uint32_t> refs_{1};
 };

@@ -11,7 +11,7 @@ namespace objc {
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() noexcept = default;
     Ref(std::nullptr_t) noexcept {}
 
@@ -32,11 +32,11 @@ public:
     }
     Ref(Ref&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     template <class U>
-        requires std::convertible_to<U*, T*>
-    Ref(const Ref<U>& other) noexcept : Ref(Ref::retain(other.get())) {}
+    requires std::convertible_to<U*, T*> Ref(const Ref<U>& other)
+    noexcept : Ref(Ref::retain(other.get())) {}
     template <class U>
-        requires std::convertible_to<U*, T*>
-    Ref(Ref<U>&& other) noexcept : object_(other.leak()) {}
+    requires std::convertible_to<U*, T*> Ref(Ref<U>&& other)
+    noexcept : object_(other.leak()) {}
 
     Ref& operator=(Ref other) noexcept {
         std::swap(object_, other.object_);
@@ -55,7 +55,7 @@ public:
     // Gives up ownership without releasing: the caller now owns the reference.
     T* leak() noexcept { return std::exchange(object_, nullptr); }
 
-private:
+  private:
     T* object_ = nullptr;
 };
 

@@ -1,8 +1,8 @@
 #include "platform/objc/runtime.h"
 
+#include <cxxabi.h>
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
 #include <map>
 
 #include "platform/objc/class_data.h"
@@ -14,21 +14,12 @@ namespace {
 struct Registry {
     std::map<std::string, Class, std::less<>> byName;
     std::vector<Class> inOrder;
-    // Negative cache entries: one method without implementation per selector, shared by all
-    // classes, so that a repeated unrecognised message is a cache hit too.
-    std::unordered_map<SEL, std::unique_ptr<Method>> negatives;
 };
 
 // Classes, like selectors, live for the whole process.
 Registry& registry() {
     static auto* instance = new Registry;
     return *instance;
-}
-
-const Method* negativeEntryLocked(SEL sel) {
-    auto& slot = registry().negatives[sel];
-    if (!slot) slot.reset(new Method{sel, {nullptr}, Signature::of<void>()});
-    return slot.get();
 }
 
 }  // namespace
@@ -93,8 +84,7 @@ void flushCachesLocked(Class cls) {
 }
 
 void signatureMismatch(Class cls, SEL sel, const Signature& method, const Signature& sent) {
-    std::fprintf(stderr,
-                 "objc: message -[%s %s] sent with signature %s, but the method has %s\n",
+    std::fprintf(stderr, "objc: message -[%s %s] sent with signature %s, but the method has %s\n",
                  className(cls), sel_getName(sel), sent.pretty().c_str(), method.pretty().c_str());
     std::abort();
 }
@@ -125,12 +115,11 @@ bool addMethod(Class cls, SEL sel, IMP imp, const Signature& signature) {
 
 namespace detail {
 
-const Method* lookupAndFillCache(Class cls, SEL sel) {
+const MethodCache::Entry* lookupAndFillCache(Class cls, SEL sel) {
     std::lock_guard lock(runtimeMutex());
-    const Method* found = lookupUncachedLocked(cls, sel);
-    if (!found) found = negativeEntryLocked(sel);
-    cls->cache.insertLocked(sel, found);
-    return found;
+    // A class that does not implement sel gets a negative entry, so that a repeated
+    // unrecognised message is a hit too.
+    return cls->cache.insertLocked(sel, lookupUncachedLocked(cls, sel));
 }
 
 }  // namespace detail
@@ -142,9 +131,13 @@ Ref<Object> createInstance(Class cls) {
     return nullptr;
 }
 
-const char* className(Class cls) { return cls ? cls->name.c_str() : "nil"; }
+const char* className(Class cls) {
+    return cls ? cls->name.c_str() : "nil";
+}
 
-Class superclassOf(Class cls) { return cls ? cls->superclass : nullptr; }
+Class superclassOf(Class cls) {
+    return cls ? cls->superclass : nullptr;
+}
 
 bool isKindOf(const Object* object, Class cls) {
     if (!object || !cls) return false;
@@ -168,8 +161,14 @@ Class objc_getClass(std::string_view name) {
     return it == byName.end() ? nullptr : it->second;
 }
 
-BOOL class_respondsToSelector(Class cls, SEL sel) { return objc::lookupMethod(cls, sel) != nullptr; }
+BOOL class_respondsToSelector(Class cls, SEL sel) {
+    return objc::lookupMethod(cls, sel) != nullptr;
+}
 
-const char* class_getName(Class cls) { return objc::className(cls); }
+const char* class_getName(Class cls) {
+    return objc::className(cls);
+}
 
-Class object_getClass(const objc::Object* object) { return object ? object->isa() : nullptr; }
+Class object_getClass(const objc::Object* object) {
+    return object ? object->isa() : nullptr;
+}

@@ -47,16 +47,21 @@ bool addMethod(Class cls, std::string_view name, TypedImp<R, Args...> imp) {
 }
 
 namespace detail {
-const Method* lookupAndFillCache(Class cls, SEL sel);
-}
+const MethodCache::Entry* lookupAndFillCache(Class cls, SEL sel);
 
-// The method that a message `sel` to an instance of `cls` runs, or none. The cached path is
-// inline and takes no lock.
+// The cache entry for a message `sel` to an instance of `cls`: a lock-free hit, or the slow
+// lookup that fills the cache.
+inline const MethodCache::Entry* cachedEntry(Class cls, SEL sel) {
+    const MethodCache::Entry* entry = cls->cache.find(sel);
+    return entry ? entry : lookupAndFillCache(cls, sel);
+}
+}  // namespace detail
+
+// The method that a message `sel` to an instance of `cls` runs, or none.
 inline const Method* lookupMethod(Class cls, SEL sel) {
     if (!cls) return nullptr;
-    const Method* found = cls->cache.find(sel);
-    if (!found) [[unlikely]] found = detail::lookupAndFillCache(cls, sel);
-    return found->imp.load(std::memory_order_acquire) ? found : nullptr;
+    const MethodCache::Entry* entry = detail::cachedEntry(cls, sel);
+    return entry->imp ? entry->method : nullptr;
 }
 
 // A new instance of the class through the nearest factory up its chain; none without one.
@@ -76,23 +81,37 @@ T* cast(Object* object) {
 }
 
 namespace detail {
-[[noreturn]] void signatureMismatch(Class cls, SEL sel, const Signature& method, const Signature& sent);
+[[noreturn]] void signatureMismatch(Class cls, SEL sel, const Signature& method,
+                                    const Signature& sent);
+
+template <class R>
+R zeroResult() {
+    if constexpr (!std::is_void_v<R>) return R{};
+}
+
+// Everything but the cached hit: a message to none, a miss, an unimplemented selector, and
+// the signature check's failure. Kept out of line so that the hit stays a handful of loads
+// and a jump.
+template <class R, class... Args>
+[[gnu::noinline]] R sendSlow(id self, SEL sel, Args... args) {
+    if (!self) return zeroResult<R>();
+    Class cls = self->isa();
+    const MethodCache::Entry* entry = cachedEntry(cls, sel);
+    if (!entry->imp) return zeroResult<R>();
+    const Signature sent = Signature::of<R, Args...>();
+    if (!(entry->signature == sent)) signatureMismatch(cls, sel, entry->signature, sent);
+    return reinterpret_cast<TypedImp<R, Args...>>(entry->imp)(self, sel, args...);
+}
 
 template <class R, class... Args>
-R sendTyped(id self, SEL sel, Args... args) {
-    if (!self) {
-        if constexpr (std::is_void_v<R>) return; else return R{};
+inline R sendTyped(id self, SEL sel, Args... args) {
+    if (self) [[likely]] {
+        const MethodCache::Entry* entry = self->isa()->cache.find(sel);
+        if (entry && entry->imp && entry->signature == Signature::of<R, Args...>()) [[likely]] {
+            return reinterpret_cast<TypedImp<R, Args...>>(entry->imp)(self, sel, args...);
+        }
     }
-    Class cls = self->isa();
-    const Method* method = cls->cache.find(sel);
-    if (!method) [[unlikely]] method = lookupAndFillCache(cls, sel);
-    IMP imp = method->imp.load(std::memory_order_acquire);
-    if (!imp) [[unlikely]] {
-        if constexpr (std::is_void_v<R>) return; else return R{};
-    }
-    const Signature sent = Signature::of<R, Args...>();
-    if (!(method->signature == sent)) [[unlikely]] signatureMismatch(cls, sel, method->signature, sent);
-    return reinterpret_cast<TypedImp<R, Args...>>(imp)(self, sel, args...);
+    return sendSlow<R, Args...>(self, sel, args...);
 }
 }  // namespace detail
 
@@ -100,7 +119,8 @@ R sendTyped(id self, SEL sel, Args... args) {
 template <class R, class... Args>
 R send(const Object* self, SEL sel, Args&&... args) {
     return detail::sendTyped<R, typename detail::MessageArg<Args>::type...>(
-        const_cast<Object*>(self), sel, detail::MessageArg<Args>::pass(std::forward<Args>(args))...);
+        const_cast<Object*>(self), sel,
+        detail::MessageArg<Args>::pass(std::forward<Args>(args))...);
 }
 template <class R, class... Args>
 R send(const Object* self, std::string_view selector, Args&&... args) {

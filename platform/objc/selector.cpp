@@ -16,7 +16,8 @@ struct SelectorTable {
 };
 
 SelectorTable& table() {
-    static auto* instance = new SelectorTable;  // never destroyed: selectors outlive static teardown
+    static auto* instance =
+        new SelectorTable;  // never destroyed: selectors outlive static teardown
     return *instance;
 }
 
@@ -39,4 +40,6 @@ SEL sel_registerName(std::string_view name) {
     return result;
 }
 
-const char* sel_getName(SEL sel) { return sel ? sel->name : "<null selector>"; }
+const char* sel_getName(SEL sel) {
+    return sel ? sel->name : "<null selector>";
+}

@@ -1,4 +1,5 @@
-// Selectors: method names interned once, so two selectors are equal exactly when their pointers are.
+// Selectors: method names interned once, so two selectors are equal exactly when their pointers
+// are.
 #pragma once
 
 #include <string_view>
@@ -19,5 +20,7 @@ const char* sel_getName(SEL sel);
 
 namespace objc {
 // Short form for the code of this project: sel("layoutSubviews").
-inline SEL sel(std::string_view name) { return sel_registerName(name); }
+inline SEL sel(std::string_view name) {
+    return sel_registerName(name);
+}
 }  // namespace objc

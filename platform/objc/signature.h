@@ -25,10 +25,11 @@ const SignatureRecord* internSignature(const std::type_info& type);
 }  // namespace detail
 
 class Signature {
-public:
+  public:
     template <class R, class... Args>
     static Signature of() noexcept {
-        static const detail::SignatureRecord* record = detail::internSignature(typeid(TypedImp<R, Args...>));
+        static const detail::SignatureRecord* record =
+            detail::internSignature(typeid(TypedImp<R, Args...>));
         return Signature(record);
     }
 
@@ -36,7 +37,7 @@ public:
     // Readable form, e.g. "void (*)(objc::Object*, objc::Selector const*, bool)".
     std::string pretty() const;
 
-private:
+  private:
     explicit Signature(const detail::SignatureRecord* record) noexcept : record_(record) {}
     const detail::SignatureRecord* record_;
 };
@@ -51,10 +52,12 @@ struct MessageArg {
     static type pass(T value) { return value; }
 };
 template <class T>
-    requires std::is_convertible_v<T, const Object*> && (!std::is_same_v<std::decay_t<T>, std::nullptr_t>)
-struct MessageArg<T> {
+requires std::is_convertible_v<T, const Object*> &&
+    (!std::is_same_v<std::decay_t<T>, std::nullptr_t>)struct MessageArg<T> {
     using type = id;
-    static id pass(const T& value) { return const_cast<Object*>(static_cast<const Object*>(value)); }
+    static id pass(const T& value) {
+        return const_cast<Object*>(static_cast<const Object*>(value));
+    }
 };
 template <>
 struct MessageArg<std::nullptr_t> {

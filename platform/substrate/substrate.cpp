@@ -23,11 +23,14 @@ void hookMessage(Class cls, SEL sel, objc::IMP replacement, const objc::Signatur
     if (!cls || !sel || !replacement) return;
     std::lock_guard lock(objc::detail::runtimeMutex());
     if (objc::Method* own = objc::detail::ownMethodLocked(cls, sel)) {
-        if (!(own->signature == signature)) replacementMismatch(cls, sel, own->signature, signature);
+        if (!(own->signature == signature))
+            replacementMismatch(cls, sel, own->signature, signature);
         // The slot is filled before the replacement is published, so a thread that reaches
         // the replacement always finds its previous implementation.
         slot.store(own->imp.load(std::memory_order_acquire), std::memory_order_release);
         own->imp.store(replacement, std::memory_order_release);
+        // Cache entries copy implementations: drop every copy of the one replaced.
+        objc::detail::flushCachesLocked(cls);
         return;
     }
     const objc::Method* inherited = objc::detail::lookupUncachedLocked(cls, sel);

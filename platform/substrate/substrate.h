@@ -23,24 +23,24 @@ namespace substrate {
 // ("Previous"): it never goes through a lookup, so it never re-enters a replacement.
 template <class R, class... Args>
 class Imp {
-public:
+  public:
     using Function = objc::TypedImp<R, Args...>;
 
     constexpr Imp() noexcept = default;
     Imp(const Imp&) = delete;
     Imp& operator=(const Imp&) = delete;
 
-    R operator()(id self, SEL cmd, Args... args) const {
-        return function()(self, cmd, args...);
-    }
+    R operator()(id self, SEL cmd, Args... args) const { return function()(self, cmd, args...); }
     Function function() const noexcept {
         return reinterpret_cast<Function>(raw_.load(std::memory_order_acquire));
     }
-    explicit operator bool() const noexcept { return raw_.load(std::memory_order_acquire) != nullptr; }
+    explicit operator bool() const noexcept {
+        return raw_.load(std::memory_order_acquire) != nullptr;
+    }
 
     std::atomic<objc::IMP>& raw() noexcept { return raw_; }
 
-private:
+  private:
     std::atomic<objc::IMP> raw_{nullptr};
 };
 
