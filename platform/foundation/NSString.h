@@ -9,6 +9,8 @@
 
 namespace foundation {
 
+class NSCharacterSet;
+
 class NSString : public objc::NSObject {
   public:
     static Class staticClass();
@@ -35,6 +37,12 @@ class NSString : public objc::NSObject {
     objc::Ref<NSString> stringByReplacingOccurrencesOfString(std::string_view target,
                                                              std::string_view replacement) const;
     objc::Ref<NSString> stringByAppendingString(std::string_view tail) const;
+    // The text in lower case by the Unicode default mapping, never the user's locale's.
+    objc::Ref<NSString> lowercaseString() const;
+    // Every character outside `allowed` replaced by the percent escapes of its UTF-8 bytes,
+    // upper-case hexadecimal ("%20", "%C3%A9").
+    objc::Ref<NSString> stringByAddingPercentEncodingWithAllowedCharacters(
+        const NSCharacterSet& allowed) const;
 
     std::string description() const override { return text_; }
     bool isEqual(const Object* other) const override;
