@@ -1,0 +1,61 @@
+// The commands of the app host's line protocol, one per line on its standard input.
+//
+//   new CLASS                   make an instance of a runtime class
+//   send ID SELECTOR [ARG]      send a message; ARG is YES, NO, nil, "a string" or a number
+//   state ID                    what the object recorded
+//   hooked CLASS SELECTOR       whether an injected library replaced that method
+//   snapshot ID FILE.png        draw the object into a PNG file
+//   quit                        end the app
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace sim::apps {
+
+// The argument `nil`: no object.
+struct NilArgument {
+    bool operator==(const NilArgument&) const = default;
+};
+
+// YES/NO travel as bool, a double-quoted string as std::string, a number as double.
+using Argument = std::variant<bool, NilArgument, std::string, double>;
+
+struct NewCommand {
+    std::string className;
+    bool operator==(const NewCommand&) const = default;
+};
+
+struct SendCommand {
+    std::string objectId;
+    std::string selector;
+    std::optional<Argument> argument;  // present exactly when the selector ends in ':'
+    bool operator==(const SendCommand&) const = default;
+};
+
+struct StateCommand {
+    std::string objectId;
+    bool operator==(const StateCommand&) const = default;
+};
+
+struct HookedCommand {
+    std::string className;
+    std::string selector;
+    bool operator==(const HookedCommand&) const = default;
+};
+
+struct SnapshotCommand {
+    std::string objectId;
+    std::string path;  // a host path, as the client gave it
+    bool operator==(const SnapshotCommand&) const = default;
+};
+
+struct QuitCommand {
+    bool operator==(const QuitCommand&) const = default;
+};
+
+using Command = std::variant<NewCommand, SendCommand, StateCommand, HookedCommand, SnapshotCommand,
+                             QuitCommand>;
+
+}  // namespace sim::apps

@@ -1,0 +1,320 @@
+#include "sim/apps/protocol/command_parser.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace sim::apps {
+
+namespace {
+
+struct Token {
+    enum class Kind { Word, String } kind;
+    std::string text;
+};
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool isControl(unsigned char c) {
+    return c < 0x20 || c == 0x7f;
+}
+bool isLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
+bool isValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        unsigned char lead = byte(i);
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xe  ? 3
+                             : (lead >> 3) == 0x1e ? 4
+                                                   : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        char32_t code = length == 1 ? lead : lead & (0x7f >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((byte(i + k) & 0xc0) != 0x80) return false;
+            code = (code << 6) | (byte(i + k) & 0x3f);
+        }
+        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < kSmallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+struct Tokens {
+    std::vector<Token> tokens;
+    std::optional<ParseError> error;
+};
+
+// Reads a double-quoted string starting at line[pos] == '"'; advances pos past the quote.
+std::optional<ParseError> readString(std::string_view line, std::size_t& pos, std::string& out) {
+    ++pos;
+    while (pos < line.size()) {
+        char c = line[pos++];
+        if (c == '"') {
+            if (pos < line.size() && !isBlank(line[pos])) {
+                return ParseError{"a string must be followed by a space or the end of the line"};
+            }
+            if (!isValidUtf8(out)) return ParseError{"a string is not valid UTF-8"};
+            return std::nullopt;
+        }
+        if (isControl(static_cast<unsigned char>(c))) {
+            return ParseError{"a control character inside a string must be escaped"};
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (pos == line.size()) break;
+        switch (line[pos++]) {
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            default:
+                return ParseError{"unknown escape in a string (known: \\\" \\\\ \\n \\t \\r)"};
+        }
+    }
+    return ParseError{"a string is not closed"};
+}
+
+Tokens tokenize(std::string_view line) {
+    Tokens result;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        if (isBlank(line[pos])) {
+            ++pos;
+            continue;
+        }
+        if (line[pos] == '"') {
+            Token token{Token::Kind::String, {}};
+            if (auto error = readString(line, pos, token.text)) {
+                result.error = std::move(error);
+                return result;
+            }
+            result.tokens.push_back(std::move(token));
+            continue;
+        }
+        std::size_t start = pos;
+        while (pos < line.size() && !isBlank(line[pos])) {
+            if (isControl(static_cast<unsigned char>(line[pos]))) {
+                result.error = ParseError{"control character in the line"};
+                return result;
+            }
+            ++pos;
+        }
+        std::string_view word = line.substr(start, pos - start);
+        if (!isValidUtf8(word)) {
+            result.error = ParseError{"the line is not valid UTF-8"};
+            return result;
+        }
+        result.tokens.push_back({Token::Kind::Word, std::string(word)});
+    }
+    return result;
+}
+
+bool isIdentifier(std::string_view text) {
+    if (text.empty() || !isLetter(text.front())) return false;
+    for (char c : text) {
+        if (!isLetter(c) && !isDigit(c)) return false;
+    }
+    return true;
+}
+
+// An identifier, then either nothing or parts "name:" as the runtime writes selectors.
+bool isSelector(std::string_view text) {
+    if (text.empty() || !isLetter(text.front())) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == ':') {
+            if (i + 1 < text.size() && text[i + 1] == ':') return false;
+            continue;
+        }
+        if (!isLetter(c) && !isDigit(c)) return false;
+    }
+    return true;
+}
+
+bool isObjectId(std::string_view text) {
+    if (text.size() < 2 || text.size() > 20 || text.front() != 'v' || text[1] == '0') return false;
+    for (char c : text.substr(1)) {
+        if (!isDigit(c)) return false;
+    }
+    return true;
+}
+
+// A number as JSON writes it: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)?
+bool isJsonNumber(std::string_view text) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        std::size_t start = i;
+        while (i < text.size() && isDigit(text[i])) ++i;
+        return i > start;
+    };
+    if (i < text.size() && text[i] == '-') ++i;
+    if (i < text.size() && text[i] == '0') {
+        ++i;
+    } else if (!digits()) {
+        return false;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        if (!digits()) return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (!digits()) return false;
+    }
+    return i == text.size();
+}
+
+std::variant<Argument, ParseError> parseArgument(const Token& token) {
+    if (token.kind == Token::Kind::String) return Argument{token.text};
+    const std::string& word = token.text;
+    if (word == "YES") return Argument{true};
+    if (word == "NO") return Argument{false};
+    if (word == "nil") return Argument{NilArgument{}};
+    if (!isJsonNumber(word)) {
+        return ParseError{"argument '" + word +
+                          "' is none of YES, NO, nil, a \"string\" or a number"};
+    }
+    double value = 0;
+    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) {
+        return ParseError{"number '" + word + "' is out of range"};
+    }
+    return Argument{value};
+}
+
+std::size_t colonCount(std::string_view selector) {
+    std::size_t count = 0;
+    for (char c : selector) count += c == ':';
+    return count;
+}
+
+// The words of a command after its keyword, checked for count and kind.
+class Words {
+  public:
+    explicit Words(const std::vector<Token>& tokens) : tokens_(tokens) {}
+
+    std::optional<ParseError> expectCount(std::size_t least, std::size_t most,
+                                          const char* usage) const {
+        std::size_t given = tokens_.size() - 1;
+        if (given < least || given > most) return ParseError{std::string("usage: ") + usage};
+        return std::nullopt;
+    }
+    const Token& at(std::size_t index) const { return tokens_[index + 1]; }
+    std::size_t count() const { return tokens_.size() - 1; }
+
+  private:
+    const std::vector<Token>& tokens_;
+};
+
+std::optional<ParseError> checkWord(const Token& token, bool (*valid)(std::string_view),
+                                    const char* what) {
+    if (token.kind != Token::Kind::Word || !valid(token.text)) {
+        return ParseError{"'" + token.text + "' is not " + what};
+    }
+    return std::nullopt;
+}
+
+ParseResult parseNew(const Words& words) {
+    if (auto e = words.expectCount(1, 1, "new CLASS")) return *e;
+    if (auto e = checkWord(words.at(0), isIdentifier, "a class name")) return *e;
+    return Command{NewCommand{words.at(0).text}};
+}
+
+ParseResult parseSend(const Words& words) {
+    if (auto e = words.expectCount(2, 3, "send ID SELECTOR [ARG]")) return *e;
+    if (auto e = checkWord(words.at(0), isObjectId, "an object id (v1, v2, ...)")) return *e;
+    if (auto e = checkWord(words.at(1), isSelector, "a selector")) return *e;
+    const std::string& selector = words.at(1).text;
+    std::size_t colons = colonCount(selector);
+    if (colons > 1) return ParseError{"selector '" + selector + "' takes more than one argument"};
+    if (colons == 1 && selector.back() != ':') {
+        return ParseError{"selector '" + selector + "' must end in ':'"};
+    }
+    SendCommand command{words.at(0).text, selector, std::nullopt};
+    if (colons == 1) {
+        if (words.count() != 3) return ParseError{"selector '" + selector + "' takes an argument"};
+        auto argument = parseArgument(words.at(2));
+        if (auto* error = std::get_if<ParseError>(&argument)) return *error;
+        command.argument = std::get<Argument>(std::move(argument));
+    } else if (words.count() != 2) {
+        return ParseError{"selector '" + selector + "' takes no argument"};
+    }
+    return Command{std::move(command)};
+}
+
+ParseResult parseState(const Words& words) {
+    if (auto e = words.expectCount(1, 1, "state ID")) return *e;
+    if (auto e = checkWord(words.at(0), isObjectId, "an object id (v1, v2, ...)")) return *e;
+    return Command{StateCommand{words.at(0).text}};
+}
+
+ParseResult parseHooked(const Words& words) {
+    if (auto e = words.expectCount(2, 2, "hooked CLASS SELECTOR")) return *e;
+    if (auto e = checkWord(words.at(0), isIdentifier, "a class name")) return *e;
+    if (auto e = checkWord(words.at(1), isSelector, "a selector")) return *e;
+    return Command{HookedCommand{words.at(0).text, words.at(1).text}};
+}
+
+ParseResult parseSnapshot(const Words& words) {
+    if (auto e = words.expectCount(2, 2, "snapshot ID FILE.png")) return *e;
+    if (auto e = checkWord(words.at(0), isObjectId, "an object id (v1, v2, ...)")) return *e;
+    if (words.at(1).text.empty()) return ParseError{"the picture's file name is empty"};
+    return Command{SnapshotCommand{words.at(0).text, words.at(1).text}};
+}
+
+ParseResult parseQuit(const Words& words) {
+    if (auto e = words.expectCount(0, 0, "quit")) return *e;
+    return Command{QuitCommand{}};
+}
+
+}  // namespace
+
+ParseResult parseCommand(std::string_view line) {
+    if (line.size() > kMaxLineLength) return ParseError{"the line is too long"};
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    Tokens tokens = tokenize(line);
+    if (tokens.error) return *tokens.error;
+    if (tokens.tokens.empty()) return ParseError{"empty line"};
+    const Token& keyword = tokens.tokens.front();
+    Words words(tokens.tokens);
+    if (keyword.kind == Token::Kind::Word) {
+        if (keyword.text == "new") return parseNew(words);
+        if (keyword.text == "send") return parseSend(words);
+        if (keyword.text == "state") return parseState(words);
+        if (keyword.text == "hooked") return parseHooked(words);
+        if (keyword.text == "snapshot") return parseSnapshot(words);
+        if (keyword.text == "quit") return parseQuit(words);
+    }
+    return ParseError{"unknown command '" + keyword.text +
+                      "' (known: new, send, state, hooked, snapshot, quit)"};
+}
+
+}  // namespace sim::apps

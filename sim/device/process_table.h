@@ -1,0 +1,54 @@
+// The process table of one device root. Each simulated process (backboardd, every app) leaves
+// a record "<run folder>/processes/<name>/<pid>" holding its start time, so the device's
+// killall finds processes by name within its own root only, never another root's or the
+// machine's. The start time guards against a reused pid: a record whose pid now belongs to
+// another process is stale and is removed when found.
+//
+// Host paths only and the standard library only: the device's killall links this alone.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sim {
+
+// The folder of the process table under a device root's host path of "/var/run/duskveil".
+std::filesystem::path processTableFolder(const std::filesystem::path& runFolder);
+
+// True for a name that can be a record's folder: not empty, no '/', not "." or "..".
+bool isProcessName(std::string_view name);
+
+// The start time of a live process (field 22 of /proc/<pid>/stat), or none when it is gone.
+std::optional<unsigned long long> processStartTime(pid_t pid);
+
+// This process's record under a name, removed again when the record is destroyed.
+class ProcessRecord {
+  public:
+    // Writes the record (atomically: a temporary file renamed into place). None on failure.
+    static std::optional<ProcessRecord> create(const std::filesystem::path& runFolder,
+                                               std::string_view name);
+    ProcessRecord(ProcessRecord&& other) noexcept;
+    ProcessRecord& operator=(ProcessRecord&& other) noexcept;
+    ProcessRecord(const ProcessRecord&) = delete;
+    ProcessRecord& operator=(const ProcessRecord&) = delete;
+    ~ProcessRecord();
+
+    const std::filesystem::path& path() const noexcept { return path_; }
+
+  private:
+    explicit ProcessRecord(std::filesystem::path path) : path_(std::move(path)) {}
+    std::filesystem::path path_;  // empty once moved from
+};
+
+// The live processes recorded under a name, in increasing pid order; stale records are removed.
+std::vector<pid_t> findProcesses(const std::filesystem::path& runFolder, std::string_view name);
+
+// Every name with at least one live process, sorted.
+std::vector<std::string> runningProcessNames(const std::filesystem::path& runFolder);
+
+}  // namespace sim

@@ -1,0 +1,185 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sim/device/killall/signal_names.h"
+#include "sim/device/process_table.h"
+#include "tests/sim/temp_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sim::testing::TempRoot;
+
+// A child that records itself under a name in a root's process table, then waits to be killed.
+class RecordedChild {
+  public:
+    RecordedChild(const fs::path& runFolder, const std::string& name) {
+        int ready[2];
+        if (::pipe(ready) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            auto record = sim::ProcessRecord::create(runFolder, name);
+            char ok = record ? 1 : 0;
+            (void)!::write(ready[1], &ok, 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char ok = 0;
+        (void)!::read(ready[0], &ok, 1);
+        ::close(ready[0]);
+        if (!ok) throw std::runtime_error("the child could not record itself");
+    }
+    ~RecordedChild() {
+        if (!reaped_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    // The signal that ended the child, waiting for it; 0 when it is still running after 5 s.
+    int endingSignal() {
+        for (int i = 0; i < 500; ++i) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                reaped_ = true;
+                return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 0;
+    }
+    bool running() const { return ::kill(pid_, 0) == 0 && !reaped_; }
+
+  private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+};
+
+struct Outcome {
+    int status;
+    std::string errors;
+};
+
+// Runs a root's installed killall with the given arguments and an empty environment, as
+// respring starts it.
+Outcome runKillall(const fs::path& program, const std::vector<std::string>& args) {
+    fs::path errors = fs::temp_directory_path() / ("killall-errors-" + std::to_string(::getpid()));
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        std::vector<char*> argv{const_cast<char*>("killall")};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        char* environment[] = {nullptr};
+        FILE* sink = std::freopen(errors.c_str(), "w", stderr);
+        (void)sink;
+        ::execve(program.c_str(), argv.data(), environment);
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::ifstream in(errors);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(errors);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+}
+
+TEST(DeviceKillall, SignalsOnlyTheProcessesOfItsOwnRoot) {
+    TempRoot mine;
+    TempRoot other;
+    RecordedChild ours(mine.runFolder(), "backboardd");
+    RecordedChild theirs(other.runFolder(), "backboardd");
+    RecordedChild bystander(mine.runFolder(), "Maps");
+
+    Outcome first = runKillall(mine.host("/usr/bin/killall"), {"-9", "backboardd"});
+    EXPECT_EQ(first.status, 0) << first.errors;
+    EXPECT_EQ(ours.endingSignal(), SIGKILL);
+    EXPECT_TRUE(theirs.running()) << "another root's process of the same name is left alone";
+    EXPECT_TRUE(bystander.running()) << "a process of another name is left alone";
+
+    Outcome again = runKillall(mine.host("/usr/bin/killall"), {"-9", "backboardd"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.errors, "backboardd: no process found\n");
+}
+
+TEST(DeviceKillall, DefaultsToTermAndNeedsEveryNameToMatch) {
+    TempRoot root;
+    RecordedChild maps(root.runFolder(), "Maps");
+    Outcome outcome = runKillall(root.host("/usr/bin/killall"), {"Maps", "Photos"});
+    EXPECT_EQ(outcome.status, 1) << "Photos found none";
+    EXPECT_EQ(outcome.errors, "Photos: no process found\n");
+    EXPECT_EQ(maps.endingSignal(), SIGTERM);
+}
+
+TEST(DeviceKillall, RefusesBadUseAndRunningOutsideADeviceRoot) {
+    TempRoot root;
+    fs::path installed = root.host("/usr/bin/killall");
+    EXPECT_EQ(runKillall(installed, {}).status, 2);
+    EXPECT_EQ(runKillall(installed, {"-9"}).status, 2);
+    EXPECT_EQ(runKillall(installed, {"-BOGUS", "Maps"}).status, 2);
+
+    fs::path loose = root.path() / "elsewhere" / "killall";
+    fs::create_directories(loose.parent_path());
+    fs::copy_file(installed, loose);
+    Outcome outcome = runKillall(loose, {"-9", "backboardd"});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.errors.find("not installed in a device root"), std::string::npos);
+}
+
+TEST(ProcessTable, StaleRecordsAreIgnoredAndRemoved) {
+    TempRoot root;
+    fs::path folder = sim::processTableFolder(root.runFolder()) / "Maps";
+    fs::create_directories(folder);
+    // This process's pid with another start time: the pid was reused since the record was made.
+    std::ofstream(folder / std::to_string(::getpid())) << "1\n";
+    // A pid that runs no process (pids wrap far below this).
+    std::ofstream(folder / "2000000000") << "1\n";
+    std::ofstream(folder / "not-a-pid") << "1\n";
+    RecordedChild live(root.runFolder(), "Maps");
+
+    EXPECT_EQ(sim::findProcesses(root.runFolder(), "Maps"), std::vector<pid_t>{live.pid()});
+    EXPECT_FALSE(fs::exists(folder / std::to_string(::getpid())));
+    EXPECT_FALSE(fs::exists(folder / "2000000000"));
+    EXPECT_EQ(sim::runningProcessNames(root.runFolder()), std::vector<std::string>{"Maps"});
+}
+
+TEST(ProcessTable, ARecordLastsAsLongAsItsOwner) {
+    TempRoot root;
+    {
+        auto record = sim::ProcessRecord::create(root.runFolder(), "Settings");
+        ASSERT_TRUE(record);
+        EXPECT_EQ(sim::findProcesses(root.runFolder(), "Settings"), std::vector<pid_t>{::getpid()});
+        auto moved = std::move(*record);
+        EXPECT_TRUE(fs::exists(moved.path()));
+    }
+    EXPECT_TRUE(sim::findProcesses(root.runFolder(), "Settings").empty());
+    for (const char* bad : {"", ".", "..", "a/b"}) {
+        EXPECT_FALSE(sim::ProcessRecord::create(root.runFolder(), bad)) << bad;
+    }
+}
+
+TEST(SignalNames, NumbersAndNames) {
+    struct Case {
+        const char* text;
+        std::optional<int> expected;
+    };
+    const Case cases[] = {
+        {"9", SIGKILL},         {"KILL", SIGKILL},     {"SIGKILL", SIGKILL},
+        {"TERM", SIGTERM},      {"HUP", SIGHUP},       {"0", 0},
+        {"kill", std::nullopt}, {"", std::nullopt},    {"9x", std::nullopt},
+        {"999", std::nullopt},  {"SIG", std::nullopt}, {"-9", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sim::parseSignal(c.text), c.expected) << c.text;
+}
+
+}  // namespace
