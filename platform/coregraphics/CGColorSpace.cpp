@@ -11,10 +11,18 @@ CGColorSpace deviceGray{kCGColorSpaceModelMonochrome, 1};
 CGColorSpace pattern{kCGColorSpaceModelPattern, 0};
 }  // namespace
 
-CGColorSpaceRef CGColorSpaceCreateDeviceRGB() { return &deviceRGB; }
-CGColorSpaceRef CGColorSpaceCreateDeviceGray() { return &deviceGray; }
-CGColorSpaceRef CGColorSpaceCreatePattern(CGColorSpaceRef) { return &pattern; }
-CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space) { return space; }
+CGColorSpaceRef CGColorSpaceCreateDeviceRGB() {
+    return &deviceRGB;
+}
+CGColorSpaceRef CGColorSpaceCreateDeviceGray() {
+    return &deviceGray;
+}
+CGColorSpaceRef CGColorSpaceCreatePattern(CGColorSpaceRef) {
+    return &pattern;
+}
+CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space) {
+    return space;
+}
 void CGColorSpaceRelease(CGColorSpaceRef) {}
 
 CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space) {

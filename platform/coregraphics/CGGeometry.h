@@ -20,8 +20,12 @@ struct CGRect {
     CGSize size;
 };
 
-inline constexpr CGPoint CGPointMake(CGFloat x, CGFloat y) { return {x, y}; }
-inline constexpr CGSize CGSizeMake(CGFloat width, CGFloat height) { return {width, height}; }
+inline constexpr CGPoint CGPointMake(CGFloat x, CGFloat y) {
+    return {x, y};
+}
+inline constexpr CGSize CGSizeMake(CGFloat width, CGFloat height) {
+    return {width, height};
+}
 inline constexpr CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat width, CGFloat height) {
     return {{x, y}, {width, height}};
 }
@@ -29,12 +33,24 @@ inline constexpr CGPoint CGPointZero{};
 inline constexpr CGSize CGSizeZero{};
 inline constexpr CGRect CGRectZero{};
 
-inline CGFloat CGRectGetMinX(const CGRect& r) { return std::fmin(r.origin.x, r.origin.x + r.size.width); }
-inline CGFloat CGRectGetMaxX(const CGRect& r) { return std::fmax(r.origin.x, r.origin.x + r.size.width); }
-inline CGFloat CGRectGetMinY(const CGRect& r) { return std::fmin(r.origin.y, r.origin.y + r.size.height); }
-inline CGFloat CGRectGetMaxY(const CGRect& r) { return std::fmax(r.origin.y, r.origin.y + r.size.height); }
-inline CGFloat CGRectGetWidth(const CGRect& r) { return std::fabs(r.size.width); }
-inline CGFloat CGRectGetHeight(const CGRect& r) { return std::fabs(r.size.height); }
+inline CGFloat CGRectGetMinX(const CGRect& r) {
+    return std::fmin(r.origin.x, r.origin.x + r.size.width);
+}
+inline CGFloat CGRectGetMaxX(const CGRect& r) {
+    return std::fmax(r.origin.x, r.origin.x + r.size.width);
+}
+inline CGFloat CGRectGetMinY(const CGRect& r) {
+    return std::fmin(r.origin.y, r.origin.y + r.size.height);
+}
+inline CGFloat CGRectGetMaxY(const CGRect& r) {
+    return std::fmax(r.origin.y, r.origin.y + r.size.height);
+}
+inline CGFloat CGRectGetWidth(const CGRect& r) {
+    return std::fabs(r.size.width);
+}
+inline CGFloat CGRectGetHeight(const CGRect& r) {
+    return std::fabs(r.size.height);
+}
 
 inline bool CGSizeEqualToSize(const CGSize& a, const CGSize& b) {
     return a.width == b.width && a.height == b.height;

@@ -1,0 +1,446 @@
+#include "platform/coregraphics/CGContext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/coregraphics/detail/ContextData.h"
+#include "platform/coregraphics/detail/ImageDrawing.h"
+#include "platform/coregraphics/detail/Pixels.h"
+
+using namespace coregraphics::detail;
+
+namespace {
+
+// The caller's bytes of one pixel as cairo's premultiplied 32-bit word, and back.
+std::uint32_t loadPixel(const std::uint8_t* p, CGImageAlphaInfo info) {
+    switch (info) {
+        case kCGImageAlphaPremultipliedFirst:
+            return (std::uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+        case kCGImageAlphaNoneSkipLast:
+            return 0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2];
+        case kCGImageAlphaNoneSkipFirst:
+            return 0xFF000000u | (p[1] << 16) | (p[2] << 8) | p[3];
+        default:
+            return (std::uint32_t{p[3]} << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+}
+
+void storePixel(std::uint32_t v, std::uint8_t* p, CGImageAlphaInfo info) {
+    const auto a = static_cast<std::uint8_t>(v >> 24), r = static_cast<std::uint8_t>(v >> 16),
+               g = static_cast<std::uint8_t>(v >> 8), b = static_cast<std::uint8_t>(v);
+    switch (info) {
+        case kCGImageAlphaPremultipliedFirst:
+            p[0] = a, p[1] = r, p[2] = g, p[3] = b;
+            break;
+        case kCGImageAlphaNoneSkipLast:
+            p[0] = r, p[1] = g, p[2] = b, p[3] = 0xFF;
+            break;
+        case kCGImageAlphaNoneSkipFirst:
+            p[0] = 0xFF, p[1] = r, p[2] = g, p[3] = b;
+            break;
+        default:
+            p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+    }
+}
+
+void loadShadow(CGContext& c) {
+    cairo_surface_flush(c.shadow.get());
+    unsigned char* pixels = cairo_image_surface_get_data(c.shadow.get());
+    const int stride = cairo_image_surface_get_stride(c.shadow.get());
+    for (std::size_t y = 0; y < c.height; ++y) {
+        const std::uint8_t* in = c.data + y * c.bytesPerRow;
+        auto* out =
+            reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
+        for (std::size_t x = 0; x < c.width; ++x) out[x] = loadPixel(in + 4 * x, c.alphaInfo);
+    }
+    cairo_surface_mark_dirty(c.shadow.get());
+}
+
+void storeShadow(CGContext& c) {
+    cairo_surface_flush(c.shadow.get());
+    const unsigned char* pixels = cairo_image_surface_get_data(c.shadow.get());
+    const int stride = cairo_image_surface_get_stride(c.shadow.get());
+    for (std::size_t y = 0; y < c.height; ++y) {
+        std::uint8_t* out = c.data + y * c.bytesPerRow;
+        const auto* in = reinterpret_cast<const std::uint32_t*>(
+            pixels + static_cast<std::ptrdiff_t>(y) * stride);
+        for (std::size_t x = 0; x < c.width; ++x) storePixel(in[x], out + 4 * x, c.alphaInfo);
+    }
+}
+
+cairo_operator_t operatorFor(CGBlendMode mode) {
+    switch (mode) {
+        case kCGBlendModeMultiply:
+            return CAIRO_OPERATOR_MULTIPLY;
+        case kCGBlendModeScreen:
+            return CAIRO_OPERATOR_SCREEN;
+        case kCGBlendModeOverlay:
+            return CAIRO_OPERATOR_OVERLAY;
+        case kCGBlendModeDarken:
+            return CAIRO_OPERATOR_DARKEN;
+        case kCGBlendModeLighten:
+            return CAIRO_OPERATOR_LIGHTEN;
+        case kCGBlendModeColorDodge:
+            return CAIRO_OPERATOR_COLOR_DODGE;
+        case kCGBlendModeColorBurn:
+            return CAIRO_OPERATOR_COLOR_BURN;
+        case kCGBlendModeSoftLight:
+            return CAIRO_OPERATOR_SOFT_LIGHT;
+        case kCGBlendModeHardLight:
+            return CAIRO_OPERATOR_HARD_LIGHT;
+        case kCGBlendModeDifference:
+            return CAIRO_OPERATOR_DIFFERENCE;
+        case kCGBlendModeExclusion:
+            return CAIRO_OPERATOR_EXCLUSION;
+        case kCGBlendModeHue:
+            return CAIRO_OPERATOR_HSL_HUE;
+        case kCGBlendModeSaturation:
+            return CAIRO_OPERATOR_HSL_SATURATION;
+        case kCGBlendModeColor:
+            return CAIRO_OPERATOR_HSL_COLOR;
+        case kCGBlendModeLuminosity:
+            return CAIRO_OPERATOR_HSL_LUMINOSITY;
+        case kCGBlendModeClear:
+            return CAIRO_OPERATOR_CLEAR;
+        case kCGBlendModeCopy:
+            return CAIRO_OPERATOR_SOURCE;
+        case kCGBlendModeSourceIn:
+            return CAIRO_OPERATOR_IN;
+        case kCGBlendModeSourceOut:
+            return CAIRO_OPERATOR_OUT;
+        case kCGBlendModeSourceAtop:
+            return CAIRO_OPERATOR_ATOP;
+        case kCGBlendModeDestinationOver:
+            return CAIRO_OPERATOR_DEST_OVER;
+        case kCGBlendModeDestinationIn:
+            return CAIRO_OPERATOR_DEST_IN;
+        case kCGBlendModeDestinationOut:
+            return CAIRO_OPERATOR_DEST_OUT;
+        case kCGBlendModeDestinationAtop:
+            return CAIRO_OPERATOR_DEST_ATOP;
+        case kCGBlendModeXOR:
+            return CAIRO_OPERATOR_XOR;
+        case kCGBlendModePlusLighter:
+            return CAIRO_OPERATOR_ADD;
+        // cairo has no darkening sum; plain compositing is the nearest safe answer.
+        default:
+            return CAIRO_OPERATOR_OVER;
+    }
+}
+
+// Runs one painting operation on cairo's copy of the pixels: load, paint within the clip and
+// the mask with the blend mode, store. The path under construction survives unless
+// `consumesPath` (a path fill empties it, as the device does).
+template <class Paint>
+void paint(CGContext& c, cairo_operator_t op, bool consumesPath, Paint&& draw) {
+    if (c.state.degenerate) return;
+    cairo_t* cr = c.cairo.get();
+    Path path;
+    if (!consumesPath) {
+        path.reset(cairo_copy_path(cr));
+        if (path && path->status != CAIRO_STATUS_SUCCESS) path.reset();
+    }
+    loadShadow(c);
+    cairo_save(cr);
+    if (c.state.mask) {
+        cairo_push_group(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        draw(cr);
+        cairo_pop_group_to_source(cr);
+        cairo_set_operator(cr, op);
+        cairo_identity_matrix(cr);  // the mask is in device space
+        cairo_mask_surface(cr, c.state.mask.get(), 0, 0);
+    } else {
+        cairo_set_operator(cr, op);
+        draw(cr);
+    }
+    cairo_restore(cr);
+    cairo_new_path(cr);
+    if (path) cairo_append_path(cr, path.get());
+    storeShadow(c);
+}
+
+void setFillSource(cairo_t* cr, const FillColour& f) {
+    cairo_set_source_rgba(cr, f.red, f.green, f.blue, f.alpha);
+}
+
+CGRect standardized(CGRect r) {
+    if (r.size.width < 0) r.origin.x += r.size.width, r.size.width = -r.size.width;
+    if (r.size.height < 0) r.origin.y += r.size.height, r.size.height = -r.size.height;
+    return r;
+}
+
+// Applies a change to the transform only when the result can be inverted; a singular
+// transform would put cairo in a lasting error state, so it marks the state as one in which
+// nothing paints (what a singular transform draws on the device: nothing).
+void changeTransform(CGContext& c, const cairo_matrix_t& change) {
+    cairo_matrix_t next;
+    cairo_matrix_t current;
+    cairo_get_matrix(c.cairo.get(), &current);
+    cairo_matrix_multiply(&next, &change, &current);
+    cairo_matrix_t probe = next;
+    if (cairo_matrix_invert(&probe) != CAIRO_STATUS_SUCCESS) {
+        c.state.degenerate = true;
+        return;
+    }
+    cairo_set_matrix(c.cairo.get(), &next);
+}
+
+// The direct copy for a bitmap drawn pixel for pixel onto an unclipped context, where nothing
+// needs cairo: the copy blend mode, or normal with a source without alpha. True when done.
+bool drawPixelForPixel(CGContext& c, const CGRect& rect, const CGImage& image) {
+    if (c.state.mask || c.state.clipped || c.state.degenerate || !image.space) return false;
+    const bool copy = c.state.blendMode == kCGBlendModeCopy;
+    const bool sourceOpaque = image.alphaInfo == kCGImageAlphaNone ||
+                              image.alphaInfo == kCGImageAlphaNoneSkipLast ||
+                              image.alphaInfo == kCGImageAlphaNoneSkipFirst;
+    if (!copy && !(c.state.blendMode == kCGBlendModeNormal && sourceOpaque)) return false;
+    long left = 0, top = 0;
+    if (!unitPlacement(c.cairo.get(), rect, image, left, top)) return false;
+
+    const PixelLayout layout = layoutOf(image);
+    const bool sameBytes =
+        image.bitsPerPixel == 32 && layout.colourComponents == 3 && image.alphaInfo == c.alphaInfo;
+    const long width = static_cast<long>(c.width), height = static_cast<long>(c.height);
+    const long firstX = std::max(0L, left),
+               lastX = std::min(width, left + static_cast<long>(image.width));
+    if (firstX >= lastX) return true;
+    for (long j = 0; j < static_cast<long>(image.height); ++j) {
+        const long y = top + j;
+        if (y < 0 || y >= height) continue;
+        const std::uint8_t* in = image.bytes.data() +
+                                 static_cast<std::size_t>(j) * image.bytesPerRow +
+                                 static_cast<std::size_t>(firstX - left) * layout.bytesPerPixel;
+        std::uint8_t* out = c.data + static_cast<std::size_t>(y) * c.bytesPerRow +
+                            static_cast<std::size_t>(firstX) * 4;
+        if (sameBytes) {
+            std::memcpy(out, in, static_cast<std::size_t>(lastX - firstX) * 4);
+            continue;
+        }
+        for (long x = firstX; x < lastX; ++x, in += layout.bytesPerPixel, out += 4)
+            storePixel(premultipliedPixel(in, layout), out, c.alphaInfo);
+    }
+    return true;
+}
+
+}  // namespace
+
+CGContextRef CGContextRetain(CGContextRef context) {
+    if (context) context->references.fetch_add(1, std::memory_order_relaxed);
+    return context;
+}
+
+void CGContextRelease(CGContextRef context) {
+    if (context && context->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete context;
+}
+
+void CGContextSaveGState(CGContextRef context) {
+    if (!context) return;
+    context->saved.push_back(context->state);
+    cairo_save(context->cairo.get());
+}
+
+void CGContextRestoreGState(CGContextRef context) {
+    // An unbalanced restore is ignored: cairo would enter a lasting error state.
+    if (!context || context->saved.empty()) return;
+    // cairo keeps the path outside its saved state, in device space: it survives the restore.
+    cairo_restore(context->cairo.get());
+    context->state = std::move(context->saved.back());
+    context->saved.pop_back();
+}
+
+void CGContextTranslateCTM(CGContextRef context, CGFloat tx, CGFloat ty) {
+    if (!context) return;
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, tx, ty);
+    changeTransform(*context, m);
+}
+
+void CGContextScaleCTM(CGContextRef context, CGFloat sx, CGFloat sy) {
+    if (!context) return;
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, sx, sy);
+    changeTransform(*context, m);
+}
+
+void CGContextRotateCTM(CGContextRef context, CGFloat angle) {
+    if (!context) return;
+    cairo_matrix_t m;
+    cairo_matrix_init_rotate(&m, angle);
+    changeTransform(*context, m);
+}
+
+void CGContextConcatCTM(CGContextRef context, CGAffineTransform t) {
+    if (!context) return;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    changeTransform(*context, m);
+}
+
+CGAffineTransform CGContextGetCTM(CGContextRef context) {
+    if (!context) return CGAffineTransformIdentity;
+    cairo_matrix_t m;
+    cairo_get_matrix(context->cairo.get(), &m);
+    // cairo's device space has y down from the top; the device's has y up from the bottom.
+    return {m.xx, -m.yx, m.xy, -m.yy, m.x0, static_cast<double>(context->height) - m.y0};
+}
+
+void CGContextSetBlendMode(CGContextRef context, CGBlendMode mode) {
+    if (context) context->state.blendMode = mode;
+}
+
+void CGContextSetRGBFillColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue,
+                              CGFloat alpha) {
+    if (context) context->state.fill = {red, green, blue, alpha};
+}
+
+void CGContextSetGrayFillColor(CGContextRef context, CGFloat gray, CGFloat alpha) {
+    if (context) context->state.fill = {gray, gray, gray, alpha};
+}
+
+void CGContextBeginPath(CGContextRef context) {
+    if (context) cairo_new_path(context->cairo.get());
+}
+
+void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y) {
+    if (context) cairo_move_to(context->cairo.get(), x, y);
+}
+
+void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y) {
+    if (context && cairo_has_current_point(context->cairo.get()))
+        cairo_line_to(context->cairo.get(), x, y);
+}
+
+void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2,
+                            CGFloat radius) {
+    if (!context) return;
+    cairo_t* cr = context->cairo.get();
+    if (!cairo_has_current_point(cr)) return;
+    double x0, y0;
+    cairo_get_current_point(cr, &x0, &y0);
+    // Unit vectors from the corner toward the current point and toward the end point.
+    const double ux = x0 - x1, uy = y0 - y1, vx = x2 - x1, vy = y2 - y1;
+    const double ul = std::hypot(ux, uy), vl = std::hypot(vx, vy);
+    const double cross = ux * vy - uy * vx;
+    if (radius <= 0 || ul == 0 || vl == 0 || std::fabs(cross) < 1e-12 * ul * vl) {
+        cairo_line_to(cr, x1, y1);
+        return;
+    }
+    const double uxn = ux / ul, uyn = uy / ul, vxn = vx / vl, vyn = vy / vl;
+    const double cosine = std::clamp(uxn * vxn + uyn * vyn, -1.0, 1.0);
+    const double half = std::acos(cosine) / 2;  // half the angle at the corner
+    const double tangent = radius / std::tan(half);
+    const double t1x = x1 + uxn * tangent, t1y = y1 + uyn * tangent;
+    const double t2x = x1 + vxn * tangent, t2y = y1 + vyn * tangent;
+    const double bx = uxn + vxn, by = uyn + vyn, bl = std::hypot(bx, by);
+    const double centre = radius / std::sin(half);
+    const double cx = x1 + bx / bl * centre, cy = y1 + by / bl * centre;
+    const double start = std::atan2(t1y - cy, t1x - cx), end = std::atan2(t2y - cy, t2x - cx);
+    cairo_line_to(cr, t1x, t1y);
+    // Travelling P0 → P1 → P2 turns toward increasing angles when (P1 − P0) × (P2 − P1) > 0;
+    // here that cross product is −ux·vy + uy·vx = −cross.
+    if (-cross > 0)
+        cairo_arc(cr, cx, cy, radius, start, end);
+    else
+        cairo_arc_negative(cr, cx, cy, radius, start, end);
+}
+
+void CGContextAddRect(CGContextRef context, CGRect rect) {
+    if (!context) return;
+    rect = standardized(rect);
+    cairo_rectangle(context->cairo.get(), rect.origin.x, rect.origin.y, rect.size.width,
+                    rect.size.height);
+}
+
+void CGContextClosePath(CGContextRef context) {
+    if (context) cairo_close_path(context->cairo.get());
+}
+
+void CGContextClip(CGContextRef context) {
+    if (!context) return;
+    cairo_set_fill_rule(context->cairo.get(), CAIRO_FILL_RULE_WINDING);
+    cairo_clip(context->cairo.get());
+    context->state.clipped = true;
+}
+
+void CGContextClipToMask(CGContextRef context, CGRect rect, CGImageRef mask) {
+    if (!context || !mask) return;
+    CGContext& c = *context;
+    Surface cover = createImageSurface(CAIRO_FORMAT_ARGB32, static_cast<long>(c.width),
+                                       static_cast<long>(c.height));
+    if (!cover) return;
+    {
+        Cairo cr = createCairo(cover.get());
+        if (!cr) return;
+        cairo_matrix_t m;
+        cairo_get_matrix(c.cairo.get(), &m);
+        cairo_set_matrix(cr.get(), &m);
+        if (!c.state.degenerate) drawImageWithCairo(cr.get(), standardized(rect), *mask);
+    }
+    Surface alpha = createImageSurface(CAIRO_FORMAT_A8, static_cast<long>(c.width),
+                                       static_cast<long>(c.height));
+    if (!alpha) return;
+    cairo_surface_flush(cover.get());
+    if (c.state.mask) cairo_surface_flush(c.state.mask.get());
+    const unsigned char* coverage = cairo_image_surface_get_data(cover.get());
+    const int coverStride = cairo_image_surface_get_stride(cover.get());
+    unsigned char* out = cairo_image_surface_get_data(alpha.get());
+    const int stride = cairo_image_surface_get_stride(alpha.get());
+    const unsigned char* previous =
+        c.state.mask ? cairo_image_surface_get_data(c.state.mask.get()) : nullptr;
+    for (std::size_t y = 0; y < c.height; ++y) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(
+            coverage + static_cast<std::ptrdiff_t>(y) * coverStride);
+        unsigned char* row = out + static_cast<std::ptrdiff_t>(y) * stride;
+        for (std::size_t x = 0; x < c.width; ++x) {
+            unsigned a = in[x] >> 24;
+            if (previous)
+                a = premultiply(a, previous[static_cast<std::ptrdiff_t>(y) * stride +
+                                            static_cast<std::ptrdiff_t>(x)]);
+            row[x] = static_cast<unsigned char>(a);
+        }
+    }
+    cairo_surface_mark_dirty(alpha.get());
+    c.state.mask = SharedSurface(alpha.release(), SurfaceRelease{});
+    c.state.clipped = true;
+}
+
+void CGContextFillRect(CGContextRef context, CGRect rect) {
+    if (!context) return;
+    rect = standardized(rect);
+    paint(*context, operatorFor(context->state.blendMode), false, [&](cairo_t* cr) {
+        setFillSource(cr, context->state.fill);
+        cairo_new_path(cr);
+        cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        cairo_fill(cr);
+    });
+}
+
+void CGContextFillPath(CGContextRef context) {
+    if (!context) return;
+    paint(*context, operatorFor(context->state.blendMode), true, [&](cairo_t* cr) {
+        setFillSource(cr, context->state.fill);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
+    });
+}
+
+void CGContextClearRect(CGContextRef context, CGRect rect) {
+    if (!context) return;
+    rect = standardized(rect);
+    paint(*context, CAIRO_OPERATOR_CLEAR, false, [&](cairo_t* cr) {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+        cairo_fill(cr);
+    });
+}
+
+void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
+    if (!context || !image || image->width == 0 || image->height == 0) return;
+    rect = standardized(rect);
+    if (rect.size.width == 0 || rect.size.height == 0) return;
+    if (drawPixelForPixel(*context, rect, *image)) return;
+    paint(*context, operatorFor(context->state.blendMode), false,
+          [&](cairo_t* cr) { drawImageWithCairo(cr, rect, *image); });
+}

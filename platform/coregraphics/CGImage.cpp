@@ -1,0 +1,184 @@
+#include "platform/coregraphics/CGImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "platform/coregraphics/detail/ImageData.h"
+
+struct CGDataProvider {
+    std::vector<std::uint8_t> bytes;
+};
+
+CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, std::size_t size,
+                                               CGDataProviderReleaseDataCallback releaseData) {
+    auto* provider = new CGDataProvider;
+    if (data && size) {
+        const auto* first = static_cast<const std::uint8_t*>(data);
+        provider->bytes.assign(first, first + size);
+    }
+    if (releaseData) releaseData(info, data, size);
+    return provider;
+}
+
+void CGDataProviderRelease(CGDataProviderRef provider) {
+    delete provider;
+}
+
+namespace coregraphics::detail {
+namespace {
+
+// The bits per pixel a layout needs, or 0 when this stand-in does not read it.
+std::size_t expectedBitsPerPixel(CGColorSpaceRef space, CGImageAlphaInfo info) {
+    if (info > kCGImageAlphaOnly) return 0;
+    if (info == kCGImageAlphaOnly) return space ? 0 : 8;
+    switch (CGColorSpaceGetModel(space)) {
+        case kCGColorSpaceModelRGB:
+            return info == kCGImageAlphaNone ? 24 : 32;
+        case kCGColorSpaceModelMonochrome:
+            return info == kCGImageAlphaNone ? 8 : 16;
+        default:
+            return 0;
+    }
+}
+
+bool layoutAccepted(std::size_t width, std::size_t height, std::size_t bitsPerPixel,
+                    std::size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
+                    std::size_t available) {
+    const CGBitmapInfo order = bitmapInfo & kCGBitmapByteOrderMask;
+    if (order != kCGBitmapByteOrderDefault && order != kCGBitmapByteOrder32Big) return false;
+    const auto info = static_cast<CGImageAlphaInfo>(bitmapInfo & kCGBitmapAlphaInfoMask);
+    const std::size_t bits = expectedBitsPerPixel(space, info);
+    if (bits == 0 || bits != bitsPerPixel) return false;
+    constexpr std::size_t limit = std::numeric_limits<std::size_t>::max();
+    if (width > limit / (bits / 8)) return false;
+    if (bytesPerRow < width * (bits / 8)) return false;
+    if (height != 0 && bytesPerRow > limit / height) return false;
+    return bytesPerRow * height <= available;
+}
+
+}  // namespace
+
+PixelLayout layoutOf(const CGImage& image) {
+    PixelLayout layout;
+    layout.bytesPerPixel = image.bitsPerPixel / 8;
+    layout.colourComponents = CGColorSpaceGetNumberOfComponents(image.space);
+    switch (image.alphaInfo) {
+        case kCGImageAlphaPremultipliedLast:
+        case kCGImageAlphaLast:
+            layout.alphaOffset = static_cast<int>(layout.colourComponents);
+            break;
+        case kCGImageAlphaPremultipliedFirst:
+        case kCGImageAlphaFirst:
+            layout.alphaOffset = 0;
+            layout.colourOffset = 1;
+            break;
+        case kCGImageAlphaNoneSkipFirst:
+            layout.colourOffset = 1;
+            break;
+        case kCGImageAlphaOnly:
+            layout.alphaOffset = 0;
+            break;
+        default:
+            break;
+    }
+    layout.premultiplied = image.alphaInfo == kCGImageAlphaPremultipliedLast ||
+                           image.alphaInfo == kCGImageAlphaPremultipliedFirst;
+    return layout;
+}
+
+CGImageRef makeImage(std::size_t width, std::size_t height, std::size_t bitsPerPixel,
+                     std::size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
+                     std::vector<std::uint8_t> bytes) {
+    auto* image = new CGImage;
+    image->width = width;
+    image->height = height;
+    image->bitsPerPixel = bitsPerPixel;
+    image->bytesPerRow = bytesPerRow;
+    image->alphaInfo = static_cast<CGImageAlphaInfo>(bitmapInfo & kCGBitmapAlphaInfoMask);
+    image->bitmapInfo = bitmapInfo;
+    image->space = space;
+    image->bytes = std::move(bytes);
+    return image;
+}
+
+}  // namespace coregraphics::detail
+
+using coregraphics::detail::layoutOf;
+using coregraphics::detail::makeImage;
+
+CGImageRef CGImageCreate(std::size_t width, std::size_t height, std::size_t bitsPerComponent,
+                         std::size_t bitsPerPixel, std::size_t bytesPerRow, CGColorSpaceRef space,
+                         CGBitmapInfo bitmapInfo, CGDataProviderRef provider, const CGFloat*, bool,
+                         CGColorRenderingIntent) {
+    if (!provider || bitsPerComponent != 8) return nullptr;
+    if (!coregraphics::detail::layoutAccepted(width, height, bitsPerPixel, bytesPerRow, space,
+                                              bitmapInfo, provider->bytes.size()))
+        return nullptr;
+    std::vector<std::uint8_t> bytes(provider->bytes.begin(),
+                                    provider->bytes.begin() + bytesPerRow * height);
+    return makeImage(width, height, bitsPerPixel, bytesPerRow, space, bitmapInfo, std::move(bytes));
+}
+
+CGImageRef CGImageRetain(CGImageRef image) {
+    if (image) image->references.fetch_add(1, std::memory_order_relaxed);
+    return image;
+}
+
+void CGImageRelease(CGImageRef image) {
+    if (image && image->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete image;
+}
+
+std::size_t CGImageGetWidth(CGImageRef image) {
+    return image ? image->width : 0;
+}
+std::size_t CGImageGetHeight(CGImageRef image) {
+    return image ? image->height : 0;
+}
+std::size_t CGImageGetBitsPerComponent(CGImageRef image) {
+    return image ? 8 : 0;
+}
+std::size_t CGImageGetBitsPerPixel(CGImageRef image) {
+    return image ? image->bitsPerPixel : 0;
+}
+std::size_t CGImageGetBytesPerRow(CGImageRef image) {
+    return image ? image->bytesPerRow : 0;
+}
+CGImageAlphaInfo CGImageGetAlphaInfo(CGImageRef image) {
+    return image ? image->alphaInfo : kCGImageAlphaNone;
+}
+CGBitmapInfo CGImageGetBitmapInfo(CGImageRef image) {
+    return image ? image->bitmapInfo : 0;
+}
+CGColorSpaceRef CGImageGetColorSpace(CGImageRef image) {
+    return image ? image->space : nullptr;
+}
+
+CGImageRef CGImageCreateWithMaskingColors(CGImageRef image, const CGFloat components[]) {
+    if (!image || !components || !image->space) return nullptr;
+    const auto layout = layoutOf(*image);
+    const std::size_t colours = layout.colourComponents;
+    const std::size_t outPixel = colours + 1;
+    const std::size_t outRow = image->width * outPixel;
+    std::vector<std::uint8_t> out(outRow * image->height);
+    for (std::size_t y = 0; y < image->height; ++y) {
+        const std::uint8_t* in = image->bytes.data() + y * image->bytesPerRow;
+        std::uint8_t* to = out.data() + y * outRow;
+        for (std::size_t x = 0; x < image->width; ++x, in += layout.bytesPerPixel, to += outPixel) {
+            const std::uint8_t* colour = in + layout.colourOffset;
+            bool masked = true;
+            for (std::size_t c = 0; c < colours && masked; ++c)
+                masked = colour[c] >= components[2 * c] && colour[c] <= components[2 * c + 1];
+            if (masked) continue;  // stays all zero: transparent
+            const unsigned alpha = layout.alphaOffset >= 0 ? in[layout.alphaOffset] : 255;
+            for (std::size_t c = 0; c < colours; ++c)
+                to[c] = layout.premultiplied || alpha == 255
+                            ? colour[c]
+                            : static_cast<std::uint8_t>((colour[c] * alpha + 127) / 255);
+            to[colours] = static_cast<std::uint8_t>(alpha);
+        }
+    }
+    const CGBitmapInfo info = kCGImageAlphaPremultipliedLast | kCGBitmapByteOrderDefault;
+    return makeImage(image->width, image->height, outPixel * 8, outRow, image->space, info,
+                     std::move(out));
+}

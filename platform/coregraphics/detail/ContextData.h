@@ -1,0 +1,45 @@
+// What a bitmap context holds, for the stand-ins inside the platform library.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "platform/coregraphics/CGBitmapContext.h"
+#include "platform/coregraphics/detail/Cairo.h"
+
+namespace coregraphics::detail {
+
+struct FillColour {
+    double red = 0, green = 0, blue = 0, alpha = 1;  // opaque black, as a new context has
+};
+
+// The drawing state that CGContextSaveGState saves. cairo's own state (transform, clip) is
+// saved alongside it with cairo_save.
+struct GraphicsState {
+    FillColour fill;
+    CGBlendMode blendMode = kCGBlendModeNormal;
+    SharedSurface mask;       // device-space coverage of CGContextClipToMask; none = everywhere
+    bool clipped = false;     // a clip was set: no painting may bypass cairo
+    bool degenerate = false;  // a transform without inverse was set: nothing paints
+};
+
+}  // namespace coregraphics::detail
+
+struct CGContext {
+    std::atomic<std::uint32_t> references{1};
+    std::uint8_t* data = nullptr;  // the caller's memory, or ownMemory's
+    std::vector<std::uint8_t> ownMemory;
+    std::size_t width = 0;
+    std::size_t height = 0;
+    std::size_t bytesPerRow = 0;
+    CGImageAlphaInfo alphaInfo = kCGImageAlphaPremultipliedLast;
+    CGBitmapInfo bitmapInfo = 0;
+    CGColorSpaceRef space = nullptr;
+    // cairo paints into this copy of the pixels, which each painting operation loads from and
+    // stores back to `data`, so the caller's memory always holds the picture.
+    coregraphics::detail::Surface shadow;
+    coregraphics::detail::Cairo cairo;
+    coregraphics::detail::GraphicsState state;
+    std::vector<coregraphics::detail::GraphicsState> saved;
+};

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <random>
+
+#include "tests/platform/coregraphics/bitmap_fixture.h"
+
+using cgtest::Canvas;
+using cgtest::makeImage;
+using cgtest::Pixel;
+using cgtest::uniformImage;
+
+constexpr Pixel kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kClear{0, 0, 0, 0},
+    kWhite{255, 255, 255, 255}, kGreen{0, 255, 0, 255};
+
+TEST(BitmapContext, FillsWriteCallersMemoryFromTheBottomLeft) {
+    Canvas canvas(2, 2);
+    ASSERT_TRUE(canvas.get());
+    CGContextSetRGBFillColor(canvas.get(), 1, 0, 0, 1);
+    CGContextFillRect(canvas.get(), CGRectMake(0, 0, 1, 1));
+    EXPECT_EQ(canvas.at(0, 1), kRed);  // bottom-left is memory row 1
+    EXPECT_EQ(canvas.at(0, 0), kClear);
+    EXPECT_EQ(canvas.at(1, 1), kClear);
+}
+
+TEST(BitmapContext, RefusesWhatItCannotDraw) {
+    std::vector<std::uint8_t> memory(16);
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    const std::uint32_t rgba = kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big;
+    EXPECT_FALSE(CGBitmapContextCreate(memory.data(), 0, 1, 8, 4, rgb, rgba));
+    EXPECT_FALSE(CGBitmapContextCreate(memory.data(), 1, 0, 8, 4, rgb, rgba));
+    EXPECT_FALSE(CGBitmapContextCreate(nullptr, 32768, 1, 8, 32768 * 4, rgb, rgba));
+    EXPECT_FALSE(CGBitmapContextCreate(memory.data(), 2, 2, 8, 4, rgb, rgba));  // short rows
+    EXPECT_FALSE(CGBitmapContextCreate(memory.data(), 1, 1, 16, 8, rgb, rgba));
+    EXPECT_FALSE(
+        CGBitmapContextCreate(memory.data(), 1, 1, 8, 4, CGColorSpaceCreateDeviceGray(), rgba));
+    EXPECT_FALSE(CGBitmapContextCreate(memory.data(), 1, 1, 8, 4, rgb, kCGImageAlphaLast));
+    CGContextRef own = CGBitmapContextCreate(nullptr, 3, 3, 8, 0, rgb, rgba);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(CGBitmapContextGetBytesPerRow(own), 12u);
+    CGContextRelease(own);
+}
+
+TEST(DrawImage, FirstRowLandsAtTheTop) {
+    auto image = makeImage(1, 2, {255, 0, 0, 255, 0, 0, 255, 255});
+    Canvas canvas(1, 2);
+    CGContextDrawImage(canvas.get(), CGRectMake(0, 0, 1, 2), image.get());
+    EXPECT_EQ(canvas.at(0, 0), kRed);
+    EXPECT_EQ(canvas.at(0, 1), kBlue);
+}
+
+TEST(DrawImage, ShrinkingToOnePixelGivesTheExactAverage) {
+    std::mt19937 random(7);
+    std::vector<std::uint8_t> bytes;
+    std::array<long, 4> sums{};
+    for (int i = 0; i < 100 * 100; ++i) {
+        const std::uint8_t a = static_cast<std::uint8_t>(random() % 256);
+        for (int c = 0; c < 3; ++c) bytes.push_back(static_cast<std::uint8_t>(random() % (a + 1u)));
+        bytes.push_back(a);
+        for (int c = 0; c < 4; ++c) sums[c] += bytes[bytes.size() - 4 + c];
+    }
+    auto image = makeImage(100, 100, bytes);
+    Canvas canvas(1, 1);
+    CGContextDrawImage(canvas.get(), CGRectMake(0, 0, 1, 1), image.get());
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(canvas.at(0, 0)[c], std::lround(sums[c] / 10000.0)) << "channel " << c;
+}
+
+TEST(DrawImage, ShrinkingByWholeFactorsAveragesEachBlock) {
+    // 4×2 → 2×1: each output pixel is the mean of a 2×2 block.
+    auto image =
+        makeImage(4, 2, {0,   0, 0, 255, 100, 0, 0, 255, 10, 10, 10, 255, 30, 30, 30, 255,
+                         200, 0, 0, 255, 100, 0, 0, 255, 50, 50, 50, 255, 70, 70, 70, 255});
+    Canvas canvas(2, 1);
+    CGContextDrawImage(canvas.get(), CGRectMake(0, 0, 2, 1), image.get());
+    EXPECT_EQ(canvas.at(0, 0), (Pixel{100, 0, 0, 255}));
+    EXPECT_EQ(canvas.at(1, 0), (Pixel{40, 40, 40, 255}));
+}
+
+TEST(DrawImage, StretchingKeepsEdgesOpaque) {
+    auto image = makeImage(2, 1, {255, 0, 0, 255, 0, 0, 255, 255});
+    Canvas canvas(8, 2);
+    CGContextDrawImage(canvas.get(), CGRectMake(0, 0, 8, 2), image.get());
+    EXPECT_EQ(canvas.at(0, 0), kRed);
+    EXPECT_EQ(canvas.at(7, 1), kBlue);
+    for (std::size_t x = 0; x < 8; ++x) EXPECT_EQ(canvas.at(x, 0)[3], 255) << x;
+}
+
+TEST(DrawImage, NormalCompositesAndCopyReplaces) {
+    auto halfRed = uniformImage(1, 1, {128, 0, 0, 128});
+    for (auto [mode, expected] : {std::pair{kCGBlendModeNormal, Pixel{128, 0, 127, 255}},
+                                  std::pair{kCGBlendModeCopy, Pixel{128, 0, 0, 128}}}) {
+        Canvas canvas(1, 1);
+        CGContextSetRGBFillColor(canvas.get(), 0, 0, 1, 1);
+        CGContextFillRect(canvas.get(), CGRectMake(0, 0, 1, 1));
+        CGContextSetBlendMode(canvas.get(), mode);
+        CGContextDrawImage(canvas.get(), CGRectMake(0, 0, 1, 1), halfRed.get());
+        EXPECT_EQ(canvas.at(0, 0), expected) << mode;
+    }
+}
+
+TEST(DrawImage, ReadsEveryAlphaLayout) {
+    struct Case {
+        CGImageAlphaInfo info;
+        CGColorSpaceRef space;
+        std::size_t bits;
+        std::vector<std::uint8_t> bytes;
+        Pixel drawn;  // copied onto a clear context
+    };
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB(), grey = CGColorSpaceCreateDeviceGray();
+    const std::vector<Case> cases = {
+        {kCGImageAlphaNone, rgb, 24, {10, 20, 30}, {10, 20, 30, 255}},
+        {kCGImageAlphaPremultipliedLast, rgb, 32, {10, 20, 30, 40}, {10, 20, 30, 40}},
+        {kCGImageAlphaPremultipliedFirst, rgb, 32, {40, 10, 20, 30}, {10, 20, 30, 40}},
+        {kCGImageAlphaLast, rgb, 32, {255, 102, 0, 51}, {51, 20, 0, 51}},
+        {kCGImageAlphaFirst, rgb, 32, {51, 255, 102, 0}, {51, 20, 0, 51}},
+        {kCGImageAlphaNoneSkipLast, rgb, 32, {10, 20, 30, 0}, {10, 20, 30, 255}},
+        {kCGImageAlphaNoneSkipFirst, rgb, 32, {0, 10, 20, 30}, {10, 20, 30, 255}},
+        {kCGImageAlphaOnly, nullptr, 8, {77}, {0, 0, 0, 77}},
+        {kCGImageAlphaNone, grey, 8, {90}, {90, 90, 90, 255}},
+        {kCGImageAlphaLast, grey, 16, {255, 51}, {51, 51, 51, 51}},
+    };
+    for (const Case& c : cases) {
+        auto image = makeImage(1, 1, c.bytes, c.info, c.space, c.bits);
+        ASSERT_TRUE(image) << c.info;
+        EXPECT_EQ(CGImageGetAlphaInfo(image.get()), c.info);
+        Canvas canvas(1, 1);
+        CGContextSetBlendMode(canvas.get(), kCGBlendModeCopy);
+        CGContextDrawImage(canvas.get(), CGRectMake(0, 0, 1, 1), image.get());
+        EXPECT_EQ(canvas.at(0, 0), c.drawn) << "alpha info " << c.info;
+    }
+}
+
+TEST(Image, RefusesLayoutsItCannotRead) {
+    std::vector<std::uint8_t> bytes(64);
+    CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, bytes.data(), 64, nullptr);
+    CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
+    EXPECT_FALSE(
+        CGImageCreate(2, 2, 8, 24, 8, rgb, kCGImageAlphaLast, provider, nullptr, false, {}));
+    EXPECT_FALSE(
+        CGImageCreate(2, 2, 16, 32, 8, rgb, kCGImageAlphaLast, provider, nullptr, false, {}));
+    EXPECT_FALSE(
+        CGImageCreate(4, 5, 8, 32, 16, rgb, kCGImageAlphaLast, provider, nullptr, false, {}));
+    EXPECT_FALSE(
+        CGImageCreate(2, 2, 8, 32, 4, rgb, kCGImageAlphaLast, provider, nullptr, false, {}));
+    EXPECT_FALSE(
+        CGImageCreate(2, 2, 8, 32, 8, rgb, kCGImageAlphaLast, nullptr, nullptr, false, {}));
+    EXPECT_FALSE(CGImageCreate(2, 2, 8, 32, 8, rgb, kCGImageAlphaLast | kCGBitmapByteOrder32Little,
+                               provider, nullptr, false, {}));
+    CGDataProviderRelease(provider);
+    EXPECT_EQ(CGImageGetWidth(nullptr), 0u);
+    CGImageRelease(nullptr);
+}
+
+TEST(Paths, ThePathSurvivesRestoreAndTheTransformDoesNot) {
+    Canvas canvas(4, 4);
+    CGContextRef c = canvas.get();
+    CGContextBeginPath(c);
+    CGContextSaveGState(c);
+    CGContextScaleCTM(c, 2, 2);
+    CGContextAddRect(c, CGRectMake(0, 0, 1, 1));  // fixed at 2×2 device pixels
+    CGContextRestoreGState(c);
+    CGContextSetRGBFillColor(c, 0, 1, 0, 1);
+    CGContextFillPath(c);
+    EXPECT_EQ(canvas.at(1, 2), kGreen);
+    EXPECT_EQ(canvas.at(2, 2), kClear);
+    EXPECT_EQ(canvas.at(0, 1), kClear);
+    CGContextFillRect(c, CGRectMake(3, 3, 1, 1));  // unscaled again
+    EXPECT_EQ(canvas.at(3, 0), kGreen);
+}
+
+TEST(Paths, ArcToPointRoundsACornerInsideItsTangents) {
+    // A 40×40 square whose top-right corner (in user space) is rounded with radius 20, filled.
+    Canvas canvas(40, 40);
+    CGContextRef c = canvas.get();
+    CGContextMoveToPoint(c, 0, 0);
+    CGContextAddLineToPoint(c, 0, 40);
+    CGContextAddArcToPoint(c, 40, 40, 40, 0, 20);
+    CGContextAddLineToPoint(c, 40, 0);
+    CGContextClosePath(c);
+    CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+    CGContextFillPath(c);
+    // Memory row 0 is user y 39..40. The corner is cut, points within the circle are filled.
+    EXPECT_EQ(canvas.at(39, 0), kClear);
+    EXPECT_EQ(canvas.at(33, 6), kWhite);   // centre (20, 20): distance ≈ 18.4
+    EXPECT_EQ(canvas.at(35, 4), kClear);   // distance ≈ 21.9
+    EXPECT_EQ(canvas.at(19, 0), kWhite);   // left of the tangent point on the top edge
+    EXPECT_EQ(canvas.at(39, 20), kWhite);  // tangent point on the right edge
+    EXPECT_EQ(canvas.at(0, 0), kWhite);
+}
+
+TEST(Clip, NonZeroPathClipLimitsFills) {
+    Canvas canvas(4, 1);
+    CGContextRef c = canvas.get();
+    CGContextAddRect(c, CGRectMake(1, 0, 2, 1));
+    CGContextAddRect(c, CGRectMake(1, 0, 1, 1));  // overlapping, same winding: still inside
+    CGContextClip(c);
+    CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, 4, 1));
+    EXPECT_EQ(canvas.at(0, 0), kClear);
+    EXPECT_EQ(canvas.at(1, 0), kRed);
+    EXPECT_EQ(canvas.at(2, 0), kRed);
+    EXPECT_EQ(canvas.at(3, 0), kClear);
+}
+
+TEST(Clip, MaskAlphaScalesPaintAndFirstRowIsAtTheTop) {
+    // Mask rows: top opaque, bottom alpha 128.
+    auto mask = makeImage(1, 2, {0, 0, 0, 255, 0, 0, 0, 128});
+    Canvas canvas(1, 2);
+    CGContextClipToMask(canvas.get(), CGRectMake(0, 0, 1, 2), mask.get());
+    CGContextSetRGBFillColor(canvas.get(), 1, 1, 1, 1);
+    CGContextFillRect(canvas.get(), CGRectMake(0, 0, 1, 2));
+    EXPECT_EQ(canvas.at(0, 0), kWhite);
+    EXPECT_EQ(canvas.at(0, 1), (Pixel{128, 128, 128, 128}));
+}
+
+TEST(Context, SingularTransformPaintsNothingAndRestoreRecovers) {
+    Canvas canvas(1, 1);
+    CGContextSaveGState(canvas.get());
+    CGContextScaleCTM(canvas.get(), 0, 0);
+    CGContextFillRect(canvas.get(), CGRectMake(0, 0, 1, 1));
+    EXPECT_EQ(canvas.at(0, 0), kClear);
+    CGContextRestoreGState(canvas.get());
+    CGContextRestoreGState(canvas.get());  // unbalanced: ignored
+    CGContextFillRect(canvas.get(), CGRectMake(0, 0, 1, 1));
+    EXPECT_EQ(canvas.at(0, 0), (Pixel{0, 0, 0, 255}));
+}
+
+TEST(Context, CreateImageCopiesThePixelsTopRowFirst) {
+    Canvas canvas(1, 2);
+    CGContextSetRGBFillColor(canvas.get(), 0, 0, 1, 1);
+    CGContextFillRect(canvas.get(), CGRectMake(0, 1, 1, 1));
+    CGImageRef copy = CGBitmapContextCreateImage(canvas.get());
+    ASSERT_TRUE(copy);
+    CGContextFillRect(canvas.get(), CGRectMake(0, 0, 1, 1));  // after the copy: not in it
+    Canvas check(1, 2);
+    CGContextDrawImage(check.get(), CGRectMake(0, 0, 1, 2), copy);
+    EXPECT_EQ(check.at(0, 0), kBlue);
+    EXPECT_EQ(check.at(0, 1), kClear);
+    EXPECT_EQ(CGImageGetAlphaInfo(copy), kCGImageAlphaPremultipliedLast);
+    CGImageRelease(copy);
+}
+
+TEST(MaskingColors, MasksPixelsWithinEveryRangeEndsIncluded) {
+    auto image =
+        makeImage(4, 1, {222, 222, 222, 0, 255, 255, 255, 0, 221, 255, 255, 0, 255, 255, 200, 0},
+                  kCGImageAlphaNoneSkipLast);
+    const CGFloat ranges[] = {222, 255, 222, 255, 222, 255};
+    CGImageRef masked = CGImageCreateWithMaskingColors(image.get(), ranges);
+    ASSERT_TRUE(masked);
+    Canvas canvas(4, 1);
+    CGContextDrawImage(canvas.get(), CGRectMake(0, 0, 4, 1), masked);
+    EXPECT_EQ(canvas.at(0, 0), kClear);
+    EXPECT_EQ(canvas.at(1, 0), kClear);
+    EXPECT_EQ(canvas.at(2, 0), (Pixel{221, 255, 255, 255}));
+    EXPECT_EQ(canvas.at(3, 0), (Pixel{255, 255, 200, 255}));
+    CGImageRelease(masked);
+}
+
+TEST(MaskingColors, RefusesAnAlphaOnlyBitmapAndNone) {
+    auto alphaOnly = makeImage(1, 1, {255}, kCGImageAlphaOnly, nullptr, 8);
+    ASSERT_TRUE(alphaOnly);
+    const CGFloat ranges[] = {0, 255, 0, 255, 0, 255};
+    EXPECT_EQ(CGImageCreateWithMaskingColors(alphaOnly.get(), ranges), nullptr);
+    EXPECT_EQ(CGImageCreateWithMaskingColors(nullptr, ranges), nullptr);
+}
