@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build for a set time, all at once, each on a private copy
+# of its seed corpus. Fails when any target finds a crash; the crashing input is kept in
+# build-fuzz/findings/<target>/.
+set -euo pipefail
+build=${1:-build-fuzz}
+seconds=${FUZZ_SECONDS:-60}
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+mkdir -p "$build/findings"
+pids=()
+names=()
+for fuzzer in "$build"/fuzz/fuzz_*; do
+  [ -x "$fuzzer" ] || continue
+  name=$(basename "$fuzzer" | sed 's/^fuzz_//')
+  work="$build/findings/$name"
+  rm -rf "$work" && mkdir -p "$work/corpus"
+  [ -d "$root/fuzz/corpus/$name" ] && cp -r "$root/fuzz/corpus/$name/." "$work/corpus/"
+  (cd "$work" && DUSKVEIL_ROOT="$PWD/device" "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 \
+      -artifact_prefix="$PWD/" corpus > log.txt 2>&1) &
+  pids+=($!)
+  names+=("$name")
+done
+
+status=0
+for i in "${!pids[@]}"; do
+  if wait "${pids[$i]}"; then
+    echo "fuzz ${names[$i]}: ok ($(grep -o 'stat::number_of_executed_units: [0-9]*' "$build/findings/${names[$i]}/log.txt" || grep -Eo '#[0-9]+' "$build/findings/${names[$i]}/log.txt" | tail -1) runs)"
+  else
+    echo "fuzz ${names[$i]}: FAILED, see $build/findings/${names[$i]}/log.txt"
+    tail -n 30 "$build/findings/${names[$i]}/log.txt"
+    status=1
+  fi
+done
+exit $status
