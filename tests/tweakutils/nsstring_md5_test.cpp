@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "tweakutils/NSString+MD5.h"
+
+namespace {
+
+using namespace std::string_view_literals;
+using NSStringMD5::MD5;
+
+struct DigestCase {
+    std::string_view text;
+    std::string_view digest;
+};
+
+const DigestCase kCases[] = {
+    // RFC 1321, appendix A.5.
+    {"", "d41d8cd98f00b204e9800998ecf8427e"},
+    {"a", "0cc175b9c0f1b6a831c399e269772661"},
+    {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+    {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+    {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
+     "d174ab98d277d9f5a5611c2c9f419d9f"},
+    {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+     "57edf4a22be3c955ac49da2e2107b67a"},
+    // Other characters are digested as their UTF-8 bytes.
+    {"\u00e9", "66ddcd97cfdeabb2f6fb8a999b4bc76f"},
+    {"\u65e5\u672c\u8a9e", "00110af8b4393ef3f72c50be5b332bec"},
+    {"\U0001F600", "2a02eac39d716a70ecf37579185927b6"},
+    {"Nacht \u00fcber der Stadt", "8afae0277818df474ec9a7fbbd27f2d8"},
+    // U+0000 is a character like any other: the digest covers the whole text.
+    {"a\0b"sv, "70350f6027bce3713f6b76473084309b"},
+    {"\0"sv, "93b885adfe0da089cdf634904fd59f71"},
+};
+
+TEST(NSStringMD5, DigestOfTheWholeUTF8Text) {
+    for (const DigestCase& c : kCases) {
+        auto digest = MD5(NSString::string(c.text));
+        ASSERT_TRUE(digest);
+        EXPECT_EQ(digest->utf8(), c.digest) << c.text;
+        EXPECT_EQ(digest->utf8().find_first_not_of("0123456789abcdef"), std::string::npos);
+    }
+}
+
+TEST(NSStringMD5, EmbeddedZeroDoesNotEndTheText) {
+    const auto withZero = MD5(NSString::string("a\0b"sv));
+    EXPECT_NE(withZero->utf8(), MD5(NSString::string("a"))->utf8());
+    EXPECT_NE(withZero->utf8(), MD5(NSString::string("a\0c"sv))->utf8());
+}
+
+TEST(NSStringMD5, NoneAnswersNone) {
+    EXPECT_EQ(MD5(nullptr), nullptr);
+}
+
+}  // namespace

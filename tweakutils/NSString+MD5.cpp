@@ -1,0 +1,21 @@
+#include "tweakutils/NSString+MD5.h"
+
+#include "platform/commoncrypto/CommonDigest.h"
+#include "platform/foundation/Format.h"
+
+namespace NSStringMD5 {
+
+objc::Ref<NSString> MD5(const NSString* self) {
+    if (!self) return nullptr;
+    // The whole text: stopping at the first zero byte, as UTF8String would, would give "a\0b"
+    // the digest of "a".
+    const std::string& bytes = self->utf8();
+    unsigned char digest[CC_MD5_DIGEST_LENGTH];
+    CC_MD5(bytes.data(), static_cast<CC_LONG>(bytes.size()), digest);
+    std::string text;
+    text.reserve(2 * CC_MD5_DIGEST_LENGTH);
+    for (unsigned char byte : digest) text += foundation::format("%02x", unsigned{byte});
+    return NSString::string(text);
+}
+
+}  // namespace NSStringMD5

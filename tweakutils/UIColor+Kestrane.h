@@ -1,0 +1,56 @@
+// UIColor(Kestrane): colour arithmetic and hex colour text.
+//
+// A category is written as free functions in a namespace named after it; the receiver of an
+// instance method is the first argument, `self`, and a type-level method has no receiver.
+// Every operation keeps no state and takes no lock. A result is a new colour owned by the
+// caller, except where the receiver itself is returned (colours are immutable, so handing the
+// receiver out is safe).
+// As a message to none does, every instance method answers none (or false) for a none receiver.
+#pragma once
+
+#include "platform/foundation/NSString.h"
+#include "platform/uikit/UIColor.h"
+
+namespace UIColorKestrane {
+
+// The lightness threshold of isLightColor: the single-precision number nearest 0.7.
+inline constexpr double kLightGreyLevel = 0.699999988079071;
+
+// inverseColor: 1 - red, 1 - green, 1 - blue, the same alpha. A colour without an RGB form
+// counts as red, green, blue and alpha 0, so a pattern inverts to clear white.
+objc::Ref<UIColor> inverseColor(const UIColor* self);
+
+// midColorFrom:: each of red, green, blue and alpha halfway between the receiver and `other`.
+// A receiver whose graphics colour has fewer than 2 components (a pattern) is returned itself.
+// An `other` without an RGB form (or none) counts as all components 0.
+objc::Ref<UIColor> midColorFrom(const UIColor* self, const UIColor* other);
+
+// offsetColor: halfway toward opaque black for a light colour, toward opaque white otherwise;
+// the receiver itself where midColorFrom: answers it.
+objc::Ref<UIColor> offsetColor(const UIColor* self);
+
+// lighterColor: brightness × 1.3, at most 1, with the receiver's hue, saturation and alpha; a
+// colour whose hex text is "#000000" starts from brightness 0.06. None without an HSB form.
+objc::Ref<UIColor> lighterColor(const UIColor* self);
+
+// darkerColor: brightness × 0.75, with the receiver's hue, saturation and alpha. None without
+// an HSB form.
+objc::Ref<UIColor> darkerColor(const UIColor* self);
+
+// isLightColor: a grey level of at least kLightGreyLevel. An RGB colour's level is
+// (299 red + 587 green + 114 blue) / 1000 of its raw components; any other colour's is its grey
+// form's white, or 0 without one. A level that is not a number is not light.
+bool isLightColor(const UIColor* self);
+
+// kx_colorFromHexString:: the opaque RGB colour of the hexadecimal number that follows the
+// text's first character (whatever that is), lowest 24 bits as red, green, blue. Opaque black
+// for none, the empty text, or no hexadecimal digit after the first character.
+objc::Ref<UIColor> kx_colorFromHexString(const NSString* text);
+
+// kx_hexStringFromColor:: "#RRGGBB" in upper case from red, green and blue (a grey colour's
+// white for each), each × 255 truncated toward zero to a 32-bit integer; alpha plays no part.
+// A component outside 0...1 takes the digits it needs (1.5 red gives "#17E0000"). A colour with
+// neither form counts as all 0, "#000000". None for none.
+objc::Ref<NSString> kx_hexStringFromColor(const UIColor* color);
+
+}  // namespace UIColorKestrane
