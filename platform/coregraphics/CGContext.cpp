@@ -299,6 +299,21 @@ void CGContextSetGrayFillColor(CGContextRef context, CGFloat gray, CGFloat alpha
     if (context) context->state.fill = {gray, gray, gray, alpha};
 }
 
+void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color) {
+    if (!context) return;
+    const CGFloat* c = CGColorGetComponents(color);
+    switch (CGColorSpaceGetModel(CGColorGetColorSpace(color))) {
+        case kCGColorSpaceModelRGB:
+            context->state.fill = {c[0], c[1], c[2], c[3]};
+            break;
+        case kCGColorSpaceModelMonochrome:
+            context->state.fill = {c[0], c[0], c[0], c[1]};
+            break;
+        default:
+            context->state.fill = {0, 0, 0, 0};
+    }
+}
+
 void CGContextBeginPath(CGContextRef context) {
     if (context) cairo_new_path(context->cairo.get());
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/coregraphics/CGColor.h"
 #include "platform/coregraphics/CGGeometry.h"
 #include "platform/coregraphics/CGImage.h"
 
@@ -59,6 +60,9 @@ void CGContextSetBlendMode(CGContextRef context, CGBlendMode mode);
 void CGContextSetRGBFillColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue,
                               CGFloat alpha);
 void CGContextSetGrayFillColor(CGContextRef context, CGFloat gray, CGFloat alpha);
+// An RGB or grey colour becomes the fill colour, alpha included; a pattern colour (or none)
+// fills with nothing, since this stand-in paints no patterns.
+void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color);
 
 // Paths: points are taken in the user space current at each call and fixed there.
 void CGContextBeginPath(CGContextRef context);

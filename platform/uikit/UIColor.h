@@ -59,6 +59,9 @@ class UIColor : public objc::NSObject {
     // a colour without saturation has hue 0.
     bool getHue(CGFloat* hue, CGFloat* saturation, CGFloat* brightness, CGFloat* alpha) const;
 
+    // Makes this colour the fill colour of the current image surface (UIGraphics.h).
+    void setFill() const;
+
     // The graphics colour, owned by this colour and valid as long as it lives.
     CGColorRef CGColor() const noexcept { return cgColor_.get(); }
     // The pattern's image, none for other kinds.
