@@ -3,7 +3,7 @@
 # of its seed corpus. Fails when any target finds a crash; the crashing input is kept in
 # build-fuzz/findings/<target>/.
 set -euo pipefail
-build=${1:-build-fuzz}
+build=$(realpath "${1:-build-fuzz}")
 seconds=${FUZZ_SECONDS:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -16,7 +16,12 @@ for fuzzer in "$build"/fuzz/fuzz_*; do
   work="$build/findings/$name"
   rm -rf "$work" && mkdir -p "$work/corpus"
   [ -d "$root/fuzz/corpus/$name" ] && cp -r "$root/fuzz/corpus/$name/." "$work/corpus/"
-  (cd "$work" && DUSKVEIL_ROOT="$PWD/device" "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 \
+  # A target's words (fuzz/dict/<name>.dict) let it reach past the first keyword sooner.
+  dict=()
+  [ -f "$root/fuzz/dict/$name.dict" ] && dict=(-dict="$root/fuzz/dict/$name.dict")
+  # UndefinedBehaviorSanitizer only reports unless told to stop; a finding must fail the run.
+  (cd "$work" && DUSKVEIL_ROOT="$PWD/device" UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" \
       -artifact_prefix="$PWD/" corpus > log.txt 2>&1) &
   pids+=($!)
   names+=("$name")
