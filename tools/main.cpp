@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     tools::addDeviceCommand(app);
+    tools::addColorCommand(app);
+    tools::addMd5Command(app);
 
     try {
         app.parse(argc, argv);

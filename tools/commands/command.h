@@ -20,5 +20,7 @@ void addRootOption(CLI::App& command);
 
 // One line per subcommand file; main calls each of them.
 void addDeviceCommand(CLI::App& app);
+void addColorCommand(CLI::App& app);
+void addMd5Command(CLI::App& app);
 
 }  // namespace tools
