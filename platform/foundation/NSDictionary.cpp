@@ -16,6 +16,12 @@ Class NSMutableDictionary::staticClass() {
     return cls;
 }
 
+objc::Ref<NSDictionary> NSDictionary::dictionaryWithEntries(const std::vector<Entry>& entries) {
+    auto dict = dictionary();
+    for (const auto& [key, value] : entries) dict->setEntry(value, key);
+    return dict;
+}
+
 std::size_t NSDictionary::KeyHash::operator()(const Object* key) const {
     auto* ns = dynamic_cast<const objc::NSObject*>(key);
     return ns ? ns->hash() : std::hash<const void*>{}(key);

@@ -18,6 +18,8 @@ public:
     explicit NSDictionary(Class cls = staticClass()) : NSObject(cls) {}
 
     static objc::Ref<NSDictionary> dictionary() { return objc::make<NSDictionary>(); }
+    // A dictionary of these entries; a later entry of the same key replaces an earlier one.
+    static objc::Ref<NSDictionary> dictionaryWithEntries(const std::vector<Entry>& entries);
     // The top-level dictionary of the property-list file (XML or binary) at a device path, or
     // none when the file is missing, unreadable, not a property list or not a dictionary at the
     // top; never a partial result (initWithContentsOfFile:, dictionaryWithContentsOfFile:).

@@ -1,0 +1,139 @@
+#include "platform/foundation/BinaryPlistDepth.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace foundation::detail {
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 8;  // "bplist00"
+constexpr std::size_t kTrailerSize = 32;
+
+std::uint64_t readBigEndian(std::string_view bytes, std::size_t at, std::size_t width) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The layout that the trailer describes, checked against the file's size.
+struct Layout {
+    std::string_view bytes;
+    std::size_t offsetSize, refSize, objectCount, topObject, offsetTable;
+
+    static std::optional<Layout> of(std::string_view bytes) {
+        if (bytes.size() < kHeaderSize + kTrailerSize || bytes.substr(0, 6) != "bplist")
+            return std::nullopt;
+        std::size_t trailer = bytes.size() - kTrailerSize;
+        Layout l{bytes,
+                 static_cast<unsigned char>(bytes[trailer + 6]),
+                 static_cast<unsigned char>(bytes[trailer + 7]),
+                 0,
+                 0,
+                 0};
+        std::uint64_t count = readBigEndian(bytes, trailer + 8, 8);
+        std::uint64_t top = readBigEndian(bytes, trailer + 16, 8);
+        std::uint64_t table = readBigEndian(bytes, trailer + 24, 8);
+        if (l.offsetSize < 1 || l.offsetSize > 8 || l.refSize < 1 || l.refSize > 8)
+            return std::nullopt;
+        if (count == 0 || top >= count || table < kHeaderSize || table > trailer)
+            return std::nullopt;
+        if (count > (trailer - table) / l.offsetSize) return std::nullopt;  // the table must fit
+        l.objectCount = static_cast<std::size_t>(count);
+        l.topObject = static_cast<std::size_t>(top);
+        l.offsetTable = static_cast<std::size_t>(table);
+        return l;
+    }
+
+    std::optional<std::size_t> offsetOf(std::size_t object) const {
+        std::uint64_t offset = readBigEndian(bytes, offsetTable + object * offsetSize, offsetSize);
+        if (offset < kHeaderSize || offset >= offsetTable) return std::nullopt;
+        return static_cast<std::size_t>(offset);
+    }
+};
+
+// The references a container object holds (none for a scalar); nullopt when malformed.
+std::optional<std::vector<std::size_t>> referencesOf(const Layout& l, std::size_t object) {
+    auto offset = l.offsetOf(object);
+    if (!offset) return std::nullopt;
+    std::size_t at = *offset;
+    unsigned marker = static_cast<unsigned char>(l.bytes[at++]);
+    unsigned kind = marker >> 4;
+    bool isContainer = kind == 0xA || kind == 0xC || kind == 0xD;  // array, set, dictionary
+    if (!isContainer) return std::vector<std::size_t>{};
+    std::uint64_t count = marker & 0xF;
+    if (count == 0xF) {  // the count follows as an integer object
+        if (at >= l.offsetTable) return std::nullopt;
+        unsigned intMarker = static_cast<unsigned char>(l.bytes[at++]);
+        if ((intMarker >> 4) != 0x1 || (intMarker & 0xF) > 3) return std::nullopt;
+        std::size_t width = std::size_t{1} << (intMarker & 0xF);
+        if (width > l.offsetTable - at) return std::nullopt;
+        count = readBigEndian(l.bytes, at, width);
+        at += width;
+    }
+    std::uint64_t refs = kind == 0xD ? 2 * count : count;
+    if (count > l.offsetTable || refs > (l.offsetTable - at) / l.refSize) return std::nullopt;
+    std::vector<std::size_t> children;
+    children.reserve(static_cast<std::size_t>(refs));
+    for (std::uint64_t i = 0; i < refs; ++i, at += l.refSize) {
+        std::uint64_t child = readBigEndian(l.bytes, at, l.refSize);
+        if (child >= l.objectCount) return std::nullopt;
+        children.push_back(static_cast<std::size_t>(child));
+    }
+    return children;
+}
+
+}  // namespace
+
+bool binaryPlistNestsWithin(std::string_view bytes, std::size_t maxDepth) {
+    auto layout = Layout::of(bytes);
+    if (!layout) return false;
+    // Depth-first walk with an explicit stack. `height` remembers, for each finished object,
+    // how many levels it spans, so an object shared by many containers is walked once.
+    enum class State : std::uint8_t { Unvisited, OnPath, Done };
+    std::vector<State> state(layout->objectCount, State::Unvisited);
+    std::vector<std::size_t> height(layout->objectCount, 0);
+    struct Frame {
+        std::size_t object;
+        std::vector<std::size_t> children;
+        std::size_t next = 0;
+        std::size_t tallestChild = 0;
+    };
+    std::vector<Frame> path;
+    auto enter = [&](std::size_t object) {
+        auto children = referencesOf(*layout, object);
+        if (!children) return false;
+        state[object] = State::OnPath;
+        path.push_back(Frame{object, std::move(*children)});
+        return path.size() <= maxDepth;
+    };
+    if (!enter(layout->topObject)) return false;
+    while (!path.empty()) {
+        Frame& frame = path.back();
+        if (frame.next == frame.children.size()) {
+            std::size_t spans = frame.tallestChild + 1;
+            height[frame.object] = spans;
+            state[frame.object] = State::Done;
+            path.pop_back();
+            if (!path.empty() && spans > path.back().tallestChild) path.back().tallestChild = spans;
+            continue;
+        }
+        std::size_t child = frame.children[frame.next++];
+        switch (state[child]) {
+            case State::OnPath:
+                return false;  // a cycle
+            case State::Done:
+                if (path.size() + height[child] > maxDepth) return false;
+                if (height[child] > frame.tallestChild) frame.tallestChild = height[child];
+                break;
+            case State::Unvisited:
+                if (!enter(child)) return false;
+                break;
+        }
+    }
+    return true;
+}
+
+}  // namespace foundation::detail
