@@ -1,6 +1,8 @@
 // NSBundle: a folder on the device with an Info.plist, and possibly an executable to load.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,8 @@ public:
     bool load();
 
 private:
+    std::optional<std::filesystem::path> executableHostPath() const;
+
     std::string path_;
     objc::Ref<NSDictionary> info_;
     void* handle_ = nullptr;  // owned by the dynamic loader for the process's lifetime

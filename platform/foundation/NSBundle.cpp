@@ -1,0 +1,93 @@
+#include "platform/foundation/NSBundle.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/device/device_root.h"
+
+namespace foundation {
+
+namespace {
+
+// "/a/b/" and "/a/b" name one bundle; the root stays "/".
+std::string withoutTrailingSlashes(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+    return std::string(path);
+}
+
+}  // namespace
+
+Class NSBundle::staticClass() {
+    static Class cls =
+        objc::registerClass("NSBundle", NSObject::staticClass(), objc::factoryFor<NSBundle>());
+    return cls;
+}
+
+NSBundle* NSBundle::mainBundle() {
+    // Made once and kept for the life of the process, as the device's main bundle is.
+    static NSBundle* main = [] {
+        const char* path = std::getenv("DUSKVEIL_MAIN_BUNDLE");
+        return path && *path ? bundleWithPath(path).leak() : nullptr;
+    }();
+    return main;
+}
+
+objc::Ref<NSBundle> NSBundle::bundleWithPath(std::string_view devicePath) {
+    auto folder = device::hostPath(devicePath);
+    std::error_code error;
+    if (!folder || !std::filesystem::is_directory(*folder, error)) return nullptr;
+    auto bundle = objc::make<NSBundle>();
+    bundle->path_ = withoutTrailingSlashes(devicePath);
+    bundle->info_ = NSDictionary::dictionaryWithContentsOfFile(bundle->path_ + "/Info.plist");
+    if (!bundle->info_) bundle->info_ = NSDictionary::dictionary();
+    return bundle;
+}
+
+NSString* NSBundle::bundleIdentifier() const {
+    return objc::cast<NSString>(info_->objectForKey("CFBundleIdentifier"));
+}
+
+NSDictionary* NSBundle::infoDictionary() const {
+    return info_.get();
+}
+
+std::string NSBundle::pathForResource(std::string_view name, std::string_view type) const {
+    std::string resource = path_ + "/" + std::string(name);
+    if (!type.empty()) resource += "." + std::string(type);
+    auto file = device::hostPath(resource);
+    std::error_code error;
+    return file && std::filesystem::exists(*file, error) ? resource : std::string();
+}
+
+std::optional<std::filesystem::path> NSBundle::executableHostPath() const {
+    auto* name = objc::cast<NSString>(info_->objectForKey("CFBundleExecutable"));
+    if (!name || name->utf8().empty()) return std::nullopt;
+    return device::hostPath(path_ + "/" + name->utf8());
+}
+
+bool NSBundle::isLoaded() const {
+    if (handle_) return true;
+    // Loaded by another bundle object of the same folder, or linked by the process itself.
+    auto executable = executableHostPath();
+    if (!executable) return false;
+    void* loaded = ::dlopen(executable->c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!loaded) {
+        ::dlerror();  // not loaded is an answer, not an error to leave behind
+        return false;
+    }
+    ::dlclose(loaded);  // drop the reference this probe took
+    return true;
+}
+
+bool NSBundle::load() {
+    if (handle_) return true;
+    auto executable = executableHostPath();
+    if (!executable) return false;
+    handle_ = ::dlopen(executable->c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!handle_) ::dlerror();  // silent, as on the device; clear the message for the next caller
+    return handle_ != nullptr;
+}
+
+}  // namespace foundation
