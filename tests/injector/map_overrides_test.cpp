@@ -309,28 +309,29 @@ TEST_F(MapOverrides, TurningNightModeOffRestoresNothing) {
 }
 
 TEST_F(MapOverrides, ReplacementsRunOnManyThreadsWhileNightModeChanges) {
+    constexpr int kCallsPerThread = 500;
     auto view = make<MKMapView>();
     auto gms = make<GMSMapView>();
-    std::atomic<bool> stop{false};
+    std::atomic<int> running{4};
     std::thread switcher([&] {
-        for (int i = 0; i < 2000; ++i) setNightMode(i % 2 == 0);
-        stop.store(true);
+        for (int i = 0; running.load() > 0; ++i) setNightMode(i % 2 == 0);
     });
     std::vector<std::thread> callers;
     for (int t = 0; t < 4; ++t) {
         callers.emplace_back([&] {
-            while (!stop.load()) {
+            for (int i = 0; i < kCallsPerThread; ++i) {
                 send<void>(view, "layoutSubviews");
                 send<BOOL>(view, "showsNightMode");
                 send<Ref<objc::Object>>(gms, "mapStyle");
             }
+            running.fetch_sub(1);
         });
     }
-    switcher.join();
     for (auto& caller : callers) caller.join();
+    switcher.join();
+    EXPECT_EQ(view->layoutCount(), 4 * kCallsPerThread);
     setNightMode(true);
     EXPECT_TRUE(send<BOOL>(view, "showsNightMode"));
-    EXPECT_GT(view->layoutCount(), 0);
 }
 
 }  // namespace
