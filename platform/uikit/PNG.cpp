@@ -2,6 +2,7 @@
 // (fixed compression, no time or text chunks), so equal bitmaps give equal bytes.
 #include <png.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -83,6 +84,9 @@ bool writePNG(const CGImage& image, const Rows& rows, std::vector<std::uint8_t>&
     return true;
 }
 
+// The most bytes that one byte of a deflate stream can inflate to.
+constexpr std::uint64_t kMostInflatedBytesPerByte = 1032;
+
 struct Reader {
     const std::uint8_t* data;
     std::size_t size;
@@ -121,6 +125,13 @@ bool readPNG(Reader& reader, Decoded& out) {
     png_set_read_fn(png, &reader, readBytes);
     png_set_user_limits(png, 32767, 32767);  // what the renderer can draw
     png_read_info(png, info);
+    // Deflate yields at most 1,032 bytes for each byte it is given, so a header promising more
+    // pixel rows than the whole input could inflate to is refused before its bitmap is
+    // allocated: a few bytes must not cost gigabytes.
+    const std::uint64_t storedBytes =
+        std::uint64_t{png_get_rowbytes(png, info)} * std::uint64_t{png_get_image_height(png, info)};
+    if (storedBytes > kMostInflatedBytesPerByte * std::uint64_t{reader.size})
+        png_error(png, "more pixels than the data can hold");
     png_set_expand(png);  // palette to RGB, low-bit grey to 8 bits, transparency to alpha
     png_set_strip_16(png);
     png_set_interlace_handling(png);

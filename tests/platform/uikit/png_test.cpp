@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/platform/uikit/image_fixture.h"
@@ -55,4 +57,32 @@ TEST(PNG, BadInputDecodesToNone) {
         EXPECT_FALSE(UIImage::imageWithData(NSData::dataWithBytes(bytes).get()));
     EXPECT_FALSE(UIImage::imageWithData(nullptr));
     EXPECT_FALSE(UIImagePNGRepresentation(nullptr));
+}
+
+// Found by fuzzing the decoder: a 69-byte file whose header promises 32,767 × 32,767 RGBA
+// pixels over a 100-byte pixel stream made the decoder allocate (and clear) 4 GiB before it
+// found the stream short. Deflate yields at most 1,032 bytes per byte, so such a header is
+// refused before anything is allocated; the growth of the peak memory shows the difference.
+TEST(PNG, HeaderPromisingMorePixelsThanTheDataCanHoldIsRefusedUnallocated) {
+    const std::vector<std::uint8_t> bytes = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x7f, 0xff, 0x00, 0x00, 0x7f, 0xff, 0x08, 0x06, 0x00, 0x00,
+        0x00, 0x49, 0xf2, 0x06, 0x3d, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9c, 0x63, 0x60, 0xa0, 0x3d, 0x00, 0x00, 0x00, 0x64, 0x00, 0x01, 0x86, 0x64, 0x3c,
+        0x35, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    auto peakKilobytes = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    const long before = peakKilobytes();
+    EXPECT_FALSE(UIImage::imageWithData(NSData::dataWithBytes(bytes).get()));
+    EXPECT_LT(peakKilobytes() - before, 256 * 1024);
+
+    // A wide image whose data does hold its pixels still decodes.
+    std::vector<std::uint8_t> wide(32767 * 4, 7);
+    auto encoded = UIImagePNGRepresentation(imageOf(makeImage(32767, 1, wide)).get());
+    auto back = UIImage::imageWithData(encoded.get());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->size().width, 32767);
 }
