@@ -1,7 +1,6 @@
 #include "tweakutils/NSString+MD5.h"
 
 #include "platform/commoncrypto/CommonDigest.h"
-#include "platform/foundation/Format.h"
 
 namespace NSStringMD5 {
 
@@ -12,9 +11,15 @@ objc::Ref<NSString> MD5(const NSString* self) {
     const std::string& bytes = self->utf8();
     unsigned char digest[CC_MD5_DIGEST_LENGTH];
     CC_MD5(bytes.data(), static_cast<CC_LONG>(bytes.size()), digest);
+    // Each byte as "%02x" would write it; spelt out, since formatting sixteen times costs more
+    // than the digest itself.
+    static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
     text.reserve(2 * CC_MD5_DIGEST_LENGTH);
-    for (unsigned char byte : digest) text += foundation::format("%02x", unsigned{byte});
+    for (unsigned char byte : digest) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
+    }
     return NSString::string(text);
 }
 
