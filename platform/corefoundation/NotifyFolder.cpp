@@ -1,0 +1,74 @@
+#include "platform/corefoundation/NotifyFolder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/device/device_root.h"
+
+namespace corefoundation::detail {
+
+namespace {
+
+constexpr std::size_t kLongestHexName = 100;  // bytes of name spelt out; longer ones are hashed
+
+std::uint64_t fnv1a(std::string_view text) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char byte : text) hash = (hash ^ byte) * 0x100000001b3ull;
+    return hash;
+}
+
+}  // namespace
+
+std::string folderNameFor(std::string_view notificationName) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    if (notificationName.size() <= kLongestHexName) {
+        std::string folder = "n-";
+        for (unsigned char byte : notificationName) {
+            folder += kDigits[byte >> 4];
+            folder += kDigits[byte & 0xF];
+        }
+        return folder;
+    }
+    char hashed[32];
+    std::snprintf(hashed, sizeof hashed, "h-%016llx", static_cast<unsigned long long>(fnv1a(notificationName)));
+    return hashed;
+}
+
+std::filesystem::path notifyFolderFor(std::string_view notificationName) {
+    auto run = device::hostPath(device::kRunFolder);
+    return (run ? *run : device::root()) / "notify" / folderNameFor(notificationName);
+}
+
+std::optional<OpenFolder> OpenFolder::open(const std::filesystem::path& folder, bool create) {
+    if (create) {
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+    }
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    return OpenFolder(fd);
+}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+
+OpenFolder::~OpenFolder() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+sockaddr_un OpenFolder::addressOf(std::string_view file) const {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%.*s", fd_,
+                  static_cast<int>(file.size()), file.data());
+    return address;
+}
+
+socklen_t addressLength(const sockaddr_un& address) {
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + std::strlen(address.sun_path) + 1);
+}
+
+}  // namespace corefoundation::detail

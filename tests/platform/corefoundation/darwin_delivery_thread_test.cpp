@@ -1,0 +1,58 @@
+// The delivery thread while other threads post and add observers, and while callbacks post
+// and observe in turn (run under ThreadSanitizer with the "concurrency" label).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "tests/platform/corefoundation/delivery_counter.h"
+#include "tests/platform/foundation/temp_device_root.h"
+
+namespace {
+
+void post(const char* name) {
+    CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(), NSString::string(name), nullptr,
+                                         nullptr, true);
+}
+
+std::atomic<int> chained{0};
+
+// Posts "second" from the delivery thread and observes a new name from it too.
+void postOnward(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
+    if (chained.fetch_add(1, std::memory_order_relaxed) == 0) {
+        static DeliveryCounter late;
+        late.observe("late");
+    }
+    post("second");
+}
+
+TEST(DarwinDeliveryThread, ObserversAddedAndPostsMadeFromManyThreadsAllArrive) {
+    TempDeviceRoot root;
+    static DeliveryCounter counters[4];
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            counters[t].observe("shared");
+            for (int i = 0; i < 50; ++i) post("shared");
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    post("shared");  // every observer is in place now: each hears this one at least
+    for (auto& counter : counters) EXPECT_TRUE(counter.waitFor(1));
+}
+
+TEST(DarwinDeliveryThread, ACallbackMayPostAndObserve) {
+    TempDeviceRoot root;
+    static DeliveryCounter second;
+    second.observe("second");
+    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr, postOnward,
+                                    NSString::string("first"), nullptr, CFNotificationSuspensionBehaviorCoalesce);
+    post("first");
+    ASSERT_TRUE(second.waitFor(1));
+    post("first");
+    EXPECT_TRUE(second.waitFor(2));
+    EXPECT_EQ(chained.load(std::memory_order_relaxed), 2);
+}
+
+}  // namespace

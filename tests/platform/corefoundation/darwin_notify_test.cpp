@@ -1,0 +1,132 @@
+// The Darwin notification centre across real processes, on a fresh device root per test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/corefoundation/CFNotificationCenter.h"
+#include "platform/corefoundation/NotifyFolder.h"
+#include "tests/platform/corefoundation/child_process.h"
+#include "tests/platform/corefoundation/delivery_counter.h"
+#include "tests/platform/foundation/temp_device_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+constexpr const char* kChanged = "com.kestrane.duskveilsettings/settingschanged";
+
+void post(const std::string& name) {
+    CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(), NSString::string(name), nullptr,
+                                         nullptr, true);
+}
+
+std::size_t socketsOf(const std::string& name) {
+    std::error_code error;
+    fs::path folder = corefoundation::detail::notifyFolderFor(name);
+    return fs::exists(folder, error) ? static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}))
+                                     : 0;
+}
+
+class DarwinNotify : public testing::Test {
+protected:
+    TempDeviceRoot root;  // exports DUSKVEIL_ROOT to the peers
+};
+
+TEST_F(DarwinNotify, APostInOneProcessRunsTheCallbackInAnother) {
+    ChildProcess watcher({NOTIFY_PEER, "watch", kChanged, "1"});
+    ASSERT_EQ(watcher.readLine(), "ready");
+    post(kChanged);
+    EXPECT_EQ(watcher.readLine(), "got");
+    EXPECT_EQ(watcher.wait(), 0);
+}
+
+TEST_F(DarwinNotify, AnObserverHearsPostsOfOtherProcessesAndOfItsOwn) {
+    static DeliveryCounter counter;
+    counter.observe(kChanged);
+    ChildProcess poster({NOTIFY_PEER, "post", kChanged});
+    EXPECT_EQ(poster.wait(), 0);
+    ASSERT_TRUE(counter.waitFor(1)) << "posted by another process";
+    post(kChanged);
+    ASSERT_TRUE(counter.waitFor(2)) << "posted by this process";
+    EXPECT_EQ(counter.lastName(), kChanged) << "the name, no object, no user info";
+}
+
+TEST_F(DarwinNotify, EveryDeliveredPostRunsTheCallbackOnceAndQuickPostsAtLeastOnce) {
+    static DeliveryCounter counter, unrelated;
+    counter.observe("burst");
+    unrelated.observe("bursting");
+    post("burst");
+    post("burst");
+    ASSERT_TRUE(counter.waitFor(1)) << "two quick posts: at least one callback";
+    for (int i = 0; i < 3; ++i) post("burst");
+    ASSERT_TRUE(counter.waitFor(5));
+    static DeliveryCounter fence;
+    fence.observe("fence");
+    post("fence");
+    ASSERT_TRUE(fence.waitFor(1));
+    EXPECT_EQ(counter.count(), 5) << "each of five queued posts ran the callback once";
+    EXPECT_EQ(unrelated.count(), 0) << "a name hears only its own posts";
+}
+
+TEST_F(DarwinNotify, EachObservationOfANameIsNotified) {
+    static DeliveryCounter first, second;
+    first.observe(kChanged);
+    second.observe(kChanged);
+    ChildProcess watcher({NOTIFY_PEER, "watch", kChanged, "1"});
+    ASSERT_EQ(watcher.readLine(), "ready");
+    EXPECT_EQ(socketsOf(kChanged), 3u) << "one socket per observation";
+    post(kChanged);
+    EXPECT_TRUE(first.waitFor(1));
+    EXPECT_TRUE(second.waitFor(1));
+    EXPECT_EQ(watcher.wait(), 0);
+}
+
+TEST_F(DarwinNotify, TheSocketOfAnEndedProcessIsRemovedByTheNextPost) {
+    static DeliveryCounter alive;
+    alive.observe(kChanged);
+    ChildProcess holder({NOTIFY_PEER, "hold", kChanged});
+    ASSERT_EQ(holder.readLine(), "ready");
+    holder.killNow();
+    ASSERT_EQ(socketsOf(kChanged), 2u) << "the ended process left its socket behind";
+    post(kChanged);
+    EXPECT_EQ(socketsOf(kChanged), 1u) << "only the live observer's socket remains";
+    EXPECT_TRUE(alive.waitFor(1)) << "the live observer still heard the post";
+}
+
+TEST_F(DarwinNotify, LongNamesAndNamesWithSlashesStayInTheirFolder) {
+    static DeliveryCounter slashed, longName;
+    const std::string escape = "../../../../etc/x";
+    const std::string thousand(1000, 'n');
+    slashed.observe(escape);
+    longName.observe(thousand);
+    for (const auto& name : {escape, thousand}) {
+        fs::path folder = corefoundation::detail::notifyFolderFor(name);
+        EXPECT_EQ(folder.parent_path(), root.host("/var/run/duskveil/notify")) << name;
+        EXPECT_EQ(socketsOf(name), 1u);
+    }
+    post(escape);
+    post(thousand);
+    EXPECT_TRUE(slashed.waitFor(1));
+    EXPECT_TRUE(longName.waitFor(1));
+    EXPECT_EQ(longName.lastName(), thousand);
+}
+
+TEST_F(DarwinNotify, APostThatNobodyObservesDoesNothing) {
+    post("com.example.nobody");
+    ChildProcess poster({NOTIFY_PEER, "post", "com.example.nobody"});
+    EXPECT_EQ(poster.wait(), 0);
+    EXPECT_FALSE(fs::exists(corefoundation::detail::notifyFolderFor("com.example.nobody")));
+}
+
+TEST(DarwinNotifyFolder, NamesBecomeOneSafeComponent) {
+    using corefoundation::detail::folderNameFor;
+    EXPECT_EQ(folderNameFor("a/b"), "n-612f62");
+    EXPECT_EQ(folderNameFor(""), "n-");
+    EXPECT_NE(folderNameFor(std::string(101, 'x')), folderNameFor(std::string(102, 'x')));
+    EXPECT_EQ(folderNameFor(std::string(1000, '/')).find('/'), std::string::npos);
+    EXPECT_LE(folderNameFor(std::string(1000, '/')).size(), 255u) << "within a file name's limit";
+}
+
+}  // namespace
