@@ -54,6 +54,43 @@ struct Layout {
     }
 };
 
+// The length that follows a marker whose low nibble is 0xF, read at `at` (which it advances);
+// nullopt when it is malformed.
+std::optional<std::uint64_t> extendedCount(const Layout& l, std::size_t& at) {
+    if (at >= l.offsetTable) return std::nullopt;
+    unsigned intMarker = static_cast<unsigned char>(l.bytes[at++]);
+    if ((intMarker >> 4) != 0x1 || (intMarker & 0xF) > 3) return std::nullopt;
+    std::size_t width = std::size_t{1} << (intMarker & 0xF);
+    if (width > l.offsetTable - at) return std::nullopt;
+    std::uint64_t count = readBigEndian(l.bytes, at, width);
+    at += width;
+    return count;
+}
+
+// True when the object is a string (ASCII or UTF-16) holding a NUL character. libplist 2.2
+// aborts the process (an assertion in plist_get_key_val) when such a string is a dictionary
+// key; as a value it is harmless. Other objects as keys libplist refuses by itself.
+bool isStringWithNul(const Layout& l, std::size_t object) {
+    auto offset = l.offsetOf(object);
+    if (!offset) return false;
+    std::size_t at = *offset;
+    unsigned marker = static_cast<unsigned char>(l.bytes[at++]);
+    unsigned kind = marker >> 4;
+    if (kind != 0x5 && kind != 0x6) return false;
+    std::uint64_t count = marker & 0xF;
+    if (count == 0xF) {
+        auto extended = extendedCount(l, at);
+        if (!extended) return false;
+        count = *extended;
+    }
+    const std::size_t unit = kind == 0x6 ? 2 : 1;
+    if (count > (l.offsetTable - at) / unit) return false;  // libplist refuses it as cut short
+    for (std::uint64_t i = 0; i < count; ++i, at += unit) {
+        if (readBigEndian(l.bytes, at, unit) == 0) return true;
+    }
+    return false;
+}
+
 // The references a container object holds (none for a scalar); nullopt when malformed.
 std::optional<std::vector<std::size_t>> referencesOf(const Layout& l, std::size_t object) {
     auto offset = l.offsetOf(object);
@@ -65,13 +102,9 @@ std::optional<std::vector<std::size_t>> referencesOf(const Layout& l, std::size_
     if (!isContainer) return std::vector<std::size_t>{};
     std::uint64_t count = marker & 0xF;
     if (count == 0xF) {  // the count follows as an integer object
-        if (at >= l.offsetTable) return std::nullopt;
-        unsigned intMarker = static_cast<unsigned char>(l.bytes[at++]);
-        if ((intMarker >> 4) != 0x1 || (intMarker & 0xF) > 3) return std::nullopt;
-        std::size_t width = std::size_t{1} << (intMarker & 0xF);
-        if (width > l.offsetTable - at) return std::nullopt;
-        count = readBigEndian(l.bytes, at, width);
-        at += width;
+        auto extended = extendedCount(l, at);
+        if (!extended) return std::nullopt;
+        count = *extended;
     }
     std::uint64_t refs = kind == 0xD ? 2 * count : count;
     if (count > l.offsetTable || refs > (l.offsetTable - at) / l.refSize) return std::nullopt;
@@ -80,6 +113,8 @@ std::optional<std::vector<std::size_t>> referencesOf(const Layout& l, std::size_
     for (std::uint64_t i = 0; i < refs; ++i, at += l.refSize) {
         std::uint64_t child = readBigEndian(l.bytes, at, l.refSize);
         if (child >= l.objectCount) return std::nullopt;
+        const bool isKey = kind == 0xD && i < count;  // a dictionary's keys come first
+        if (isKey && isStringWithNul(l, static_cast<std::size_t>(child))) return std::nullopt;
         children.push_back(static_cast<std::size_t>(child));
     }
     return children;

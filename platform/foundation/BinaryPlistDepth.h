@@ -12,7 +12,8 @@
 namespace foundation::detail {
 
 // True when `bytes` is a structurally sound binary property list whose containers nest at most
-// `maxDepth` levels (the top object is level 1) and whose references form no cycle.
+// `maxDepth` levels (the top object is level 1), whose references form no cycle, and whose
+// dictionary keys hold no NUL character (on which libplist 2.2 aborts the process).
 bool binaryPlistNestsWithin(std::string_view bytes, std::size_t maxDepth);
 
 }  // namespace foundation::detail

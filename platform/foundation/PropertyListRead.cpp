@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -144,7 +146,12 @@ objc::Ref<objc::Object> toObject(plist_t node, std::size_t depth) {
         case PLIST_DATE: {
             std::int32_t seconds = 0, micros = 0;
             ::plist_get_date_val(node, &seconds, &micros);
-            return objc::make<NSDate>(seconds + micros / 1e6);
+            // libplist hands over a binary date far out of range as parts whose sum leaves the
+            // 32-bit seconds it keeps; such a date could never be written back, so a file
+            // holding one is refused whole rather than read into a value the panel cannot store.
+            const double value = seconds + micros / 1e6;
+            if (!(std::floor(value) >= INT32_MIN && std::floor(value) <= INT32_MAX)) return nullptr;
+            return objc::make<NSDate>(value);
         }
         case PLIST_ARRAY: {
             auto list = NSArray::array();

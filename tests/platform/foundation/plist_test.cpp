@@ -152,6 +152,60 @@ TEST_F(PropertyListFile, AnswersNoneForEverythingThatIsNotAWholeDictionary) {
     }
 }
 
+// Found by fuzzing the reader: libplist 2.2 aborts the process (an assertion in
+// plist_dict_next_item) when a binary dictionary's key holds a NUL character, so such a file
+// must be refused before libplist parses it. Keys of either string form without one still read.
+TEST_F(PropertyListFile, RefusesBinaryDictionaryKeysHoldingNulWithoutAborting) {
+    using detail_plists::binaryPlist;
+    const std::string keyOf[] = {
+        std::string("\x53"
+                    "a\0b",
+                    4),                          // ASCII "a\0b"
+        std::string("\x62\x00\x41\x00\x00", 5),  // UTF-16 "A\0"
+        std::string("\x51\0", 2),                // ASCII "\0"
+    };
+    for (const std::string& key : keyOf) {
+        writeBytes(file, binaryPlist({{"\xD1", {1, 2}}, {key, {}}, {"\x09", {}}}));
+        EXPECT_FALSE(NSDictionary::dictionaryWithContentsOfFile(kSettings)) << key.size();
+        // The same string as a value is only a string.
+        writeBytes(file, binaryPlist({{"\xD1", {1, 2}}, {"\x51k", {}}, {key, {}}}));
+        EXPECT_TRUE(NSDictionary::dictionaryWithContentsOfFile(kSettings)) << key.size();
+    }
+    writeBytes(file,
+               binaryPlist(
+                   {{"\xD1", {1, 2}}, {std::string("\x62\x00\x41\x00\xe9", 5), {}}, {"\x09", {}}}));
+    auto read = NSDictionary::dictionaryWithContentsOfFile(kSettings);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(foundation::boolValue(read->objectForKey("A\xc3\xa9")));
+}
+
+// Found by fuzzing the reader: a binary date far out of range came back from libplist as parts
+// whose sum leaves the 32-bit seconds that libplist keeps, so the value read could never be
+// written back (the panel's next change would fail for good). Such a file is refused whole;
+// dates within the range still read and write back.
+TEST_F(PropertyListFile, ReadsOnlyDatesThatCanBeWrittenBack) {
+    using detail_plists::binaryPlist;
+    auto withDate = [](const char* bigEndianDouble) {
+        return binaryPlist({{"\xD1", {1, 2}},
+                            {"\x51k", {}},
+                            {std::string("\x33") + std::string(bigEndianDouble, 8), {}}});
+    };
+    for (const char* outOfRange : {"\x7e\x37\xe4\x3c\x88\x00\x75\x9c",     // 1e300
+                                   "\x7f\xf8\x00\x00\x00\x00\x00\x00",     // NaN
+                                   "\x7f\xf0\x00\x00\x00\x00\x00\x00",     // infinity
+                                   "\xff\xf0\x00\x00\x00\x00\x00\x00"}) {  // -infinity
+        writeBytes(file, withDate(outOfRange));
+        EXPECT_FALSE(NSDictionary::dictionaryWithContentsOfFile(kSettings));
+    }
+    writeBytes(file, withDate("\x41\xd0\x00\x00\x00\x10\x00\x00"));  // 1073741824.25
+    auto read = NSDictionary::dictionaryWithContentsOfFile(kSettings);
+    ASSERT_TRUE(read);
+    auto* date = objc::cast<NSDate>(read->objectForKey("k"));
+    ASSERT_TRUE(date);
+    EXPECT_NEAR(date->timeIntervalSinceReferenceDate(), 1073741824.25, 1e-6);
+    EXPECT_TRUE(read->writeToFile(kSettings, true));
+}
+
 TEST_F(PropertyListFile, ReadsDocumentsNestedUpToTheLimit) {
     writeBytes(file, deepBinaryPlist(foundation::kMaxPropertyListDepth));
     EXPECT_TRUE(NSDictionary::dictionaryWithContentsOfFile(kSettings));
