@@ -12,6 +12,7 @@
 #include "platform/device/device_root.h"
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
+#include "platform/foundation/NSString.h"
 
 namespace duskveil::testing {
 

@@ -1,0 +1,169 @@
+// injectorInit's steps in this process, on tables of the test's own: what an inert library
+// leaves alone, and what an active one does with an empty table.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "injector/Duskveil.h"
+#include "injector/bootstrap.h"
+#include "platform/corefoundation/CFNotificationCenter.h"
+#include "sim/maps/map_classes.h"
+#include "sim/maps/stand_in.h"
+#include "tests/injector/settings_files.h"
+#include "tests/sim/temp_root.h"
+
+namespace {
+
+using namespace duskveil;
+using namespace duskveil::testing;
+using namespace std::chrono_literals;
+
+constexpr const char* kAppPath = "/Applications/BootstrapTest.app";
+constexpr const char* kAppIdentifier = "com.example.bootstrap";
+const std::string kPerAppKey = std::string(kPerAppKeyPrefix) + kAppIdentifier;
+
+// A class of the test's own, with one entry in the test's table.
+int refreshes = 0;
+void refresh(id, SEL) {
+    ++refreshes;
+}
+substrate::Imp<void> previousRefresh;
+void replacedRefresh(id self, SEL cmd) {
+    previousRefresh(self, cmd);
+}
+
+// The notifications this process has seen, so a test knows a post has been delivered here.
+std::atomic<int> delivered{0};
+void countDelivery(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
+    delivered.fetch_add(1);
+}
+
+// One device root for the whole process: the notification centre joins the root that is
+// current when an observer is added.
+class DeviceRoot : public ::testing::Environment {
+  public:
+    void SetUp() override { root_ = std::make_unique<sim::testing::TempRoot>(); }
+    void TearDown() override { root_.reset(); }
+
+  private:
+    std::unique_ptr<sim::testing::TempRoot> root_;
+};
+const auto* const environment = ::testing::AddGlobalTestEnvironment(new DeviceRoot);
+
+class Bootstrap : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(*device::hostPath(kAppPath));
+        writePlist(std::string(kAppPath) + "/Info.plist",
+                   {{"CFBundleIdentifier", NSString::string(kAppIdentifier)}});
+        ::setenv("DUSKVEIL_MAIN_BUNDLE", kAppPath, 1);
+        sim::maps::registerMapClasses(sim::maps::appMapClassNames());
+        Class probe = objc::registerClass("BootstrapProbe", NSObject::staticClass());
+        objc::addMethod<void>(probe, "refresh", refresh);
+        static bool observing = [] {
+            CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
+                                            countDelivery,
+                                            NSString::string(kSettingsChangedNotification), nullptr,
+                                            CFNotificationSuspensionBehaviorCoalesce);
+            return true;
+        }();
+        (void)observing;
+    }
+    void TearDown() override {
+        nightModeState.nightMode.store(false);
+        nightModeState.followNoctis.store(false);
+    }
+
+    // Posts the change notification and waits until this process has had it delivered, plus
+    // a moment for any other observer of the process.
+    static void postAndSettle() {
+        int before = delivered.load();
+        CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
+                                             NSString::string(kSettingsChangedNotification),
+                                             nullptr, nullptr, true);
+        for (int i = 0; i < 500 && delivered.load() == before; ++i)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_GT(delivered.load(), before) << "the notification was delivered";
+        std::this_thread::sleep_for(100ms);
+    }
+
+    static bool nightModeBecomes(bool wanted) {
+        for (int i = 0; i < 500; ++i, std::this_thread::sleep_for(10ms)) {
+            if (nightModeState.nightMode.load() == wanted) return true;
+        }
+        return false;
+    }
+
+    static std::vector<HookEntry> probeTable() {
+        return {hook("BootstrapProbe", "refresh", replacedRefresh, previousRefresh)};
+    }
+};
+
+enum class File { Absent, Garbage, Written };
+
+struct GateCase {
+    const char* what;
+    File file;
+    std::string perAppKey;  // empty: none
+    bool perAppValue;
+};
+
+TEST_F(Bootstrap, AnInertLibraryLoadsObservesAndReplacesNothing) {
+    const GateCase cases[] = {
+        {"no settings file", File::Absent, "", false},
+        {"an unreadable settings file", File::Garbage, "", false},
+        {"the per-app key absent", File::Written, "", false},
+        {"the per-app key false", File::Written, kPerAppKey, false},
+        {"the per-app key differing in case", File::Written, "Settings-com.example.Bootstrap",
+         true},
+        {"the per-app key as another app's", File::Written, "Settings-com.example.bootstrap2",
+         true},
+    };
+    const auto table = probeTable();
+    for (const GateCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        removeFile(kSettingsPath);
+        if (c.file == File::Garbage)
+            std::filesystem::create_directory(*device::hostPath(kSettingsPath));
+        if (c.file == File::Written) {
+            if (c.perAppKey.empty()) {
+                writePlist(kSettingsPath, {{"enabled", yes()}});
+            } else {
+                writePlist(kSettingsPath,
+                           {{"enabled", yes()}, {c.perAppKey, c.perAppValue ? yes() : no()}});
+            }
+        }
+        initialise(table);
+        EXPECT_FALSE(nightModeState.nightMode.load()) << "the settings were not read";
+        EXPECT_FALSE(previousRefresh) << "nothing was replaced";
+        EXPECT_EQ(objc_getClass("PXPlacesMapView"), nullptr) << "PlacesKit was not loaded";
+
+        std::filesystem::remove_all(*device::hostPath(kSettingsPath));
+        writePlist(kSettingsPath, {{"enabled", yes()}});
+        postAndSettle();
+        EXPECT_FALSE(nightModeState.nightMode.load()) << "no observer reloads the settings";
+    }
+}
+
+TEST_F(Bootstrap, AnActiveLibraryWithAnEmptyTableReloadsAndChangesNoMethod) {
+    writePlist(kSettingsPath, {{"enabled", yes()}, {kPerAppKey, yes()}});
+    initialise({});
+    EXPECT_TRUE(nightModeState.nightMode.load()) << "the first reload ran";
+    EXPECT_NE(objc_getClass("PXPlacesMapView"), nullptr) << "PlacesKit was loaded";
+    for (const auto& entry : hookTable()) {
+        EXPECT_FALSE(sim::maps::isReplaced(entry.className, entry.selector))
+            << entry.className << " " << entry.selector;
+    }
+
+    writePlist(kSettingsPath, {{"enabled", no()}, {kPerAppKey, yes()}});
+    postAndSettle();
+    EXPECT_TRUE(nightModeBecomes(false)) << "the observer reloaded the settings";
+    writePlist(kSettingsPath, {{"enabled", yes()}});
+    postAndSettle();
+    EXPECT_TRUE(nightModeBecomes(true)) << "the per-app key is not read again";
+}
+
+}  // namespace
