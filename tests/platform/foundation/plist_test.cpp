@@ -131,7 +131,7 @@ TEST_F(PropertyListFile, AnswersNoneForEverythingThatIsNotAWholeDictionary) {
         {"truncated XML", good.substr(0, good.size() / 2)},
         {"truncated binary", goodBinary.substr(0, goodBinary.size() - 5)},
         {"binary with its trailer cut", goodBinary.substr(0, goodBinary.size() - 32)},
-        {"garbage", std::string("\x13\x37\xde\xad\xbe\xef\x00\xff garbage", 18)},
+        {"garbage", std::string("\x13\x37\xde\xad\xbe\xef\x00\xff garbage", 16)},
         {"binary magic then garbage", "bplist00" + std::string(64, '\xff')},
         {"an array at the top", "<plist><array><true/></array></plist>"},
         {"a string at the top", "<plist><string>x</string></plist>"},
