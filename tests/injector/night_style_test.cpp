@@ -79,7 +79,8 @@ TEST(NightStyleJSON, HoldsTheTwentyOneRulesInOrderEachWithThreeMembersAndOneStyl
         ASSERT_TRUE(stylers.is_array());
         ASSERT_EQ(stylers.size(), 1u);
         ASSERT_EQ(stylers[0].size(), 1u);
-        const auto& [name, value] = *stylers[0].items().begin();
+        const std::string name = stylers[0].begin().key();
+        const Json& value = stylers[0].begin().value();
         EXPECT_EQ(name, kRules[i].styler);
         EXPECT_EQ(value.dump(), kRules[i].value);
         if (name == "color") {
