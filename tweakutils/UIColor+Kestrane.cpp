@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 
+#include "platform/coregraphics/CGBitmapContext.h"
+#include "platform/foundation/NSLog.h"
+#include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSScanner.h"
+#include "platform/uikit/UIGraphics.h"
+#include "platform/uikit/UIScreen.h"
+#include "tweakutils/detail/MainColours.h"
 
 namespace UIColorKestrane {
 
@@ -106,6 +114,161 @@ objc::Ref<NSString> kx_hexStringFromColor(const UIColor* color) {
     }
     return NSString::stringWithFormat("#%02X%02X%02X", byteValue(red), byteValue(green),
                                       byteValue(blue));
+}
+
+}  // namespace UIColorKestrane
+
+// ---- Colours and images ----
+
+namespace UIColorKestrane {
+
+namespace {
+
+struct ContextRelease {
+    void operator()(CGContextRef context) const noexcept { CGContextRelease(context); }
+};
+using ContextPtr = std::unique_ptr<CGContext, ContextRelease>;
+
+// A premultiplied RGBA bitmap in `space` over `pixels` (width × height × 4 bytes, zero).
+ContextPtr bitmapOver(std::vector<std::uint8_t>& pixels, std::size_t width, std::size_t height,
+                      CGColorSpaceRef space) {
+    return ContextPtr(
+        CGBitmapContextCreate(pixels.data(), width, height, 8, width * 4, space,
+                              kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big));
+}
+
+struct SamplingLevel {
+    float side, spread, separation;
+};
+
+SamplingLevel samplingLevel(std::int32_t detail) {
+    if (detail == 0) return {4, 1, 100};
+    if (detail == 2) return {100, 10, 20};
+    return {10, 2, 60};
+}
+
+// The image's pixels at full size, premultiplied RGBA rows of width × 4 bytes, drawn with the
+// copy blend mode; nothing when the image has no pixels, none when it cannot be drawn.
+struct FullSize {
+    bool drawable = true;
+    std::vector<std::uint8_t> pixels;
+};
+
+FullSize fullSizePixels(const UIImage* image) {
+    FullSize result;
+    CGImageRef bitmap = image ? image->CGImage() : nullptr;
+    const std::size_t width = CGImageGetWidth(bitmap), height = CGImageGetHeight(bitmap);
+    if (width == 0 || height == 0) return result;
+    // The device's bitmap takes the image's own colour space; a grey image cannot give RGBA
+    // bytes there, so it is read through device RGB instead.
+    CGColorSpaceRef space =
+        CGColorSpaceGetModel(CGImageGetColorSpace(bitmap)) == kCGColorSpaceModelRGB
+            ? CGImageGetColorSpace(bitmap)
+            : CGColorSpaceCreateDeviceRGB();
+    if (width > 32767 || height > 32767) {
+        result.drawable = false;
+        return result;
+    }
+    result.pixels.assign(width * height * 4, 0);
+    ContextPtr context = bitmapOver(result.pixels, width, height, space);
+    if (!context) {
+        result.drawable = false;
+        result.pixels.clear();
+        return result;
+    }
+    CGContextSetBlendMode(context.get(), kCGBlendModeCopy);
+    CGContextDrawImage(context.get(),
+                       CGRectMake(0, 0, static_cast<CGFloat>(width), static_cast<CGFloat>(height)),
+                       bitmap);
+    return result;
+}
+
+}  // namespace
+
+objc::Ref<NSDictionary> mainColoursInImage(const UIImage* image, std::int32_t detail) {
+    const SamplingLevel level = samplingLevel(detail);
+    const auto side = static_cast<std::size_t>(level.side);
+    std::vector<std::uint8_t> pixels(side * side * 4, 0);
+    if (ContextPtr context = bitmapOver(pixels, side, side, CGColorSpaceCreateDeviceRGB())) {
+        CGContextDrawImage(context.get(), CGRectMake(0, 0, level.side, level.side),
+                           image ? image->CGImage() : nullptr);
+    }
+    const auto kept =
+        detail::keptTriples(pixels.data(), side * side, static_cast<int>(level.spread),
+                            static_cast<int>(level.separation));
+    float total = 0;
+    for (const auto& triple : kept) total += static_cast<float>(triple.count);
+    auto result = NSMutableDictionary::dictionary();
+    for (const auto& triple : kept) {
+        auto colour = UIColor::colorWithRed(static_cast<float>(triple.red) / 255.0f,
+                                            static_cast<float>(triple.green) / 255.0f,
+                                            static_cast<float>(triple.blue) / 255.0f, 1.0);
+        const float share = static_cast<float>(triple.count) / total;
+        result->setObject(NSNumber::numberWithDouble(share), colour.get());
+    }
+    return result;
+}
+
+objc::Ref<UIColor> averageColorForImage(const UIImage* image) {
+    std::vector<std::uint8_t> pixel(4, 0);
+    if (ContextPtr context = bitmapOver(pixel, 1, 1, CGColorSpaceCreateDeviceRGB()))
+        CGContextDrawImage(context.get(), CGRectMake(0, 0, 1, 1),
+                           image ? image->CGImage() : nullptr);
+    const double r = pixel[0], g = pixel[1], b = pixel[2], a = pixel[3];
+    // The bytes are premultiplied: dividing by alpha's byte gives the colour back.
+    if (a > 0) return UIColor::colorWithRed(r / a, g / a, b / a, a / 255);
+    return UIColor::colorWithRed(r / 255, g / 255, b / 255, 0);
+}
+
+bool imageIsLightColor(const UIImage* image) {
+    const FullSize full = fullSizePixels(image);
+    if (!full.drawable) return false;
+    for (std::size_t i = 0; i < full.pixels.size(); i += 4) {
+        const float red = static_cast<float>(full.pixels[i]) / 255.0f;
+        const float green = static_cast<float>(full.pixels[i + 1]) / 255.0f;
+        const float blue = static_cast<float>(full.pixels[i + 2]) / 255.0f;
+        const float alpha = static_cast<float>(full.pixels[i + 3]) / 255.0f;
+        auto hex = NSString::string(foundation::format(
+            "#%02lX%02lX%02lX%02lX", std::lround(red * 255.0f), std::lround(green * 255.0f),
+            std::lround(blue * 255.0f), std::lround(alpha * 255.0f)));
+        NSLog("%@ red: %f green: %f, blue:%f alpha: %f HEX:%@", image, static_cast<double>(red),
+              static_cast<double>(green), static_cast<double>(blue), static_cast<double>(alpha),
+              hex);
+        if (!isLightColor(UIColor::colorWithRed(red, green, blue, alpha).get())) return false;
+    }
+    return true;
+}
+
+bool imageIsAllWhite(const UIImage* image) {
+    const FullSize full = fullSizePixels(image);
+    if (!full.drawable) return false;
+    // Eight bytes at a time: a word of all ones is eight bytes of 255.
+    const std::uint8_t* bytes = full.pixels.data();
+    const std::size_t size = full.pixels.size();
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        if (word != ~std::uint64_t{0}) return false;
+    }
+    for (; i < size; ++i)
+        if (bytes[i] != 255) return false;
+    return true;
+}
+
+objc::Ref<UIImage> imageWithColor(const UIColor* color, CGRect bounds) {
+    uikit::ImageContextScope surface(bounds.size, false, UIScreen::mainScreen()->scale());
+    if (color) color->setFill();
+    UIRectFill(bounds);
+    return UIGraphicsGetImageFromCurrentImageContext();
+}
+
+objc::Ref<UIImage> thumbnailWithSize(const UIColor* self, CGSize size) {
+    if (!self) return nullptr;
+    uikit::ImageContextScope surface(size, false, 1);
+    CGContextSetFillColorWithColor(surface.context(), self->CGColor());
+    CGContextFillRect(surface.context(), CGRectMake(0, 0, size.width, size.height));
+    return UIGraphicsGetImageFromCurrentImageContext();
 }
 
 }  // namespace UIColorKestrane

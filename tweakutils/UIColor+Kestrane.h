@@ -8,8 +8,12 @@
 // As a message to none does, every instance method answers none (or false) for a none receiver.
 #pragma once
 
+#include <cstdint>
+
+#include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSString.h"
 #include "platform/uikit/UIColor.h"
+#include "platform/uikit/UIImage.h"
 
 namespace UIColorKestrane {
 
@@ -52,5 +56,43 @@ objc::Ref<UIColor> kx_colorFromHexString(const NSString* text);
 // A component outside 0...1 takes the digits it needs (1.5 red gives "#17E0000"). A colour with
 // neither form counts as all 0, "#000000". None for none.
 objc::Ref<NSString> kx_hexStringFromColor(const UIColor* color);
+
+// ---- Colours and images ----
+//
+// An absent image, or one without a bitmap, draws nothing: it reads as transparent black.
+
+// mainColoursInImage:detail:: the dominant colours of the image and the share of each, as a
+// dictionary from opaque colour to a number holding a single-precision fraction; the shares
+// add up to 1. The image is drawn stretched into a square sampling bitmap (4, 10 or 100 pixels
+// a side for detail 0, any other value, and 2), every sampled pixel's premultiplied red, green
+// and blue spread by ±1, ±2 or ±10 into candidate triples (values below 0 raised to 0), and the
+// most frequent triples kept that lie more than 100, 60 or 20 apart in some channel. Among
+// equal counts the triple with the lower red, then green, then blue comes first.
+objc::Ref<NSDictionary> mainColoursInImage(const UIImage* image, std::int32_t detail);
+
+// averageColorForImage:: the image reduced to one pixel by area averaging, un-premultiplied:
+// each colour component is its byte ÷ alpha's byte (so half-transparent red averages to red
+// 1.0 at alpha 128/255), alpha its byte ÷ 255; a transparent average is (0, 0, 0, 0).
+objc::Ref<UIColor> averageColorForImage(const UIImage* image);
+
+// imageIsLightColor:: whether every pixel of the image at full size is light (isLightColor of
+// its premultiplied components with its alpha), walked in memory order, logging one line per
+// examined pixel and stopping at the first that is not light. An image with no pixels is
+// light. A grey image is read through device RGB. An image the renderer cannot draw (a side
+// above 32,767 pixels) reads as transparent black: not light, and nothing is logged.
+bool imageIsLightColor(const UIImage* image);
+
+// imageIsAllWhite:: whether every byte of every pixel at full size is 255 (opaque white).
+// An image with no pixels is all white; one the renderer cannot draw is not.
+bool imageIsAllWhite(const UIImage* image);
+
+// imageWithColor:andBounds:: an image of bounds' size at the main screen's scale, transparent
+// except for the rectangle `bounds` itself (origin included), filled with the colour. None when
+// the size has a zero side or is too large for a surface.
+objc::Ref<UIImage> imageWithColor(const UIColor* color, CGRect bounds);
+
+// thumbnailWithSize:: a swatch of the receiver, size.width × size.height pixels at scale 1.
+// None for a none receiver or an unusable size.
+objc::Ref<UIImage> thumbnailWithSize(const UIColor* self, CGSize size);
 
 }  // namespace UIColorKestrane
