@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSString.h"
@@ -10,6 +11,34 @@
 namespace sim::maps {
 
 namespace {
+
+// A style is four levels deep; nlohmann's parser copes with any depth, but keeping a styler's
+// value as text (dump) recurses once per level, so a document nested 100,000 deep would
+// overflow the stack. Deeper documents are refused before they are parsed.
+constexpr std::size_t kMaxStyleDepth = 256;
+
+// True when the brackets of the text, outside its strings, never open deeper than `limit`.
+bool nestsWithin(std::string_view json, std::size_t limit) {
+    std::size_t depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;  // the escaped character cannot end the string
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return true;
+}
 
 std::optional<std::string> optionalString(const nlohmann::json& rule, const char* member) {
     auto it = rule.find(member);
@@ -56,6 +85,7 @@ Class GMSMapStyle::staticClass() {
 
 objc::Ref<GMSMapStyle> GMSMapStyle::styleWithJSONString(const std::string& json) {
     parses_.fetch_add(1, std::memory_order_relaxed);
+    if (!nestsWithin(json, kMaxStyleDepth)) return nullptr;
     auto document = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
     if (!document.is_array()) return nullptr;
     auto style = objc::make<GMSMapStyle>();

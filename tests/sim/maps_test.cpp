@@ -67,6 +67,23 @@ TEST(GMSMapStyle, ARuleWithoutTypesAppliesToAllAndValuesKeepTheirJsonText) {
     EXPECT_EQ(rule.stylers.at(0).value, "-80");
 }
 
+// Found by fuzzing the parser: keeping a styler's value as JSON text recursed once per level,
+// so a value nested 100,000 deep overflowed the stack. Such a document is refused; a value
+// nested deeply within the limit still parses.
+TEST(GMSMapStyle, RefusesDocumentsNestedTooDeepWithoutOverflowingTheStack) {
+    auto styleNesting = [](std::size_t levels) {
+        return R"([{"stylers": [{"a": )" + std::string(levels, '[') + std::string(levels, ']') +
+               "}]}]";
+    };
+    EXPECT_FALSE(GMSMapStyle::styleWithJSONString(styleNesting(100'000)));
+    auto within = GMSMapStyle::styleWithJSONString(styleNesting(200));
+    ASSERT_TRUE(within);
+    EXPECT_EQ(within->rules().at(0).stylers.at(0).value.size(), 400u);
+    // Brackets inside strings are text, not nesting.
+    EXPECT_TRUE(GMSMapStyle::styleWithJSONString(R"([{"stylers": [{"a": ")" +
+                                                 std::string(100'000, '[') + R"(\""}]}])"));
+}
+
 TEST(MapClasses, RegisterOnlyTheClassesThatAreNamed) {
     EXPECT_EQ(objc_getClass("MGLMapView"), nullptr);
     EXPECT_TRUE(sim::maps::registerMapClass("MGLMapView"));
