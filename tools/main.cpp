@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     tools::addDeviceCommand(app);
     tools::addColorCommand(app);
     tools::addMd5Command(app);
+    tools::addSettingsCommand(app);
 
     try {
         app.parse(argc, argv);

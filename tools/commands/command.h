@@ -22,5 +22,6 @@ void addRootOption(CLI::App& command);
 void addDeviceCommand(CLI::App& app);
 void addColorCommand(CLI::App& app);
 void addMd5Command(CLI::App& app);
+void addSettingsCommand(CLI::App& app);
 
 }  // namespace tools

@@ -1,0 +1,13 @@
+#include "duskveilsettings/registration.h"
+
+#include "duskveilsettings/DVRootListController.h"
+#include "duskveilsettings/MyTweaksController.h"
+
+namespace duskveilsettings {
+
+void registerPageClasses() {
+    DVRootListController::staticClass();
+    MyTweaksController::staticClass();
+}
+
+}  // namespace duskveilsettings

@@ -1,0 +1,145 @@
+#include "sim/settings/settings_host.h"
+
+#include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSDictionary.h"
+#include "platform/foundation/NSNumber.h"
+#include "platform/foundation/NSString.h"
+
+namespace sim {
+
+namespace {
+
+std::string stringProperty(const PSSpecifier* row, std::string_view key) {
+    auto* text = objc::cast<NSString>(row->propertyForKey(key));
+    return text ? text->utf8() : "";
+}
+
+std::string pageName(const PSSpecifier* row) {
+    std::string id = stringProperty(row, "id");
+    return id.empty() ? row->name()->utf8() : id;
+}
+
+std::string shownValue(const objc::Object* value) {
+    if (!value) return "(none)";
+    if (auto* number = objc::cast<NSNumber>(const_cast<objc::Object*>(value));
+        number && number->kind() == NSNumber::Kind::Boolean) {
+        return number->boolValue() ? "on" : "off";
+    }
+    return objc::describe(value);
+}
+
+std::string dictionaryString(const NSDictionary* dictionary, std::string_view key) {
+    auto* text = dictionary ? objc::cast<NSString>(dictionary->objectForKey(key)) : nullptr;
+    return text ? text->utf8() : "";
+}
+
+}  // namespace
+
+SettingsPage SettingsPage::open(Class controllerClass, objc::Ref<NSBundle> bundle) {
+    const std::string name = controllerClass ? class_getName(controllerClass) : "(none)";
+    objc::Ref<objc::Object> made = objc::createInstance(controllerClass);
+    auto* controller = objc::cast<PSListController>(made.get());
+    if (!controller) throw SettingsError("class " + name + " is not a list controller");
+    SettingsPage page;
+    page.controller_ = objc::Ref<PSListController>::retain(controller);
+    page.bundle_ = bundle;
+    controller->setBundle(std::move(bundle));
+    objc::send<void>(controller, "viewDidLoad");
+    objc::Ref<objc::Object> rows = objc::send<objc::Ref<objc::Object>>(controller, "specifiers");
+    page.specifiers_ = objc::Ref<NSArray>::retain(objc::cast<NSArray>(rows.get()));
+    if (!page.specifiers_) {
+        const std::string& why = controller->specifierLoadError();
+        throw SettingsError("the page " + name + " has no rows: " +
+                            (why.empty() ? "its specifiers answered none" : why));
+    }
+    page.title_ = controller->title();
+    return page;
+}
+
+std::vector<SettingsRow> SettingsPage::rows() const {
+    std::vector<SettingsRow> rows;
+    for (const auto& object : specifiers_->objects()) {
+        auto* row = objc::cast<PSSpecifier>(object.get());
+        if (!row) continue;
+        SettingsRow shown;
+        shown.cell = preferences::cellTypeName(row->cellType());
+        shown.label = row->name()->utf8();
+        shown.key = stringProperty(row, "key");
+        if (row->getter()) {
+            objc::Ref<objc::Object> value =
+                objc::send<objc::Ref<objc::Object>>(row->target(), row->getter(), row);
+            shown.value = shownValue(value.get());
+        }
+        if (row->action()) shown.action = sel_getName(row->action());
+        if (row->detailControllerClass()) {
+            shown.detail = class_getName(row->detailControllerClass());
+            shown.page = pageName(row);
+        }
+        rows.push_back(std::move(shown));
+    }
+    return rows;
+}
+
+PSSpecifier* SettingsPage::find(std::string_view what,
+                                bool (*matches)(PSSpecifier*, std::string_view)) const {
+    for (const auto& object : specifiers_->objects()) {
+        auto* row = objc::cast<PSSpecifier>(object.get());
+        if (row && matches(row, what)) return row;
+    }
+    return nullptr;
+}
+
+void SettingsPage::setSwitch(std::string_view key, bool on) const {
+    PSSpecifier* row = find(key, [](PSSpecifier* r, std::string_view k) {
+        return r->cellType() == preferences::PSSwitchCell && stringProperty(r, "key") == k;
+    });
+    if (!row) throw SettingsError("no switch with key \"" + std::string(key) + "\" on " + title_);
+    objc::send<void>(row->target(), row->setter(), NSNumber::numberWithBool(on), row);
+}
+
+void SettingsPage::tap(std::string_view label) const {
+    PSSpecifier* row = find(label, [](PSSpecifier* r, std::string_view l) {
+        return r->name()->utf8() == l && r->action() != nullptr;
+    });
+    if (!row)
+        throw SettingsError("no row \"" + std::string(label) + "\" with an action on " + title_);
+    const std::string_view action = sel_getName(row->action());
+    if (action.ends_with(':')) {
+        objc::send<void>(row->target(), row->action(), row);
+    } else {
+        objc::send<void>(row->target(), row->action());
+    }
+}
+
+SettingsPage SettingsPage::linkedPage(std::string_view name) const {
+    PSSpecifier* row = find(name, [](PSSpecifier* r, std::string_view n) {
+        return r->detailControllerClass() != nullptr && pageName(r) == n;
+    });
+    if (!row) throw SettingsError("no page \"" + std::string(name) + "\" linked from " + title_);
+    // The linked page is made by its class's name, as the device resolves "detail".
+    return open(objc_getClass(class_getName(row->detailControllerClass())), bundle_);
+}
+
+SettingsPage openSettingsEntry(std::string_view entryDevicePath) {
+    const std::string entryPath(entryDevicePath);
+    auto entryFile = NSDictionary::dictionaryWithContentsOfFile(entryPath);
+    auto* entry = entryFile ? objc::cast<NSDictionary>(entryFile->objectForKey("entry")) : nullptr;
+    const std::string bundleName = dictionaryString(entry, "bundle");
+    if (bundleName.empty()) {
+        throw SettingsError(entryPath +
+                            ": no Settings entry naming a bundle (is the device laid out?)");
+    }
+    const std::string bundlePath = "/Library/PreferenceBundles/" + bundleName + ".bundle";
+    objc::Ref<NSBundle> bundle = NSBundle::bundleWithPath(bundlePath);
+    if (!bundle) throw SettingsError(bundlePath + ": no such bundle");
+    if (!bundle->load()) throw SettingsError(bundlePath + ": its executable cannot be loaded");
+    std::string principal = dictionaryString(bundle->infoDictionary(), "NSPrincipalClass");
+    if (principal.empty()) principal = dictionaryString(entry, "detail");
+    if (principal.empty())
+        throw SettingsError(bundlePath + ": Info.plist names no NSPrincipalClass");
+    Class cls = objc_getClass(principal);
+    if (!cls) throw SettingsError(bundlePath + ": its executable registers no class " + principal);
+    return SettingsPage::open(cls, std::move(bundle));
+}
+
+}  // namespace sim

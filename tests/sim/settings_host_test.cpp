@@ -1,0 +1,165 @@
+// The Settings host on a laid-out device: the real plug-in, loaded from its bundle, driven by
+// message; and the `duskveil settings` command as a separate process.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/device/device_root.h"
+#include "platform/foundation/NSDictionary.h"
+#include "platform/foundation/NSNumber.h"
+#include "platform/uikit/UIApplication.h"
+#include "sim/device/device_layout.h"
+#include "sim/settings/settings_host.h"
+
+namespace {
+
+constexpr char kSettingsFile[] =
+    "/var/mobile/Library/Preferences/com.kestrane.duskveilsettings.plist";
+constexpr char kRootList[] = "/Library/PreferenceBundles/duskveilsettings.bundle/Root.plist";
+
+class SettingsHost : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "duskveil-settings-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        root_ = pattern;
+        device::setRoot(root_);
+        sim::initDevice(root_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    std::filesystem::path host(std::string_view path) const { return *device::hostPath(path); }
+
+    const sim::SettingsRow* rowWithKey(const std::vector<sim::SettingsRow>& rows,
+                                       const std::string& key) {
+        for (const auto& row : rows) {
+            if (row.key == key) return &row;
+        }
+        return nullptr;
+    }
+
+    // Runs `duskveil ARGS` on this root; answers its exit status and fills `output`.
+    int runCommand(const std::string& args, std::string& output) const {
+        const std::string command =
+            std::string(DUSKVEIL_BINARY) + " " + args + " --root " + root_.string() + " 2>&1";
+        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+        if (!pipe) return -1;
+        std::array<char, 512> buffer;
+        output.clear();
+        while (std::fgets(buffer.data(), buffer.size(), pipe.get())) output += buffer.data();
+        const int status = pclose(pipe.release());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::filesystem::path root_;
+};
+
+TEST_F(SettingsHost, ShowsTheRootPageOfTheLoadedPlugIn) {
+    sim::SettingsPage page = sim::openSettingsEntry();
+    EXPECT_EQ(page.title(), "Duskveil");
+    EXPECT_STREQ(class_getName(page.controller()->isa()), "DVRootListController");
+    EXPECT_TRUE(page.controller()->isViewLoaded());
+    auto rows = page.rows();
+    const sim::SettingsRow* enabled = rowWithKey(rows, "enabled");
+    ASSERT_TRUE(enabled);
+    EXPECT_EQ(enabled->cell, "PSSwitchCell");
+    EXPECT_EQ(enabled->value, "off") << "the row's default, as no file exists";
+    EXPECT_FALSE(std::filesystem::exists(host(kSettingsFile)));
+}
+
+TEST_F(SettingsHost, SettingASwitchStoresItThroughThePage) {
+    sim::SettingsPage page = sim::openSettingsEntry();
+    page.setSwitch("enabled", true);
+    page.setSwitch("Settings-com.apple.Maps", true);
+    auto file = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->count(), 2u);
+    EXPECT_TRUE(objc::isEqual(file->objectForKey("enabled"), NSNumber::numberWithBool(true)));
+    EXPECT_EQ(rowWithKey(page.rows(), "enabled")->value, "on");
+    EXPECT_THROW(page.setSwitch("no-such-key", true), sim::SettingsError);
+}
+
+TEST_F(SettingsHost, TappingRunsButtonsAndProductRows) {
+    std::vector<std::string> opened;
+    UIApplication::setOpenedURLObserver([&](const std::string& url) { opened.push_back(url); });
+    sim::SettingsPage root = sim::openSettingsEntry();
+    root.tap("Email Support");
+    sim::SettingsPage tweaks = root.linkedPage("my_tweaks");
+    EXPECT_STREQ(class_getName(tweaks.controller()->isa()), "MyTweaksController");
+    EXPECT_EQ(tweaks.title(), "My Tweaks");
+    tweaks.tap("Lumen Dock");
+    UIApplication::setOpenedURLObserver(nullptr);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].rfind("mailto:", 0), 0u);
+    EXPECT_NE(opened[1].find("/package/com.kestrane.lumendock"), std::string::npos) << opened[1];
+    EXPECT_THROW(root.tap("Night mode"), sim::SettingsError) << "a group has no action";
+    EXPECT_THROW(root.linkedPage("nowhere"), sim::SettingsError);
+}
+
+TEST_F(SettingsHost, AMalformedRootListIsAClearErrorNotACrash) {
+    struct Case {
+        std::string content;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"garbage", "Root.plist: is not a property-list dictionary"},
+        {"<?xml version=\"1.0\"?><plist "
+         "version=\"1.0\"><dict><key>items</key><string>x</string></dict></plist>",
+         "has no \"items\" array"},
+        {"<?xml version=\"1.0\"?><plist "
+         "version=\"1.0\"><dict><key>items</key><array><dict><key>cell</key>"
+         "<string>PSBogusCell</string></dict></array></dict></plist>",
+         "items[0]: cell \"PSBogusCell\""},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(host(kRootList), std::ios::trunc) << c.content;
+        try {
+            sim::openSettingsEntry();
+            ADD_FAILURE() << "no error for " << c.content;
+        } catch (const sim::SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+    }
+    std::filesystem::remove(host("/Library/PreferenceLoader/Preferences/duskveilsettings.plist"));
+    EXPECT_THROW(sim::openSettingsEntry(), sim::SettingsError);
+}
+
+TEST_F(SettingsHost, TheCommandShowsSetsAndTaps) {
+    std::string output;
+    ASSERT_EQ(runCommand("settings show", output), 0) << output;
+    EXPECT_NE(output.find("[PSSwitchCell] Enabled = off  (key enabled)"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("[PSButtonCell] Respring  (action respring)"), std::string::npos)
+        << output;
+
+    ASSERT_EQ(runCommand("settings set noctisIntegration true", output), 0) << output;
+    EXPECT_EQ(output, "noctisIntegration = on\n");
+    ASSERT_EQ(runCommand("settings show", output), 0) << output;
+    EXPECT_NE(output.find("Follow Noctis = on"), std::string::npos) << output;
+
+    ASSERT_EQ(runCommand("settings tap 'Quiet Hours' --page my_tweaks", output), 0) << output;
+    EXPECT_NE(output.find("opened "), std::string::npos) << output;
+    EXPECT_NE(output.find("com.kestrane.quiethours"), std::string::npos) << output;
+
+    EXPECT_EQ(runCommand("settings set enabled maybe", output), 1);
+    EXPECT_NE(output.find("true or false"), std::string::npos) << output;
+    EXPECT_EQ(runCommand("settings tap Nothing", output), 1);
+    EXPECT_NE(output.find("no row \"Nothing\""), std::string::npos) << output;
+
+    std::ofstream(host(kRootList), std::ios::trunc) << "garbage";
+    EXPECT_EQ(runCommand("settings show", output), 1);
+    EXPECT_NE(output.find("duskveil: "), std::string::npos) << output;
+    EXPECT_NE(output.find("Root.plist"), std::string::npos) << output;
+}
+
+}  // namespace
