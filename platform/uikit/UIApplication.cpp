@@ -152,8 +152,12 @@ UIApplication* UIApplication::sharedApplication() {
 std::string UIApplication::systemVersion() {
     auto plist = NSDictionary::dictionaryWithContentsOfFile(kSystemVersionPlist);
     auto* version = plist ? objc::cast<NSString>(plist->objectForKey("ProductVersion")) : nullptr;
-    return version && !version->utf8().empty() ? version->utf8()
-                                               : std::string(kModernSystemVersion);
+    // A version that does not start with its major number says nothing: the modern default.
+    if (!version || version->utf8().empty() ||
+        !std::isdigit(static_cast<unsigned char>(version->utf8()[0]))) {
+        return std::string(kModernSystemVersion);
+    }
+    return version->utf8();
 }
 
 bool UIApplication::deviceHandlesScheme(std::string_view scheme) {
@@ -162,11 +166,12 @@ bool UIApplication::deviceHandlesScheme(std::string_view scheme) {
         if (equalIgnoringCase(scheme, own)) return true;
     }
     auto applications = device::hostPath("/Applications");
+    if (!applications) return false;
     std::error_code error;
-    if (!applications || !std::filesystem::is_directory(*applications, error)) return false;
-    for (const auto& app : std::filesystem::directory_iterator(*applications, error)) {
-        if (app.path().extension() != ".app") continue;
-        const std::string info = "/Applications/" + app.path().filename().string() + "/Info.plist";
+    std::filesystem::directory_iterator app(*applications, error);
+    for (; !error && app != std::filesystem::directory_iterator(); app.increment(error)) {
+        if (app->path().extension() != ".app") continue;
+        const std::string info = "/Applications/" + app->path().filename().string() + "/Info.plist";
         auto plist = NSDictionary::dictionaryWithContentsOfFile(info);
         if (plist && appDeclaresScheme(plist, scheme)) return true;
     }

@@ -46,7 +46,8 @@ class UIApplication : public objc::NSObject {
     // current device root (again when the root changes) and never freed.
     static UIApplication* sharedApplication();
 
-    // The device root's system version ("9.3.5"), kModernSystemVersion when not set.
+    // The device root's system version ("9.3.5"); kModernSystemVersion when not set or when
+    // it does not start with a number.
     static std::string systemVersion();
 
     // Whether some app of the device takes URLs of `scheme` (compared without case).

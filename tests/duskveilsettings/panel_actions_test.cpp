@@ -28,7 +28,8 @@ TEST_F(PanelActions, RespringStartsKillallWithExactlyItsThreeArgumentsAndNoEnvir
     std::filesystem::create_directories(killall.parent_path());
     std::filesystem::copy_file(RECORDING_KILLALL, killall,
                                std::filesystem::copy_options::overwrite_existing);
-    ASSERT_EQ(::setenv("DUSKVEIL_SHOULD_NOT_REACH_KILLALL", "1", 1), 0);
+    ASSERT_TRUE(std::getenv("DUSKVEIL_ROOT"))
+        << "this process has an environment, which killall must not get";
 
     tap("respring");
 
