@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <list>
 #include <thread>
 
 #include "platform/corefoundation/CFNotificationCenter.h"
@@ -45,9 +46,11 @@ struct Observer {
     }
 };
 
-// Observers stay registered for the process's lifetime, so they are never freed.
+// Observers stay registered for the process's lifetime, so they are never freed: the
+// delivery thread may still run a callback while the process exits.
 Observer& observe(const char* name) {
-    return *new Observer(name);
+    static auto* observers = new std::list<Observer>;
+    return observers->emplace_back(name);
 }
 
 class PreferenceValues : public PanelTest {
