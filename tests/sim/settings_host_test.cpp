@@ -5,12 +5,16 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "platform/corefoundation/CFNotificationCenter.h"
 #include "platform/device/device_root.h"
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
@@ -160,6 +164,32 @@ TEST_F(SettingsHost, TheCommandShowsSetsAndTaps) {
     EXPECT_EQ(runCommand("settings show", output), 1);
     EXPECT_NE(output.find("duskveil: "), std::string::npos) << output;
     EXPECT_NE(output.find("Root.plist"), std::string::npos) << output;
+}
+
+// The road of one change: the Settings app, a process of its own, stores the value and posts;
+// an observer in this process, as an app's injector would be, receives the notification and
+// then finds the new value in the file.
+std::atomic<int> changes{0};
+void changed(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
+    changes.fetch_add(1, std::memory_order_relaxed);
+}
+
+TEST_F(SettingsHost, AChangeInTheSettingsProcessReachesAnObserverInAnother) {
+    CFNotificationCenterAddObserver(
+        CFNotificationCenterGetDarwinNotifyCenter(), nullptr, changed,
+        NSString::string("com.kestrane.duskveilsettings/settingschanged"), nullptr,
+        CFNotificationSuspensionBehaviorDeliverImmediately);
+    changes = 0;
+    std::string output;
+    ASSERT_EQ(runCommand("settings set enabled true", output), 0) << output;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (changes.load() < 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(changes.load(), 1);
+    auto file = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(objc::isEqual(file->objectForKey("enabled"), NSNumber::numberWithBool(true)));
 }
 
 }  // namespace
