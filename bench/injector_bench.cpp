@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "injector/Duskveil.h"
-#include "injector/map_overrides.h"
+#include "injector/night_builders.h"
 #include "sim/maps/map_classes.h"
 
 namespace {
@@ -34,14 +34,16 @@ const Installed& installed() {
 void BM_LayoutSubviewsOriginal(benchmark::State& state) {
     installed();
     auto view = objc::createInstance(objc_getClass("PlainMapView"));
-    for (auto _ : state) objc::send<void>(view, "layoutSubviews");
+    SEL layout = objc::sel("layoutSubviews");
+    for (auto _ : state) objc::send<void>(view, layout);
 }
 BENCHMARK(BM_LayoutSubviewsOriginal);
 
 void BM_LayoutSubviewsReplacedWhileOff(benchmark::State& state) {
     installed();
     auto view = objc::createInstance(objc_getClass("MKMapView"));
-    for (auto _ : state) objc::send<void>(view, "layoutSubviews");
+    SEL layout = objc::sel("layoutSubviews");
+    for (auto _ : state) objc::send<void>(view, layout);
 }
 BENCHMARK(BM_LayoutSubviewsReplacedWhileOff);
 

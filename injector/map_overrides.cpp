@@ -6,7 +6,7 @@
 // Rows 6 and 10 send `_setShowsNightMode:` without asking whether the view responds to it:
 // the runtime answers a message that a class does not implement with nothing, so a map view
 // without a night mode of its own goes on as before.
-#include "injector/map_overrides.h"
+#include "injector/night_builders.h"
 #include "injector/Duskveil.h"
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSURL.h"

@@ -1,7 +1,8 @@
+#include "injector/night_builders.h"
+
 #include <atomic>
 
 #include "injector/Duskveil.h"
-#include "injector/map_overrides.h"
 #include "injector/night_style.h"
 #include "platform/foundation/NSString.h"
 #include "platform/objc/class_method.h"

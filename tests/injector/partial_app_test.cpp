@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "injector/Duskveil.h"
-#include "injector/map_overrides.h"
+#include "injector/night_builders.h"
 #include "sim/maps/gms_map_view.h"
 #include "sim/maps/map_classes.h"
 #include "sim/maps/placeskit.h"
