@@ -142,4 +142,22 @@ TEST_F(InjectorProcesses, ARunningAppFollowsTheSettingsPanelWithoutRestarting) {
     EXPECT_EQ(waitForNight(*app, "off"), "off");
 }
 
+TEST_F(InjectorProcesses, AfterChangesInQuickSuccessionTheAppHoldsTheLastOne) {
+    writeApp(true);
+    writePlist(kSettingsPath, {{"enabled", no()}, {kPerAppKey, yes()}});
+    auto app = startApp();
+    for (int i = 0; i < 3; ++i) {
+        changeSettings({"enabled=yes"});
+        changeSettings({"enabled=no"});
+    }
+    changeSettings({"enabled=yes"});
+    EXPECT_EQ(waitForNight(*app, "on"), "on");
+    for (int i = 0; i < 3; ++i) {
+        changeSettings({"enabled=no"});
+        changeSettings({"enabled=yes"});
+    }
+    changeSettings({"enabled=no"});
+    EXPECT_EQ(waitForNight(*app, "off"), "off");
+}
+
 }  // namespace
