@@ -6,8 +6,8 @@
 // Rows 6 and 10 send `_setShowsNightMode:` without asking whether the view responds to it:
 // the runtime answers a message that a class does not implement with nothing, so a map view
 // without a night mode of its own goes on as before.
-#include "injector/night_builders.h"
 #include "injector/Duskveil.h"
+#include "injector/night_builders.h"
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/quartzcore/CAFilter.h"
@@ -21,10 +21,26 @@ using objc::send;
 using substrate::Imp;
 using Object = objc::Object;
 
+// The selectors the replacements send, interned once rather than on every call.
+struct Selectors {
+    SEL setMapStyle = objc::sel("setMapStyle:");
+    SEL setShowsNightMode = objc::sel("_setShowsNightMode:");
+    SEL layer = objc::sel("layer");
+    SEL setFilters = objc::sel("setFilters:");
+    SEL respondsToSelector = objc::sel("respondsToSelector:");
+    SEL setNightMode = objc::sel("setNightMode:");
+    SEL setPreferHighContrastDrivingStyle = objc::sel("setPreferHighContrastDrivingStyle:");
+};
+const Selectors& selectors() {
+    static const Selectors once;
+    return once;
+}
+
 // Rows 1-3: GMSMapView.
 Imp<void, id> previousWillMoveToSuperview;
 void willMoveToSuperview(id self, SEL cmd, id newSuperview) {
-    if (nightModeOn()) send<void>(self, "setMapStyle:", nil);  // row 3 stores the night style
+    if (nightModeOn())
+        send<void>(self, selectors().setMapStyle, nil);  // row 3 stores the night style
     previousWillMoveToSuperview(self, cmd, newSuperview);
 }
 
@@ -64,7 +80,7 @@ void setMapScheme(id self, SEL cmd, id scheme) {
 template <Imp<void>& previous>
 void layoutSubviewsShowingNightMode(id self, SEL cmd) {
     previous(self, cmd);
-    if (nightModeOn()) send<void>(self, "_setShowsNightMode:", YES);
+    if (nightModeOn()) send<void>(self, selectors().setShowsNightMode, YES);
 }
 
 template <Imp<BOOL>& previous>
@@ -110,28 +126,27 @@ void citymapsLayoutSubviews(id self, SEL cmd) {
     if (nightModeOn()) {
         auto filters =
             foundation::NSArray::arrayWithObject(CAFilter::filterWithName(kInvertFilterName));
-        Ref<Object> layer = send<Ref<Object>>(self, "layer");
-        send<void>(layer, "setFilters:", filters);
+        Ref<Object> layer = send<Ref<Object>>(self, selectors().layer);
+        send<void>(layer, selectors().setFilters, filters);
     }
     previousCitymapsLayoutSubviews(self, cmd);
 }
 
 // Rows 17-18: classes that offer a dark mode of their own, used when they have it.
-void sendYesIfResponds(id self, std::string_view selector) {
-    if (send<BOOL>(self, "respondsToSelector:", objc::sel(selector)))
-        send<void>(self, selector, YES);
+void sendYesIfResponds(id self, SEL selector) {
+    if (send<BOOL>(self, selectors().respondsToSelector, selector)) send<void>(self, selector, YES);
 }
 
 Imp<void> previousViewDidLoad;
 void viewDidLoad(id self, SEL cmd) {
     previousViewDidLoad(self, cmd);
-    if (nightModeOn()) sendYesIfResponds(self, "setNightMode:");
+    if (nightModeOn()) sendYesIfResponds(self, selectors().setNightMode);
 }
 
 Imp<void> previousUpdateGlobalMapStyle;
 void updateGlobalMapStyle(id self, SEL cmd) {
     previousUpdateGlobalMapStyle(self, cmd);
-    if (nightModeOn()) sendYesIfResponds(self, "setPreferHighContrastDrivingStyle:");
+    if (nightModeOn()) sendYesIfResponds(self, selectors().setPreferHighContrastDrivingStyle);
 }
 
 }  // namespace
