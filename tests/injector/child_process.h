@@ -70,6 +70,8 @@ class ChildProcess {
         }
     }
 
+    pid_t pid() const noexcept { return pid_; }
+
     // One line of output without its line break; none after the timeout or at the end.
     std::optional<std::string> readLine(
         std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
