@@ -24,6 +24,9 @@ int main(int argc, char** argv) {
     tools::addColorCommand(app);
     tools::addMd5Command(app);
     tools::addSettingsCommand(app);
+    tools::addBootCommand(app);
+    tools::addLaunchCommand(app);
+    tools::addDemoCommand(app);
 
     try {
         app.parse(argc, argv);

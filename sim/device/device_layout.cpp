@@ -1,6 +1,7 @@
 #include "sim/device/device_layout.h"
 
 #include "platform/device/device_root.h"
+#include "sim/device/simulated_apps.h"
 #include "sim/device_artifacts.h"
 
 namespace sim {
@@ -21,6 +22,8 @@ const std::vector<std::string>& deviceFolders() {
 
 void initDevice(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
+    // The apps' Info.plist files are written through device paths, under the current root.
+    device::setRoot(root);
     for (const std::string& folder : deviceFolders()) {
         fs::create_directories(root / folder.substr(1));
     }
@@ -30,6 +33,12 @@ void initDevice(const std::filesystem::path& root) {
         fs::path target = root / std::string(a->devicePath).substr(1);
         fs::create_directories(target.parent_path());
         fs::copy_file(a->builtPath, target, fs::copy_options::overwrite_existing);
+    }
+    for (const SimulatedApp& app : builtInApps()) {
+        if (!installApp(app)) {
+            throw fs::filesystem_error("cannot write the Info.plist of " + app.devicePath(),
+                                       std::make_error_code(std::errc::io_error));
+        }
     }
 }
 

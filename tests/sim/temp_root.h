@@ -18,8 +18,7 @@ class TempRoot {
             (std::filesystem::temp_directory_path() / "duskveil-sim-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
-        sim::initDevice(path_);
-        device::setRoot(path_);
+        sim::initDevice(path_);  // which also makes it this process's root
     }
     TempRoot(const TempRoot&) = delete;
     TempRoot& operator=(const TempRoot&) = delete;

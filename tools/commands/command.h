@@ -23,5 +23,8 @@ void addDeviceCommand(CLI::App& app);
 void addColorCommand(CLI::App& app);
 void addMd5Command(CLI::App& app);
 void addSettingsCommand(CLI::App& app);
+void addBootCommand(CLI::App& app);
+void addLaunchCommand(CLI::App& app);
+void addDemoCommand(CLI::App& app);
 
 }  // namespace tools

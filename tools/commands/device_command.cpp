@@ -6,6 +6,8 @@
 
 #include "platform/device/device_root.h"
 #include "sim/device/device_layout.h"
+#include "sim/device/noctis_preferences.h"
+#include "sim/device/simulated_apps.h"
 #include "tools/commands/command.h"
 
 namespace tools {
@@ -40,6 +42,42 @@ void initCommand() {
     printTree(root);
 }
 
+struct InstallAppArguments {
+    std::string name;
+    std::string scheme;
+    std::string bundleId;
+};
+
+void installAppCommand(const InstallAppArguments& arguments) {
+    if (!sim::isAppName(arguments.name)) {
+        throw CommandError("'" + arguments.name +
+                           "' is not an app name (letters, digits, spaces, - _ and ., at most 64)");
+    }
+    if (!sim::isUrlScheme(arguments.scheme)) {
+        throw CommandError("'" + arguments.scheme + "' is not a URL scheme (a letter, then letters, digits, + - .)");
+    }
+    sim::SimulatedApp app;
+    app.name = arguments.name;
+    app.urlSchemes = {arguments.scheme};
+    app.bundleId = arguments.bundleId.empty() ? "com.example." + arguments.scheme : arguments.bundleId;
+    if (!sim::installApp(app)) throw CommandError("cannot install " + app.devicePath());
+    std::printf("installed %s (%s), handling %s:\n", app.devicePath().c_str(), app.bundleId.c_str(),
+                arguments.scheme.c_str());
+}
+
+void noctisCommand(const std::string& state) {
+    sim::NoctisState wanted = state == "on" ? sim::NoctisState::On
+                              : state == "off" ? sim::NoctisState::Off
+                                               : sim::NoctisState::Absent;
+    if (!sim::setNoctis(wanted)) throw CommandError("cannot change " + std::string(sim::kNoctisPreferencesPath));
+    if (wanted == sim::NoctisState::Absent) {
+        std::printf("removed %s\n", sim::kNoctisPreferencesPath.data());
+    } else {
+        std::printf("wrote %s: %s = %s\n", sim::kNoctisPreferencesPath.data(), sim::kNoctisDarkModeKey.data(),
+                    state == "on" ? "true" : "false");
+    }
+}
+
 }  // namespace
 
 void addDeviceCommand(CLI::App& app) {
@@ -48,6 +86,23 @@ void addDeviceCommand(CLI::App& app) {
     CLI::App* init = device->add_subcommand("init", "Lay out a device root with everything installed");
     addRootOption(*init);
     init->callback(initCommand);
+
+    auto install = std::make_shared<InstallAppArguments>();
+    CLI::App* installApp = device->add_subcommand("install-app", "Install an app that handles a URL scheme");
+    addRootOption(*installApp);
+    installApp->add_option("name", install->name, "The app's name: /Applications/<NAME>.app")->required();
+    installApp->add_option("--scheme", install->scheme, "The URL scheme it handles, e.g. tweetbot")->required();
+    installApp->add_option("--bundle-id", install->bundleId, "Its bundle identifier (default: com.example.<SCHEME>)");
+    installApp->callback([install] { installAppCommand(*install); });
+
+    auto noctisState = std::make_shared<std::string>();
+    CLI::App* noctis = device->add_subcommand(
+        "noctis", "Play the outside dark-mode tweak: write its preference file (on/off) or remove it");
+    addRootOption(*noctis);
+    noctis->add_option("state", *noctisState, "on, off or absent")
+        ->required()
+        ->check(CLI::IsMember({"on", "off", "absent"}));
+    noctis->callback([noctisState] { noctisCommand(*noctisState); });
 }
 
 }  // namespace tools

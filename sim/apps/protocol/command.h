@@ -1,7 +1,8 @@
 // The commands of the app host's line protocol, one per line on its standard input.
 //
 //   new CLASS                   make an instance of a runtime class
-//   send ID SELECTOR [ARG]      send a message; ARG is YES, NO, nil, "a string" or a number
+//   send ID SELECTOR [ARG]      send a message; ARG is YES, NO, nil, "a string", a number, or
+//                               the id of an object that an earlier answer named
 //   state ID                    what the object recorded
 //   hooked CLASS SELECTOR       whether an injected library replaced that method
 //   snapshot ID FILE.png        draw the object into a PNG file
@@ -19,8 +20,14 @@ struct NilArgument {
     bool operator==(const NilArgument&) const = default;
 };
 
+// An object that an earlier answer gave an id ("v2").
+struct ObjectReference {
+    std::string objectId;
+    bool operator==(const ObjectReference&) const = default;
+};
+
 // YES/NO travel as bool, a double-quoted string as std::string, a number as double.
-using Argument = std::variant<bool, NilArgument, std::string, double>;
+using Argument = std::variant<bool, NilArgument, std::string, double, ObjectReference>;
 
 struct NewCommand {
     std::string className;

@@ -198,9 +198,10 @@ std::variant<Argument, ParseError> parseArgument(const Token& token) {
     if (word == "YES") return Argument{true};
     if (word == "NO") return Argument{false};
     if (word == "nil") return Argument{NilArgument{}};
+    if (isObjectId(word)) return Argument{ObjectReference{word}};
     if (!isJsonNumber(word)) {
         return ParseError{"argument '" + word +
-                          "' is none of YES, NO, nil, a \"string\" or a number"};
+                          "' is none of YES, NO, nil, a \"string\", a number or an object id"};
     }
     double value = 0;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);

@@ -25,7 +25,7 @@ inline constexpr std::size_t kMaxLineLength = 64 * 1024;
 // identifiers with colons, object ids are "v" and a positive number. A selector takes an
 // argument exactly when it has one colon, at its end; selectors of more arguments are refused.
 // Strings are double-quoted, with the escapes \" \\ \n \t \r, and must be valid UTF-8;
-// numbers are written as JSON writes them.
+// numbers are written as JSON writes them; an argument "v2" names an object by its id.
 ParseResult parseCommand(std::string_view line);
 
 }  // namespace sim::apps

@@ -1,0 +1,63 @@
+#include "sim/apps/app_services.h"
+
+#include "platform/foundation/NSBundle.h"
+#include "sim/apps/message_dispatch.h"
+#include "sim/maps/drawing/map_appearance.h"
+#include "sim/maps/drawing/synthetic_map.h"
+#include "sim/maps/map_classes.h"
+#include "sim/maps/stand_in.h"
+
+namespace sim::apps {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+Class classLoadingOnDemand(const std::vector<std::string>& frameworks, const std::string& name) {
+    if (Class cls = objc_getClass(name)) return cls;
+    for (const std::string& path : frameworks) {
+        if (objc::Ref<NSBundle> bundle = NSBundle::bundleWithPath(path);
+            bundle && !bundle->isLoaded()) {
+            bundle->load();
+        }
+    }
+    return objc_getClass(name);
+}
+
+std::optional<json> snapshot(id object, const std::string& path, std::string& error) {
+    std::optional<sim::maps::MapLook> look = sim::maps::lookOf(object);
+    if (!look) {
+        error =
+            std::string(class_getName(object_getClass(object))) + " is no map that draws itself";
+        return std::nullopt;
+    }
+    sim::maps::MapPicture picture = sim::maps::drawSyntheticMap(look->palette);
+    if (look->inverted) sim::maps::invertColours(picture);
+    error = sim::maps::writePng(picture, path);
+    if (!error.empty()) return std::nullopt;
+    return json{{"file", path},
+                {"palette", look->palette.name},
+                {"inverted", look->inverted},
+                {"luminance", sim::maps::meanLuminance(picture)}};
+}
+
+}  // namespace
+
+SessionServices appServices(std::vector<std::string> onDemandFrameworks) {
+    SessionServices services;
+    services.classNamed = [frameworks = std::move(onDemandFrameworks)](const std::string& name) {
+        return classLoadingOnDemand(frameworks, name);
+    };
+    services.state = [](id object) {
+        ObjectTable scratch;  // the state holds values only: no object gets an id
+        objc::Ref<NSDictionary> recorded = sim::maps::state(object);
+        return recorded ? objectToJson(recorded.get(), scratch) : json::object();
+    };
+    services.snapshot = snapshot;
+    services.hooked = [](Class cls, SEL sel) {
+        return sim::maps::isReplaced(class_getName(cls), sel_getName(sel));
+    };
+    return services;
+}
+
+}  // namespace sim::apps

@@ -1,0 +1,90 @@
+#include "sim/apps/protocol_session.h"
+
+#include "sim/apps/message_dispatch.h"
+#include "sim/apps/protocol/command_parser.h"
+
+namespace sim::apps {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+json failure(std::string message) {
+    return {{"ok", false}, {"error", std::move(message)}};
+}
+
+json success() {
+    return {{"ok", true}};
+}
+
+}  // namespace
+
+json ProtocolSession::answer(std::string_view line) {
+    ParseResult parsed = parseCommand(line);
+    if (auto* error = std::get_if<ParseError>(&parsed)) return failure(error->message);
+    try {
+        return execute(std::get<Command>(parsed));
+    } catch (const std::exception& e) {
+        // A map class that throws must not end the app: the client hears of it and goes on.
+        return failure(std::string("the command failed: ") + e.what());
+    }
+}
+
+std::string ProtocolSession::answerLine(std::string_view line) {
+    return answer(line).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+json ProtocolSession::execute(const Command& command) {
+    auto findObject = [&](const std::string& objectId) -> id { return objects_.find(objectId); };
+
+    if (auto* c = std::get_if<NewCommand>(&command)) {
+        Class cls =
+            services_.classNamed ? services_.classNamed(c->className) : objc_getClass(c->className);
+        if (!cls) return failure("no class named " + c->className);
+        objc::Ref<objc::Object> object = objc::createInstance(cls);
+        if (!object) return failure("class " + c->className + " cannot be instantiated");
+        std::optional<std::string> objectId = objects_.idOf(object.get());
+        if (!objectId) return failure("too many objects");
+        json answer = success();
+        answer["id"] = *objectId;
+        return answer;
+    }
+    if (auto* c = std::get_if<SendCommand>(&command)) {
+        id receiver = findObject(c->objectId);
+        if (!receiver) return failure("no object " + c->objectId);
+        auto result = sendMessage(receiver, c->selector, c->argument, objects_);
+        if (auto* error = std::get_if<DispatchError>(&result)) return failure(error->message);
+        json answer = success();
+        answer["result"] = std::get<json>(std::move(result));
+        return answer;
+    }
+    if (auto* c = std::get_if<StateCommand>(&command)) {
+        id object = findObject(c->objectId);
+        if (!object) return failure("no object " + c->objectId);
+        json answer = success();
+        answer["state"] = services_.state ? services_.state(object) : json::object();
+        return answer;
+    }
+    if (auto* c = std::get_if<HookedCommand>(&command)) {
+        Class cls = objc_getClass(c->className);
+        if (!cls) return failure("no class named " + c->className);
+        json answer = success();
+        answer["hooked"] = services_.hooked && services_.hooked(cls, sel_registerName(c->selector));
+        return answer;
+    }
+    if (auto* c = std::get_if<SnapshotCommand>(&command)) {
+        id object = findObject(c->objectId);
+        if (!object) return failure("no object " + c->objectId);
+        if (!services_.snapshot) return failure("this host cannot draw");
+        std::string error;
+        std::optional<json> drawn = services_.snapshot(object, c->path, error);
+        if (!drawn) return failure(error);
+        json answer = success();
+        if (drawn->is_object()) answer.update(*drawn);
+        return answer;
+    }
+    quit_ = true;
+    return success();
+}
+
+}  // namespace sim::apps

@@ -1,0 +1,54 @@
+// One client's conversation with an app host: a line in, one JSON answer out. The session
+// executes parsed commands against the app's runtime; what only the app can do (tell the
+// recorded state of a map, draw it, tell whether a method was replaced) it asks of the
+// services it was given, so it runs the same in the host and in a test.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/apps/object_table.h"
+#include "sim/apps/protocol/command.h"
+
+namespace sim::apps {
+
+struct SessionServices {
+    // The class `new` instantiates; objc_getClass when not given.
+    std::function<Class(const std::string& name)> classNamed;
+    // What the object recorded, as a JSON object.
+    std::function<nlohmann::ordered_json(id object)> state;
+    // Draws the object into a PNG file at a host path; the answer's extra members on success,
+    // or none with `error` set.
+    std::function<std::optional<nlohmann::ordered_json>(id object, const std::string& path,
+                                                        std::string& error)>
+        snapshot;
+    // Whether an injected library replaced the method that `sel` runs on instances of `cls`.
+    std::function<bool(Class cls, SEL sel)> hooked;
+};
+
+class ProtocolSession {
+  public:
+    explicit ProtocolSession(SessionServices services) : services_(std::move(services)) {}
+
+    // The answer to one line (without its line break): {"ok":true,...} or {"ok":false,"error":...}.
+    nlohmann::ordered_json answer(std::string_view line);
+    // The answer as one line of text, without a line break: invalid UTF-8 that an object's
+    // description may hold is replaced, never thrown.
+    std::string answerLine(std::string_view line);
+
+    bool quitRequested() const noexcept { return quit_; }
+    ObjectTable& objects() noexcept { return objects_; }
+
+  private:
+    nlohmann::ordered_json execute(const Command& command);
+
+    SessionServices services_;
+    ObjectTable objects_;
+    bool quit_ = false;
+};
+
+}  // namespace sim::apps

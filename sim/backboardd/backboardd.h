@@ -1,0 +1,16 @@
+// The simulated backboardd: the device's user-interface daemon. It hosts the apps named on its
+// command line, each a `duskveil launch` process of its own, and lives until it is told to
+// stop or killed. Killing it (killall -9 backboardd) takes its apps down with it; `boot`
+// then starts it again, as the device restarts its user interface.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// Runs backboardd in this process until SIGTERM/SIGINT/SIGHUP; returns the exit status.
+// `program` is the duskveil binary, started as "<program> launch BUNDLE_ID" for every app.
+int runBackboardd(const std::string& program, const std::vector<std::string>& bundleIds);
+
+}  // namespace sim

@@ -1,0 +1,99 @@
+#include "sim/backboardd/boot_supervisor.h"
+
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <system_error>
+
+#include "sim/backboardd/signal_waiter.h"
+#include "sim/device/child_process.h"
+
+namespace sim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// backboardd leads a process group that holds its apps, so one signal ends all that is left.
+ChildProcess startBackboardd(const BootOptions& options) {
+    std::vector<std::string> arguments = {"backboardd", "backboardd"};
+    arguments.insert(arguments.end(), options.bundleIds.begin(), options.bundleIds.end());
+    SpawnOptions spawn;
+    spawn.newProcessGroup = true;
+    return ChildProcess::spawn(options.program, arguments, spawn);
+}
+
+// A daemon that dies again and again at once would spin: more restarts than this within the
+// window is a fault to report, not to repeat.
+constexpr std::size_t kMaxRestarts = 10;
+constexpr auto kRestartWindow = std::chrono::seconds(10);
+
+// Apps whose backboardd is gone are orphans; as the subreaper, boot inherits and reaps them, so
+// none lingers as a zombie that still looks alive. backboardd's own end may be among them.
+void reapOrphans(ChildProcess& backboardd) {
+    int status = 0;
+    for (pid_t pid; (pid = ::waitpid(-1, &status, WNOHANG)) > 0;) {
+        if (pid == backboardd.pid()) backboardd.markReaped(status);
+    }
+}
+
+}  // namespace
+
+int runBoot(const BootOptions& options) {
+    SignalWaiter signals;
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+    std::deque<Clock::time_point> restarts;
+    for (int generation = 1;; ++generation) {
+        std::optional<ChildProcess> process;
+        try {
+            process = startBackboardd(options);
+        } catch (const std::system_error& e) {
+            std::fprintf(stderr, "boot: %s\n", e.what());
+            return 1;
+        }
+        ChildProcess& backboardd = *process;
+        if (options.started) options.started(backboardd.pid(), generation);
+
+        std::optional<ExitStatus> end;
+        while (!end) {
+            if (signals.wait(std::chrono::seconds(1)) == SignalWaiter::Event::StopRequested) {
+                backboardd.signal(SIGTERM);
+                if (!backboardd.waitFor(std::chrono::seconds(3))) backboardd.signal(SIGKILL, true);
+                backboardd.wait();
+                ::kill(-backboardd.pid(), SIGKILL);
+                reapOrphans(backboardd);
+                return 0;
+            }
+            end = backboardd.poll();
+            if (!end) {
+                reapOrphans(backboardd);
+                end = backboardd.poll();
+            }
+        }
+        // The group outlives its leader: end the apps of the old user interface.
+        ::kill(-backboardd.pid(), SIGKILL);
+        reapOrphans(backboardd);
+        if (end->signal == 0) {
+            if (end->code == 0) return 0;
+            std::fprintf(stderr, "boot: backboardd %s\n", end->describe().c_str());
+            return 1;
+        }
+        auto now = Clock::now();
+        restarts.push_back(now);
+        while (!restarts.empty() && now - restarts.front() > kRestartWindow) restarts.pop_front();
+        if (restarts.size() > kMaxRestarts) {
+            std::fprintf(stderr, "boot: backboardd keeps ending (%zu times in %llds); giving up\n",
+                         restarts.size(), static_cast<long long>(kRestartWindow.count()));
+            return 1;
+        }
+        std::printf("boot: backboardd %s; restarting the user interface\n",
+                    end->describe().c_str());
+        std::fflush(stdout);
+    }
+}
+
+}  // namespace sim

@@ -1,0 +1,23 @@
+// `duskveil boot`: keeps the simulated backboardd running. When backboardd is killed (as
+// respring does, through the device's killall), whatever is left of its apps is ended and
+// backboardd starts again with the same apps. A backboardd that exits by itself is not
+// restarted: status 0 ends boot, any other status is an error that a restart would repeat.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct BootOptions {
+    std::string program;  // the duskveil binary, run as "<program> backboardd APPS..."
+    std::vector<std::string> bundleIds;  // the apps backboardd hosts
+    // Called with each backboardd's pid once it has started (for progress lines).
+    std::function<void(int pid, int generation)> started;
+};
+
+// Runs until SIGTERM/SIGINT/SIGHUP or backboardd's own exit; returns the exit status.
+int runBoot(const BootOptions& options);
+
+}  // namespace sim

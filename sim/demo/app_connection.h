@@ -1,0 +1,47 @@
+// A running simulated app, as the demo drives it: a `duskveil launch` child process spoken to
+// through its line protocol.
+#pragma once
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/device/child_process.h"
+
+namespace sim::demo {
+
+// Something went wrong that ends the demo: an app that would not start or answer.
+class DemoError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class AppConnection {
+  public:
+    // Starts `<program> launch BUNDLE_ID` on the current device root.
+    AppConnection(const std::string& program, std::string bundleId);
+    AppConnection(AppConnection&&) noexcept = default;
+    AppConnection& operator=(AppConnection&&) noexcept = default;
+    ~AppConnection();
+
+    const std::string& bundleId() const noexcept { return bundleId_; }
+    pid_t pid() const noexcept { return process_.pid(); }
+
+    // Sends one line and returns the answer; DemoError when none comes in time or it is no JSON.
+    nlohmann::json request(const std::string& line);
+    // As request, and DemoError when the answer is {"ok": false}.
+    nlohmann::json require(const std::string& line);
+
+    // Sends "quit" and waits for the end of the process.
+    void quit();
+
+    static constexpr std::chrono::seconds kAnswerTimeout{10};
+
+  private:
+    std::string bundleId_;
+    ChildProcess process_;
+};
+
+}  // namespace sim::demo

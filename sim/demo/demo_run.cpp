@@ -1,0 +1,199 @@
+#include "sim/demo/demo_run.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "sim/demo/app_connection.h"
+#include "sim/demo/demo_maps.h"
+#include "sim/device/noctis_preferences.h"
+#include "sim/maps/drawing/map_picture.h"
+
+namespace sim::demo {
+
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A map on screen in a running app.
+struct ShownMap {
+    const DemoMap* map;
+    AppConnection* app;
+    std::string id;
+};
+
+void say(const DemoOptions& options, const std::string& line) {
+    if (!options.progress) return;
+    std::fprintf(options.progress, "demo: %s\n", line.c_str());
+    std::fflush(options.progress);
+}
+
+// The Settings host changes one switch, as a user does in the Settings app: another process.
+void setSwitch(const DemoOptions& options, const std::string& key, bool on) {
+    SpawnOptions spawn;
+    spawn.quietStdout = true;
+    ChildProcess settings = [&] {
+        try {
+            return ChildProcess::spawn(options.program,
+                                       {"duskveil", "settings", "set", key, on ? "true" : "false"},
+                                       spawn);
+        } catch (const std::system_error& e) {
+            throw DemoError(std::string("cannot start the Settings host: ") + e.what());
+        }
+    }();
+    ExitStatus end = settings.wait();
+    if (!end.succeeded())
+        throw DemoError("the Settings host could not set " + key + ": it " + end.describe());
+}
+
+std::string fileName(const ShownMap& shown, const std::string& phase) {
+    return shown.map->mapClass + "-" + phase + ".png";
+}
+
+// The app shows the map again, and the map is drawn and its state read.
+MapLookSeen showAndLook(const DemoOptions& options, const ShownMap& shown,
+                        const std::string& phase) {
+    shown.map->show(*shown.app, shown.id);
+    fs::path picture = options.outputFolder / fileName(shown, phase);
+    json drawn = shown.app->require("snapshot " + shown.id + " \"" + picture.string() + "\"");
+    json state = shown.app->require("state " + shown.id)["state"];
+    return {shown.map->summary(state), drawn.value("palette", ""), drawn.value("inverted", false)};
+}
+
+// Shows every map until each looks as wanted, or the time is up; what each looked like last.
+std::vector<MapLookSeen> waitForLook(const DemoOptions& options, const std::vector<ShownMap>& shown,
+                                     const std::string& phase, bool wantDark) {
+    std::vector<MapLookSeen> seen(shown.size());
+    std::vector<bool> done(shown.size(), false);
+    auto deadline = Clock::now() + options.followTimeout;
+    for (;;) {
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (done[i]) continue;
+            seen[i] = showAndLook(options, shown[i], phase);
+            done[i] = seen[i].dark() == wantDark;
+        }
+        if (std::all_of(done.begin(), done.end(), [](bool d) { return d; }) ||
+            Clock::now() >= deadline)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        say(options, "  " + shown[i].map->mapClass + " in " + shown[i].app->bundleId() + ": " +
+                         seen[i].state + " (" + seen[i].palette +
+                         (seen[i].inverted ? ", inverted" : "") + ")" +
+                         (done[i] ? "" : "  <- did not follow"));
+    }
+    return seen;
+}
+
+std::optional<maps::MapPicture> readPicture(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    return maps::decodePng(bytes);
+}
+
+}  // namespace
+
+bool DemoRow::followed() const {
+    return !day.dark() && night.dark() && !noctisOff.dark() && noctisOn.dark() &&
+           nightLuminance < dayLuminance;
+}
+
+bool DemoResult::allFollowed() const {
+    return !rows.empty() &&
+           std::all_of(rows.begin(), rows.end(), [](const DemoRow& r) { return r.followed(); });
+}
+
+DemoResult runDemo(const DemoOptions& options) {
+    fs::create_directories(options.outputFolder);
+    const std::vector<DemoMap>& maps = demoMaps();
+    std::vector<std::string> bundleIds;
+    for (const DemoMap& m : maps) {
+        if (std::find(bundleIds.begin(), bundleIds.end(), m.bundleId) == bundleIds.end())
+            bundleIds.push_back(m.bundleId);
+    }
+
+    // A device used before may hold other settings: start from day, without Noctis.
+    say(options, "Settings: night mode off, not following Noctis; Noctis not installed");
+    setSwitch(options, "enabled", false);
+    setSwitch(options, "noctisIntegration", false);
+    if (!setNoctis(NoctisState::Absent))
+        throw DemoError("cannot remove the Noctis preference file");
+    for (const std::string& id : bundleIds) {
+        say(options, "Settings: switching Duskveil on for " + id);
+        setSwitch(options, "Settings-" + id, true);
+    }
+
+    std::map<std::string, std::unique_ptr<AppConnection>> apps;
+    for (const std::string& id : bundleIds) {
+        apps[id] = std::make_unique<AppConnection>(options.program, id);
+        say(options, "started " + id + " (pid " + std::to_string(apps[id]->pid()) + ")");
+    }
+    std::vector<ShownMap> shown;
+    for (const DemoMap& m : maps) {
+        AppConnection& app = *apps[m.bundleId];
+        std::string id = app.require("new " + m.mapClass).value("id", "");
+        bool hooked =
+            app.require("hooked " + m.mapClass + " " + m.hookedSelector).value("hooked", false);
+        say(options, id + " = new " + m.mapClass + " in " + m.bundleId +
+                         (hooked ? " (the injector replaced its methods)" : " (not hooked!)"));
+        shown.push_back({&m, &app, id});
+    }
+
+    say(options, "day pictures");
+    std::vector<MapLookSeen> day = waitForLook(options, shown, "day", false);
+
+    say(options, "Settings: switching night mode on; waiting until every app has picked it up");
+    setSwitch(options, "enabled", true);
+    std::vector<MapLookSeen> night = waitForLook(options, shown, "night", true);
+
+    say(options, "Noctis says dark mode is off; Settings: following Noctis on");
+    if (!setNoctis(NoctisState::Off)) throw DemoError("cannot write the Noctis preference file");
+    setSwitch(options, "noctisIntegration", true);
+    std::vector<MapLookSeen> noctisOff = waitForLook(options, shown, "noctis-off", false);
+
+    say(options, "Noctis says dark mode is on; Settings saves following again");
+    if (!setNoctis(NoctisState::On)) throw DemoError("cannot write the Noctis preference file");
+    setSwitch(options, "noctisIntegration", true);
+    std::vector<MapLookSeen> noctisOn = waitForLook(options, shown, "noctis-on", true);
+
+    for (auto& [id, app] : apps) app->quit();
+
+    DemoResult result;
+    std::vector<maps::MapPicture> pictures;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        DemoRow row;
+        row.bundleId = shown[i].map->bundleId;
+        row.mapClass = shown[i].map->mapClass;
+        row.day = day[i];
+        row.night = night[i];
+        row.noctisOff = noctisOff[i];
+        row.noctisOn = noctisOn[i];
+        row.dayPicture = options.outputFolder / fileName(shown[i], "day");
+        row.nightPicture = options.outputFolder / fileName(shown[i], "night");
+        std::optional<maps::MapPicture> dayPicture = readPicture(row.dayPicture);
+        std::optional<maps::MapPicture> nightPicture = readPicture(row.nightPicture);
+        if (!dayPicture || !nightPicture)
+            throw DemoError("cannot read the pictures of " + row.mapClass);
+        row.dayLuminance = maps::meanLuminance(*dayPicture);
+        row.nightLuminance = maps::meanLuminance(*nightPicture);
+        pictures.push_back(std::move(*dayPicture));
+        pictures.push_back(std::move(*nightPicture));
+        result.rows.push_back(std::move(row));
+    }
+    std::vector<const maps::MapPicture*> cells;
+    for (const maps::MapPicture& p : pictures) cells.push_back(&p);
+    result.contactSheet = options.outputFolder / "contact-sheet.png";
+    std::string error =
+        maps::writePng(maps::contactSheet(cells, 2, 8, 64), result.contactSheet.string());
+    if (!error.empty()) throw DemoError(error);
+    say(options, "contact sheet: day beside night for every map");
+    return result;
+}
+
+}  // namespace sim::demo

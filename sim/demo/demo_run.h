@@ -1,0 +1,56 @@
+// The main job: the whole product on one simulated device, as a user would see it.
+//
+//  1. In the Settings host (a process of its own), switch Duskveil on for every map app.
+//  2. Start every app as a process of its own; each shows its maps; take day pictures.
+//  3. In the Settings host, switch night mode on (file write, then notification); wait until
+//     every app has picked it up; take night pictures.
+//  4. Play the outside dark-mode tweak: its file says off, and Settings turns following on:
+//     every map goes back to day. Then its file says on, and Settings saves again: night.
+//  5. Write a contact sheet: day beside night for every map.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace sim::demo {
+
+struct DemoOptions {
+    std::string program;                 // the duskveil binary, for the apps and the Settings host
+    std::filesystem::path outputFolder;  // pictures and the contact sheet (created if needed)
+    std::FILE* progress = stdout;        // one line per step
+    std::chrono::milliseconds followTimeout{5000};  // how long an app may take to pick a change up
+};
+
+// One look of a map as its picture shows it.
+struct MapLookSeen {
+    std::string state;    // the recorded state that tells it, in a few words
+    std::string palette;  // what the map drew with: "day", "night", "styled", ...
+    bool inverted = false;
+    bool dark() const { return palette != "day" || inverted; }
+};
+
+struct DemoRow {
+    std::string bundleId;
+    std::string mapClass;
+    MapLookSeen day, night, noctisOff, noctisOn;
+    double dayLuminance = 0;
+    double nightLuminance = 0;
+    std::filesystem::path dayPicture, nightPicture;
+    // Day when it should be, dark when it should be, and the night picture darker.
+    bool followed() const;
+};
+
+struct DemoResult {
+    std::vector<DemoRow> rows;
+    std::filesystem::path contactSheet;
+    bool allFollowed() const;
+};
+
+// Runs the scenario on the current device root, which must be laid out. Throws DemoError when
+// an app or the Settings host fails; an app that merely does not follow is reported in the rows.
+DemoResult runDemo(const DemoOptions& options);
+
+}  // namespace sim::demo

@@ -1,0 +1,236 @@
+#include "sim/device/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+extern char** environ;
+
+namespace sim {
+
+namespace {
+
+[[noreturn]] void fail(int error, const std::string& what) {
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+// A pipe whose ends close on exec, so no other child inherits them.
+void makePipe(int fds[2]) {
+    if (::pipe2(fds, O_CLOEXEC) != 0) fail(errno, "pipe");
+}
+
+void closeFd(int& fd) noexcept {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// The spawn attributes and file actions, released when the start is done.
+struct SpawnSetup {
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_t actions;
+    SpawnSetup() {
+        posix_spawnattr_init(&attributes);
+        posix_spawn_file_actions_init(&actions);
+    }
+    ~SpawnSetup() {
+        posix_spawnattr_destroy(&attributes);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+};
+
+}  // namespace
+
+std::string ExitStatus::describe() const {
+    if (signal != 0)
+        return std::string("ended by signal ") + std::to_string(signal) + " (" +
+               ::strsignal(signal) + ")";
+    return "exited with status " + std::to_string(code);
+}
+
+ExitStatus decodeWaitStatus(int status) {
+    if (WIFSIGNALED(status)) return {0, WTERMSIG(status)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0};
+}
+
+ChildProcess ChildProcess::spawn(const std::string& program,
+                                 const std::vector<std::string>& arguments,
+                                 const SpawnOptions& options) {
+    ChildProcess child;
+    int in[2] = {-1, -1};
+    int out[2] = {-1, -1};
+    SpawnSetup setup;
+    if (options.pipeStdin) {
+        makePipe(in);
+        posix_spawn_file_actions_adddup2(&setup.actions, in[0], STDIN_FILENO);
+    }
+    if (options.pipeStdout) {
+        makePipe(out);
+        posix_spawn_file_actions_adddup2(&setup.actions, out[1], STDOUT_FILENO);
+    } else if (options.quietStdout) {
+        posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    // The child starts clean whatever this process blocks or ignores for its own wait loop.
+    sigset_t none;
+    sigemptyset(&none);
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, SIGKILL);
+    sigdelset(&all, SIGSTOP);
+    posix_spawnattr_setsigmask(&setup.attributes, &none);
+    posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (options.newProcessGroup) {
+        flags |= POSIX_SPAWN_SETPGROUP;
+        posix_spawnattr_setpgroup(&setup.attributes, 0);
+    }
+    posix_spawnattr_setflags(&setup.attributes, flags);
+
+    std::vector<char*> argv;
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int error = ::posix_spawn(&child.pid_, program.c_str(), &setup.actions, &setup.attributes,
+                              argv.data(), environ);
+    closeFd(in[0]);
+    closeFd(out[1]);
+    child.stdin_ = in[1];
+    child.stdout_ = out[0];
+    if (error != 0) {
+        child.pid_ = -1;
+        fail(error, "cannot start " + program);
+    }
+    child.leadsGroup_ = options.newProcessGroup;
+    return child;
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept {
+    *this = std::move(other);
+}
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+    if (this != &other) {
+        release();
+        pid_ = std::exchange(other.pid_, -1);
+        leadsGroup_ = other.leadsGroup_;
+        stdin_ = std::exchange(other.stdin_, -1);
+        stdout_ = std::exchange(other.stdout_, -1);
+        pending_ = std::move(other.pending_);
+        status_ = std::exchange(other.status_, std::nullopt);
+    }
+    return *this;
+}
+
+ChildProcess::~ChildProcess() {
+    release();
+}
+
+void ChildProcess::release() noexcept {
+    closeFd(stdin_);
+    closeFd(stdout_);
+    if (pid_ > 0 && !status_) {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_ = -1;
+}
+
+bool ChildProcess::write(const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        // MSG_NOSIGNAL is for sockets; a pipe whose reader is gone raises SIGPIPE, which every
+        // command of this program ignores, so the write just fails with EPIPE.
+        ssize_t n = ::write(stdin_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (std::size_t end = pending_.find('\n'); end != std::string::npos) {
+            std::string line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            return line;
+        }
+        if (stdout_ < 0) return std::nullopt;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        pollfd p{stdout_, POLLIN, 0};
+        int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return std::nullopt;
+        char buffer[4096];
+        ssize_t n = ::read(stdout_, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            closeFd(stdout_);
+            continue;
+        }
+        pending_.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+void ChildProcess::closeStdin() {
+    closeFd(stdin_);
+}
+
+void ChildProcess::signal(int signal, bool wholeGroup) {
+    if (pid_ <= 0 || status_) return;
+    if (wholeGroup && leadsGroup_) {
+        ::kill(-pid_, signal);
+    } else {
+        ::kill(pid_, signal);
+    }
+}
+
+std::optional<ExitStatus> ChildProcess::poll() {
+    if (status_ || pid_ <= 0) return status_;
+    int status = 0;
+    pid_t got = ::waitpid(pid_, &status, WNOHANG);
+    if (got == pid_) status_ = decodeWaitStatus(status);
+    return status_;
+}
+
+std::optional<ExitStatus> ChildProcess::waitFor(std::chrono::milliseconds timeout) {
+    if (pid_ <= 0) return status_.value_or(ExitStatus{});  // nothing was started, or it moved away
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!poll()) {
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status_;
+}
+
+ExitStatus ChildProcess::wait() {
+    if (status_ || pid_ <= 0) return status_.value_or(ExitStatus{});
+    int status = 0;
+    while (::waitpid(pid_, &status, 0) < 0) {
+        if (errno != EINTR) return ExitStatus{-1, 0};
+    }
+    status_ = decodeWaitStatus(status);
+    return *status_;
+}
+
+std::string currentExecutable() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) fail(ec.value(), "cannot find the running program");
+    return self.string();
+}
+
+}  // namespace sim

@@ -1,0 +1,81 @@
+// A started program: posix_spawn with optional pipes to its standard input and output, waited
+// for or ended by its owner. The destructor ends (SIGKILL) and reaps a child still running,
+// so no child outlives a failed caller as a zombie or an orphan.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct SpawnOptions {
+    bool pipeStdin = false;   // else inherited
+    bool pipeStdout = false;  // else inherited, or /dev/null with quietStdout
+    bool quietStdout = false;
+    bool newProcessGroup = false;  // the child leads a group of its own (pgid = its pid)
+};
+
+// How a child ended.
+struct ExitStatus {
+    int code = 0;    // valid when signal == 0
+    int signal = 0;  // the signal that ended it, or 0 when it exited
+    bool succeeded() const { return signal == 0 && code == 0; }
+    std::string describe() const;
+};
+
+ExitStatus decodeWaitStatus(int status);
+
+class ChildProcess {
+  public:
+    // Starts `program` with `arguments` (arguments[0] is the name it sees) and this process's
+    // environment, with every signal unblocked and default dispositions. Throws
+    // std::system_error when it cannot be started.
+    static ChildProcess spawn(const std::string& program, const std::vector<std::string>& arguments,
+                              const SpawnOptions& options = {});
+
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    ~ChildProcess();
+
+    pid_t pid() const noexcept { return pid_; }
+    bool reaped() const noexcept { return status_.has_value(); }
+
+    // Writes all of `text` to the child's standard input; false when the child closed it.
+    bool write(const std::string& text);
+    // One line from the child's standard output, without its line break; none at the end of
+    // the output or when no whole line came within `timeout`.
+    std::optional<std::string> readLine(std::chrono::milliseconds timeout);
+    void closeStdin();
+
+    // Sends a signal to the child (or to its group, when it leads one); harmless once reaped.
+    void signal(int signal, bool wholeGroup = false);
+    // The child's end, once it has ended; reaps it. None while it runs.
+    std::optional<ExitStatus> poll();
+    // Waits for the child's end (reaping it), at most `timeout`; none when it still runs.
+    std::optional<ExitStatus> waitFor(std::chrono::milliseconds timeout);
+    ExitStatus wait();
+    // Records an end that the caller reaped itself (by waitpid on any child).
+    void markReaped(int waitStatus) { status_ = decodeWaitStatus(waitStatus); }
+
+  private:
+    ChildProcess() = default;
+    void release() noexcept;
+
+    pid_t pid_ = -1;
+    bool leadsGroup_ = false;
+    int stdin_ = -1;
+    int stdout_ = -1;
+    std::string pending_;  // output read but not yet returned as a line
+    std::optional<ExitStatus> status_;
+};
+
+// The path of the running program, to start another process of it.
+std::string currentExecutable();
+
+}  // namespace sim

@@ -1,0 +1,24 @@
+#include "sim/device/noctis_preferences.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/device/device_root.h"
+#include "platform/foundation/NSDictionary.h"
+#include "platform/foundation/NSNumber.h"
+
+namespace sim {
+
+bool setNoctis(NoctisState state) {
+    if (state == NoctisState::Absent) {
+        std::optional<std::filesystem::path> file = device::hostPath(kNoctisPreferencesPath);
+        std::error_code ec;
+        if (file) std::filesystem::remove(*file, ec);
+        return file && !ec;
+    }
+    auto preferences = NSMutableDictionary::dictionary();
+    preferences->setObject(NSNumber::numberWithBool(state == NoctisState::On), kNoctisDarkModeKey);
+    return preferences->writeToFile(kNoctisPreferencesPath, true);
+}
+
+}  // namespace sim

@@ -1,0 +1,45 @@
+// The colours a synthetic map is drawn with, one per thing on it, and the palettes the map
+// toolkits' stand-ins use: a day palette, a night palette (MapKit and Photos in night mode,
+// Mapbox's dark style, a night scheme, a controller's night mode), and the high-contrast
+// driving palette of the Google Maps tile provider.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace sim::maps {
+
+// An opaque colour, components 0...1.
+struct Rgb {
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+// "#rrggbb" (either case) as a colour; none for any other text.
+std::optional<Rgb> rgbFromHex(std::string_view hex);
+std::string hexFromRgb(const Rgb& colour);  // "#rrggbb", lower case
+// Relative luminance of the sRGB values as given (Rec. 709 weights, no linearisation), 0...1.
+double luminance(const Rgb& colour);
+
+struct MapPalette {
+    std::string name;
+    Rgb land;
+    Rgb water;
+    Rgb park;
+    Rgb highwayFill, highwayStroke;
+    Rgb arterialFill, arterialStroke;
+    Rgb localFill, localStroke;
+    Rgb transit;    // rail lines
+    Rgb station;    // transit stations
+    Rgb labelBox;   // the halo behind a label
+    Rgb labelText;  // the label's text
+};
+
+MapPalette dayPalette();
+MapPalette nightPalette();
+MapPalette highContrastDrivingPalette();
+
+}  // namespace sim::maps

@@ -1,0 +1,90 @@
+// `duskveil launch` as a real process on a fresh device: the protocol over its pipes.
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "sim/device/child_process.h"
+#include "sim/device/process_table.h"
+#include "tests/sim/temp_root.h"
+
+namespace {
+
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+class LaunchedApp {
+  public:
+    explicit LaunchedApp(const std::string& bundleId) : process_(start(bundleId)) {}
+
+    std::string answer(const std::string& line) {
+        EXPECT_TRUE(process_.write(line + "\n"));
+        return process_.readLine(10s).value_or("(no answer)");
+    }
+    json request(const std::string& line) { return json::parse(answer(line)); }
+    sim::ChildProcess& process() { return process_; }
+
+  private:
+    static sim::ChildProcess start(const std::string& bundleId) {
+        sim::SpawnOptions options;
+        options.pipeStdin = true;
+        options.pipeStdout = true;
+        return sim::ChildProcess::spawn(DUSKVEIL_BINARY, {"duskveil", "launch", bundleId}, options);
+    }
+    sim::ChildProcess process_;
+};
+
+TEST(Launch, ServesTheLineProtocolAndGoesOnAfterBadLines) {
+    sim::testing::TempRoot root;
+    LaunchedApp maps("com.apple.Maps");
+    EXPECT_EQ(maps.answer("new MKMapView"), R"({"ok":true,"id":"v1"})");
+    EXPECT_EQ(maps.answer("send v1 _setShowsNightMode: YES"), R"({"ok":true,"result":null})");
+    EXPECT_EQ(maps.answer("send v1 showsNightMode"), R"({"ok":true,"result":true})");
+    json state = maps.request("state v1")["state"];
+    EXPECT_EQ(state["class"], "MKMapView");
+    EXPECT_EQ(state["showsNightMode"], true);
+    EXPECT_EQ(maps.answer("hooked MKMapView layoutSubviews"), R"({"ok":true,"hooked":false})")
+        << "Duskveil is not switched on for Maps on a fresh device";
+
+    json bad = maps.request("send v1 showsNightMode: 3 4");
+    EXPECT_EQ(bad["ok"], false);
+    EXPECT_TRUE(bad["error"].is_string());
+    EXPECT_EQ(maps.request(std::string(100000, 'x'))["error"], "the line is too long");
+    EXPECT_EQ(maps.request("new GMSMapView")["error"], "no class named GMSMapView")
+        << "Maps carries MapKit only";
+
+    std::string picture = (root.path() / "maps.png").string();
+    json drawn = maps.request("snapshot v1 \"" + picture + "\"");
+    EXPECT_EQ(drawn["ok"], true) << drawn;
+    EXPECT_EQ(drawn["palette"], "night");
+    EXPECT_TRUE(std::filesystem::file_size(picture) > 1000);
+    EXPECT_EQ(maps.request("snapshot v1 /no/such/folder/x.png")["ok"], false);
+
+    EXPECT_EQ(sim::findProcesses(root.runFolder(), "Maps"),
+              std::vector<pid_t>{maps.process().pid()})
+        << "the app is in the device's process table under its executable's name";
+    EXPECT_EQ(maps.answer("quit"), R"({"ok":true})");
+    auto end = maps.process().waitFor(10s);
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->succeeded());
+    EXPECT_TRUE(sim::findProcesses(root.runFolder(), "Maps").empty());
+}
+
+TEST(Launch, PhotosLoadsPlacesKitWhenItFirstShowsPlaces) {
+    sim::testing::TempRoot root;
+    LaunchedApp photos("com.apple.mobileslideshow");
+    EXPECT_EQ(photos.request("hooked PXPlacesMapView layoutSubviews")["ok"], false)
+        << "the places map is not in the process before PlacesKit is loaded";
+    EXPECT_EQ(photos.answer("new PXPlacesMapView"), R"({"ok":true,"id":"v1"})");
+    EXPECT_EQ(photos.request("state v1")["state"]["class"], "PXPlacesMapView");
+}
+
+TEST(Launch, AnUnknownAppDoesNotStart) {
+    sim::testing::TempRoot root;
+    LaunchedApp nobody("com.example.nobody");
+    auto end = nobody.process().waitFor(10s);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->code, 1);
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// Respring under boot: the device's killall ends backboardd, and boot brings the user
+// interface back with its apps.
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sim/device/child_process.h"
+#include "sim/device/process_table.h"
+#include "tests/sim/temp_root.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits until `name` runs under a pid not in `old`, and answers it; 0 after 10 s.
+pid_t waitForNewProcess(const std::filesystem::path& runFolder, const std::string& name,
+                        const std::vector<pid_t>& old = {}) {
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         std::chrono::steady_clock::now() < deadline;) {
+        for (pid_t pid : sim::findProcesses(runFolder, name)) {
+            if (std::find(old.begin(), old.end(), pid) == old.end()) return pid;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return 0;
+}
+
+bool running(pid_t pid) {
+    return pid > 0 && ::kill(pid, 0) == 0;
+}
+
+TEST(Respring, KillingBackboarddRestartsTheUserInterfaceAndItsApps) {
+    sim::testing::TempRoot root;
+    sim::SpawnOptions quiet;
+    quiet.quietStdout = true;
+    sim::ChildProcess boot = sim::ChildProcess::spawn(
+        DUSKVEIL_BINARY, {"duskveil", "boot", "com.apple.Maps", "com.google.Maps"}, quiet);
+
+    pid_t backboardd = waitForNewProcess(root.runFolder(), "backboardd");
+    pid_t maps = waitForNewProcess(root.runFolder(), "Maps");
+    pid_t google = waitForNewProcess(root.runFolder(), "GoogleMaps");
+    ASSERT_NE(backboardd, 0);
+    ASSERT_NE(maps, 0);
+    ASSERT_NE(google, 0);
+
+    // What the settings page's Respring button runs, with the empty environment it passes.
+    sim::ChildProcess respring = sim::ChildProcess::spawn(
+        DUSKVEIL_BINARY, {"duskveil", "settings", "tap", "Respring"}, quiet);
+    EXPECT_TRUE(respring.wait().succeeded());
+
+    pid_t newBackboardd = waitForNewProcess(root.runFolder(), "backboardd", {backboardd});
+    pid_t newMaps = waitForNewProcess(root.runFolder(), "Maps", {maps});
+    pid_t newGoogle = waitForNewProcess(root.runFolder(), "GoogleMaps", {google});
+    ASSERT_NE(newBackboardd, 0) << "backboardd came back";
+    ASSERT_NE(newMaps, 0) << "Maps came back";
+    ASSERT_NE(newGoogle, 0) << "Google Maps came back";
+    for (pid_t old : {backboardd, maps, google}) {
+        for (int i = 0; i < 200 && running(old); ++i) std::this_thread::sleep_for(10ms);
+        EXPECT_FALSE(running(old)) << "pid " << old << " of the old user interface is gone";
+    }
+    EXPECT_TRUE(running(newMaps));
+
+    boot.signal(SIGTERM);
+    auto end = boot.waitFor(10s);
+    ASSERT_TRUE(end);
+    EXPECT_TRUE(end->succeeded()) << end->describe();
+    for (pid_t pid : {newBackboardd, newMaps, newGoogle}) {
+        for (int i = 0; i < 200 && running(pid); ++i) std::this_thread::sleep_for(10ms);
+        EXPECT_FALSE(running(pid)) << "stopping boot ends the user interface";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// duskveil demo: the main job (`make demo`). Runs the whole product on a simulated device,
+// prints what every map did, and writes day and night pictures and a contact sheet.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/device/device_root.h"
+#include "sim/demo/app_connection.h"
+#include "sim/demo/demo_run.h"
+#include "sim/device/child_process.h"
+#include "sim/device/device_layout.h"
+#include "tools/commands/command.h"
+
+namespace tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DemoArguments {
+    std::string root;
+    std::string out;
+};
+
+fs::path freshFolder() {
+    std::string pattern = (fs::temp_directory_path() / "duskveil-demo-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw CommandError("cannot make a temporary folder for the demo");
+    return pattern;
+}
+
+std::string lookText(const sim::demo::MapLookSeen& look) {
+    return look.dark() ? "night" : "day";
+}
+
+void printTable(const sim::demo::DemoResult& result) {
+    std::vector<std::vector<std::string>> lines = {{"app", "class", "day state", "night state",
+                                                    "Noctis off", "Noctis on",
+                                                    "night/day luminance", "followed"}};
+    for (const auto& row : result.rows) {
+        char ratio[64];
+        std::snprintf(ratio, sizeof ratio, "%.2f / %.2f", row.nightLuminance, row.dayLuminance);
+        lines.push_back({row.bundleId, row.mapClass, row.day.state, row.night.state,
+                         lookText(row.noctisOff), lookText(row.noctisOn), ratio,
+                         row.followed() ? "yes" : "NO"});
+    }
+    std::vector<std::size_t> widths(lines.front().size(), 0);
+    for (const auto& line : lines) {
+        for (std::size_t i = 0; i < line.size(); ++i)
+            widths[i] = std::max(widths[i], line[i].size());
+    }
+    std::printf("\n");
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        std::string text;
+        for (std::size_t i = 0; i < lines[n].size(); ++i) {
+            text += lines[n][i] + std::string(widths[i] - lines[n][i].size() + 2, ' ');
+        }
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        std::printf("%s\n", text.c_str());
+        if (n == 0) {
+            std::size_t total = 0;
+            for (std::size_t w : widths) total += w + 2;
+            std::printf("%s\n", std::string(total - 2, '-').c_str());
+        }
+    }
+    std::printf("\n");
+}
+
+void demoCommand(const DemoArguments& arguments) {
+    std::signal(SIGPIPE, SIG_IGN);
+    fs::path folder;
+    if (arguments.root.empty() || arguments.out.empty()) folder = freshFolder();
+    fs::path root = arguments.root.empty() ? folder / "device" : fs::path(arguments.root);
+    fs::path out = arguments.out.empty() ? folder / "pictures" : fs::path(arguments.out);
+    try {
+        sim::initDevice(root);
+    } catch (const fs::filesystem_error& e) {
+        throw CommandError("cannot lay out the device at " + root.string() + ": " +
+                           e.code().message());
+    }
+    std::printf("demo: device root %s\n", device::root().c_str());
+
+    sim::demo::DemoOptions options;
+    options.program = sim::currentExecutable();
+    options.outputFolder = fs::absolute(out);
+    sim::demo::DemoResult result;
+    try {
+        result = sim::demo::runDemo(options);
+    } catch (const sim::demo::DemoError& e) {
+        throw CommandError(std::string("the demo failed: ") + e.what());
+    }
+    printTable(result);
+    std::printf("pictures and contact sheet (%s):\n%s\n", result.contactSheet.filename().c_str(),
+                options.outputFolder.c_str());
+    if (!result.allFollowed())
+        throw CommandError("not every app followed night mode (see the table)");
+}
+
+}  // namespace
+
+void addDemoCommand(CLI::App& app) {
+    auto arguments = std::make_shared<DemoArguments>();
+    CLI::App* demo = app.add_subcommand(
+        "demo", "The main job: every map app on a simulated device, through day, night and Noctis");
+    demo->add_option("--root", arguments->root,
+                     "Device root to use (default: a fresh temporary one)");
+    demo->add_option("--out", arguments->out,
+                     "Folder for the pictures (default: a fresh temporary one)");
+    demo->callback([arguments] { demoCommand(*arguments); });
+}
+
+}  // namespace tools

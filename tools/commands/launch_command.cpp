@@ -1,0 +1,30 @@
+// duskveil launch BUNDLE_ID: run one simulated app in this process and serve its line protocol
+// on standard input and output.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "sim/apps/app_host.h"
+#include "tools/commands/command.h"
+
+namespace tools {
+
+void addLaunchCommand(CLI::App& app) {
+    auto bundleId = std::make_shared<std::string>();
+    CLI::App* launch = app.add_subcommand(
+        "launch",
+        "Run one simulated app; it answers the line protocol on stdin/stdout (see README)");
+    addRootOption(*launch);
+    launch->add_option("bundle_id", *bundleId, "The app's bundle identifier, e.g. com.apple.Maps")
+        ->required();
+    launch->callback([bundleId] {
+        // A client that goes away mid-answer ends the conversation, not the app with SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
+        int status = sim::apps::runAppHost(*bundleId, STDIN_FILENO, stdout);
+        if (status != 0) throw CommandError("the app could not start");
+    });
+}
+
+}  // namespace tools
