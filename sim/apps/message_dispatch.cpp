@@ -63,6 +63,8 @@ template <class R>
 json resultToJson(const R& result, ObjectTable& objects) {
     if constexpr (std::is_same_v<R, id>) {
         return objectToJson(result, objects);
+    } else if constexpr (std::is_same_v<R, objc::Ref<objc::Object>>) {
+        return objectToJson(result.get(), objects);
     } else {
         return result;
     }
@@ -104,8 +106,10 @@ template <class R>
 using FormsOf =
     std::tuple<Form<R>, Form<R, BOOL>, Form<R, id>, Form<R, double>, Form<R, long>, Form<R, int>>;
 
+// An object result may also come as an owning reference (a getter that makes a new object).
 using AllForms = decltype(std::tuple_cat(FormsOf<void>{}, FormsOf<BOOL>{}, FormsOf<id>{},
-                                         FormsOf<double>{}, FormsOf<long>{}, FormsOf<int>{}));
+                                         FormsOf<objc::Ref<objc::Object>>{}, FormsOf<double>{},
+                                         FormsOf<long>{}, FormsOf<int>{}));
 
 template <std::size_t I = 0>
 std::variant<json, DispatchError> dispatch(const objc::Signature& signature, id receiver, SEL sel,

@@ -1,6 +1,7 @@
 // Sending a message that a protocol line names. The runtime's sends are typed, so the host
 // looks up the method's recorded signature and picks the matching typed send from a table of
-// the forms map classes use: a result of nothing, BOOL, an object, a double, an integer, and
+// the forms map classes use: a result of nothing, BOOL, an object (or an owning reference to
+// one), a double, an integer, and
 // one argument of those kinds or none. The line's argument is converted to the parameter's
 // type; an argument that does not fit is an error, never a guess.
 #pragma once

@@ -24,6 +24,7 @@ struct ShownMap {
     const DemoMap* map;
     AppConnection* app;
     std::string id;
+    bool hooked;
 };
 
 void say(const DemoOptions& options, const std::string& line) {
@@ -100,7 +101,7 @@ std::optional<maps::MapPicture> readPicture(const fs::path& file) {
 }  // namespace
 
 bool DemoRow::followed() const {
-    return !day.dark() && night.dark() && !noctisOff.dark() && noctisOn.dark() &&
+    return hooked && !day.dark() && night.dark() && !noctisOff.dark() && noctisOn.dark() &&
            nightLuminance < dayLuminance;
 }
 
@@ -142,7 +143,7 @@ DemoResult runDemo(const DemoOptions& options) {
             app.require("hooked " + m.mapClass + " " + m.hookedSelector).value("hooked", false);
         say(options, id + " = new " + m.mapClass + " in " + m.bundleId +
                          (hooked ? " (the injector replaced its methods)" : " (not hooked!)"));
-        shown.push_back({&m, &app, id});
+        shown.push_back({&m, &app, id, hooked});
     }
 
     say(options, "day pictures");
@@ -170,6 +171,7 @@ DemoResult runDemo(const DemoOptions& options) {
         DemoRow row;
         row.bundleId = shown[i].map->bundleId;
         row.mapClass = shown[i].map->mapClass;
+        row.hooked = shown[i].hooked;
         row.day = day[i];
         row.night = night[i];
         row.noctisOff = noctisOff[i];

@@ -35,6 +35,7 @@ struct MapLookSeen {
 struct DemoRow {
     std::string bundleId;
     std::string mapClass;
+    bool hooked = false;  // the injector replaced the class's methods in the app
     MapLookSeen day, night, noctisOff, noctisOn;
     double dayLuminance = 0;
     double nightLuminance = 0;

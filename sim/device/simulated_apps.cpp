@@ -93,7 +93,7 @@ const std::vector<SimulatedApp>& builtInApps() {
         {"GoogleMaps",
          "com.google.Maps",
          {"comgooglemaps"},
-         {"GMSMapView", "GMSTilesEntityProvider"}},
+         {"GMSMapView", "GMSMapStyle", "GMSTilesEntityProvider"}},
         {"MapboxApp", "com.mapbox.MapboxApp", {"mapboxapp"}, {"MGLMapView"}},
         {"HSIMaps", "com.here.HSIMaps", {"hsimaps"}, {"HSIMapView"}},
         {"Citymaps", "com.tripadvisor.Citymaps", {"citymaps"}, {"TACitymapsMapView"}},

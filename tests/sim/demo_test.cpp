@@ -51,6 +51,8 @@ TEST(Demo, EveryMapTurnsDarkWithNightModeAndFollowsNoctis) {
     for (const sim::demo::DemoRow& row : result.rows) {
         SCOPED_TRACE(row.mapClass + " in " + row.bundleId);
         ASSERT_TRUE(expected.count(row.mapClass));
+        EXPECT_TRUE(row.hooked)
+            << "the substrate loader put the injector in, and it hooked the class";
         EXPECT_EQ(row.day.state, expected.at(row.mapClass).day);
         EXPECT_EQ(row.night.state, expected.at(row.mapClass).night);
         EXPECT_EQ(row.noctisOff.state, expected.at(row.mapClass).day) << "Noctis off: day again";

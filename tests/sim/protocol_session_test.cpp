@@ -67,6 +67,9 @@ Class SessionMap::staticClass() {
         objc::addMethod(
             c, "itself", +[](id s, SEL) -> id { return s; });
         objc::addMethod(
+            c, "freshPart",
+            +[](id, SEL) { return objc::Ref<objc::Object>(objc::make<SessionMap>()); });
+        objc::addMethod(
             c, "moveBy", +[](id, SEL, double, double) {});
         objc::addMethod(
             c, "explode", +[](id, SEL) { throw std::runtime_error("boom"); });
@@ -176,10 +179,14 @@ TEST(ProtocolSession, ObjectResultsGetIdsThatLaterLinesCanUse) {
     EXPECT_EQ(itself["result"]["class"], "SessionMap");
 
     EXPECT_EQ(session.answer("send v1 parts")["result"], json::parse(R"(["road","water"])"));
+    json fresh = session.answer("send v1 freshPart");
+    EXPECT_EQ(fresh["result"]["id"], "v2")
+        << "an object made for the answer stays alive in the table";
+    EXPECT_EQ(session.answer("send v2 zoom")["result"], 1.0);
 
     session.answer("new SessionMap");
-    EXPECT_TRUE(session.answer("send v1 setTitle: v2")["ok"]);
-    EXPECT_EQ(session.answer("send v1 title")["result"]["id"], "v2");
+    EXPECT_TRUE(session.answer("send v1 setTitle: v3")["ok"]);
+    EXPECT_EQ(session.answer("send v1 title")["result"]["id"], "v3");
 }
 
 TEST(ProtocolSession, AnswerLinesAreOneLineOfValidJsonWhateverTheText) {
