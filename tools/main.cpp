@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     tools::addBootCommand(app);
     tools::addLaunchCommand(app);
     tools::addDemoCommand(app);
+    tools::addNotifyCommand(app);
 
     try {
         app.parse(argc, argv);

@@ -11,17 +11,20 @@ CFNotificationCenterRef CFNotificationCenterGetDarwinNotifyCenter() {
 }
 
 void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void* observer,
-                                     CFNotificationCallback callback, CFStringRef name, const void* /*object*/,
+                                     CFNotificationCallback callback, CFStringRef name,
+                                     const void* /*object*/,
                                      CFNotificationSuspensionBehavior /*suspensionBehavior*/) {
     // A Darwin notification carries no object. Every behaviour while suspended is the same
     // here: a process that does not drain its socket finds the datagrams queued (up to the
     // queue's length, later posts are dropped), which is what coalescing promises.
     if (!center || !name) return;
-    corefoundation::detail::DarwinCenter::shared().addObserver(center, observer, callback, name->utf8());
+    corefoundation::detail::DarwinCenter::shared().addObserver(center, observer, callback,
+                                                               name->utf8());
 }
 
-void CFNotificationCenterPostNotification(CFNotificationCenterRef center, CFStringRef name, const void* /*object*/,
-                                          CFDictionaryRef /*userInfo*/, Boolean /*deliverImmediately*/) {
+void CFNotificationCenterPostNotification(CFNotificationCenterRef center, CFStringRef name,
+                                          const void* /*object*/, CFDictionaryRef /*userInfo*/,
+                                          Boolean /*deliverImmediately*/) {
     if (!center || !name) return;
     corefoundation::detail::DarwinCenter::shared().post(name->utf8());
 }

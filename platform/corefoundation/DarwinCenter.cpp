@@ -42,7 +42,8 @@ int senderSocket() {
 
 std::string nextSocketFileName() {
     static std::atomic<unsigned> counter{0};
-    return std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+    return std::to_string(::getpid()) + "-" +
+           std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ struct DarwinCenter::State {
             ssize_t got = ::recv(observation.socket, buffer.data(), buffer.size(), MSG_DONTWAIT);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) return;  // EAGAIN: nothing more waits
-            if (std::string_view(buffer.data(), static_cast<std::size_t>(got)) != observation.name) continue;
+            if (std::string_view(buffer.data(), static_cast<std::size_t>(got)) != observation.name)
+                continue;
             observation.callback(observation.center, const_cast<void*>(observation.observer),
                                  observation.nameObject.get(), nullptr, nullptr);
         }
@@ -78,7 +80,8 @@ struct DarwinCenter::State {
         std::vector<pollfd> fds;
         for (;;) {
             fds.assign(1, pollfd{wake, POLLIN, 0});
-            for (const Observation* observation : watched) fds.push_back(pollfd{observation->socket, POLLIN, 0});
+            for (const Observation* observation : watched)
+                fds.push_back(pollfd{observation->socket, POLLIN, 0});
             if (::poll(fds.data(), fds.size(), -1) < 0) continue;  // EINTR
             for (std::size_t i = 1; i < fds.size(); ++i) {
                 if (fds[i].revents & POLLIN) drain(*watched[i - 1], buffer);
@@ -113,13 +116,14 @@ void DarwinCenter::addObserver(CFNotificationCenterRef center, const void* obser
         ::close(socket);
         return;
     }
-    auto observation = std::make_unique<Observation>(
-        Observation{std::string(name), foundation::NSString::string(name), center, observer, callback, socket});
+    auto observation = std::make_unique<Observation>(Observation{
+        std::string(name), foundation::NSString::string(name), center, observer, callback, socket});
     {
         std::lock_guard lock(state_.mutex);
         state_.observations.push_back(std::move(observation));
     }
-    std::call_once(state_.threadStarted, [this] { std::thread([this] { state_.deliver(); }).detach(); });
+    std::call_once(state_.threadStarted,
+                   [this] { std::thread([this] { state_.deliver(); }).detach(); });
     ::eventfd_write(state_.wake, 1);
 }
 
@@ -138,9 +142,11 @@ void DarwinCenter::post(std::string_view name) {
     while (dirent* entry = ::readdir(entries.get())) {
         if (entry->d_name[0] == '.') continue;
         sockaddr_un address = folder->addressOf(entry->d_name);
-        ssize_t sent = ::sendto(sender, name.data(), name.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                                reinterpret_cast<const sockaddr*>(&address), addressLength(address));
-        if (sent < 0 && errno == ECONNREFUSED) ::unlinkat(folder->fd(), entry->d_name, 0);  // owner ended
+        ssize_t sent =
+            ::sendto(sender, name.data(), name.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
+                     reinterpret_cast<const sockaddr*>(&address), addressLength(address));
+        if (sent < 0 && errno == ECONNREFUSED)
+            ::unlinkat(folder->fd(), entry->d_name, 0);  // owner ended
     }
 }
 

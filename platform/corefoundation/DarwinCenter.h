@@ -10,14 +10,14 @@
 namespace corefoundation::detail {
 
 class DarwinCenter {
-public:
+  public:
     // The one centre of the process; it and its delivery thread live until the process ends.
     static DarwinCenter& shared();
 
     // Binds a new socket in the name's folder and has the delivery thread watch it, starting
     // the thread on first use. Silent when the folder or the socket cannot be made.
-    void addObserver(CFNotificationCenterRef center, const void* observer, CFNotificationCallback callback,
-                     std::string_view name);
+    void addObserver(CFNotificationCenterRef center, const void* observer,
+                     CFNotificationCallback callback, std::string_view name);
 
     // One datagram, without blocking, to each socket in the name's folder. A socket whose
     // process has ended (the send is refused) is removed; one whose queue is full is skipped,
@@ -26,7 +26,7 @@ public:
 
     struct State;
 
-private:
+  private:
     DarwinCenter();
     State& state_;
 };

@@ -34,7 +34,8 @@ std::string folderNameFor(std::string_view notificationName) {
         return folder;
     }
     char hashed[32];
-    std::snprintf(hashed, sizeof hashed, "h-%016llx", static_cast<unsigned long long>(fnv1a(notificationName)));
+    std::snprintf(hashed, sizeof hashed, "h-%016llx",
+                  static_cast<unsigned long long>(fnv1a(notificationName)));
     return hashed;
 }
 
@@ -53,7 +54,9 @@ std::optional<OpenFolder> OpenFolder::open(const std::filesystem::path& folder, 
     return OpenFolder(fd);
 }
 
-OpenFolder::OpenFolder(OpenFolder&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
 
 OpenFolder::~OpenFolder() {
     if (fd_ >= 0) ::close(fd_);
@@ -68,7 +71,8 @@ sockaddr_un OpenFolder::addressOf(std::string_view file) const {
 }
 
 socklen_t addressLength(const sockaddr_un& address) {
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + std::strlen(address.sun_path) + 1);
+    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + std::strlen(address.sun_path) +
+                                  1);
 }
 
 }  // namespace corefoundation::detail

@@ -31,7 +31,7 @@ std::filesystem::path notifyFolderFor(std::string_view notificationName);
 
 // An open folder, closed with its owner.
 class OpenFolder {
-public:
+  public:
     // Opens the folder, creating it (and its parents) first when `create` is true.
     static std::optional<OpenFolder> open(const std::filesystem::path& folder, bool create);
     OpenFolder(OpenFolder&& other) noexcept;
@@ -43,7 +43,7 @@ public:
     // The address of the socket `file` in this folder, through /proc/self/fd.
     sockaddr_un addressOf(std::string_view file) const;
 
-private:
+  private:
     explicit OpenFolder(int fd) : fd_(fd) {}
     int fd_;
 };

@@ -26,5 +26,6 @@ void addSettingsCommand(CLI::App& app);
 void addBootCommand(CLI::App& app);
 void addLaunchCommand(CLI::App& app);
 void addDemoCommand(CLI::App& app);
+void addNotifyCommand(CLI::App& app);
 
 }  // namespace tools

@@ -15,7 +15,7 @@
 extern char** environ;
 
 class ChildProcess {
-public:
+  public:
     explicit ChildProcess(std::vector<std::string> args) {
         int pipeFds[2];
         if (::pipe(pipeFds) != 0) return;
@@ -44,7 +44,8 @@ public:
     bool started() const { return pid_ > 0; }
 
     // The next line the child printed, without its end; none after `timeout` or at its end.
-    std::optional<std::string> readLine(std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    std::optional<std::string> readLine(
+        std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
             if (auto end = buffered_.find('\n'); end != std::string::npos) {
@@ -52,9 +53,11 @@ public:
                 buffered_.erase(0, end + 1);
                 return line;
             }
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
             pollfd fd{out_, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+            if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0)
+                return std::nullopt;
             char chunk[256];
             ssize_t got = ::read(out_, chunk, sizeof chunk);
             if (got <= 0) return std::nullopt;
@@ -80,7 +83,7 @@ public:
         pid_ = -1;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     int out_ = -1;
     std::string buffered_;

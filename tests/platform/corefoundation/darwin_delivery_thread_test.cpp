@@ -12,8 +12,8 @@
 namespace {
 
 void post(const char* name) {
-    CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(), NSString::string(name), nullptr,
-                                         nullptr, true);
+    CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
+                                         NSString::string(name), nullptr, nullptr, true);
 }
 
 std::atomic<int> chained{0};
@@ -46,8 +46,9 @@ TEST(DarwinDeliveryThread, ACallbackMayPostAndObserve) {
     TempDeviceRoot root;
     static DeliveryCounter second;
     second.observe("second");
-    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr, postOnward,
-                                    NSString::string("first"), nullptr, CFNotificationSuspensionBehaviorCoalesce);
+    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
+                                    postOnward, NSString::string("first"), nullptr,
+                                    CFNotificationSuspensionBehaviorCoalesce);
     post("first");
     ASSERT_TRUE(second.waitFor(1));
     post("first");

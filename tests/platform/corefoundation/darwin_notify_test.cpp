@@ -18,19 +18,20 @@ using namespace std::chrono_literals;
 constexpr const char* kChanged = "com.kestrane.duskveilsettings/settingschanged";
 
 void post(const std::string& name) {
-    CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(), NSString::string(name), nullptr,
-                                         nullptr, true);
+    CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
+                                         NSString::string(name), nullptr, nullptr, true);
 }
 
 std::size_t socketsOf(const std::string& name) {
     std::error_code error;
     fs::path folder = corefoundation::detail::notifyFolderFor(name);
-    return fs::exists(folder, error) ? static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}))
-                                     : 0;
+    return fs::exists(folder, error)
+               ? static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}))
+               : 0;
 }
 
 class DarwinNotify : public testing::Test {
-protected:
+  protected:
     TempDeviceRoot root;  // exports DUSKVEIL_ROOT to the peers
 };
 

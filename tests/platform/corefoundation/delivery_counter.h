@@ -9,12 +9,13 @@
 #include "platform/corefoundation/CFNotificationCenter.h"
 
 class DeliveryCounter {
-public:
+  public:
     // Observes `name` in this process, counting into this object (which must outlive the process's
     // observation, so tests keep counters static or leak them).
     void observe(const std::string& name) {
-        CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), this, &DeliveryCounter::delivered,
-                                        NSString::string(name), nullptr, CFNotificationSuspensionBehaviorCoalesce);
+        CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), this,
+                                        &DeliveryCounter::delivered, NSString::string(name),
+                                        nullptr, CFNotificationSuspensionBehaviorCoalesce);
     }
 
     // True once at least `count` deliveries have arrived, false after `timeout` without.
@@ -31,9 +32,9 @@ public:
         return lastName_;
     }
 
-private:
-    static void delivered(CFNotificationCenterRef, void* observer, CFStringRef name, const void* object,
-                          CFDictionaryRef userInfo) {
+  private:
+    static void delivered(CFNotificationCenterRef, void* observer, CFStringRef name,
+                          const void* object, CFDictionaryRef userInfo) {
         auto* self = static_cast<DeliveryCounter*>(observer);
         std::lock_guard lock(self->mutex_);
         ++self->count_;

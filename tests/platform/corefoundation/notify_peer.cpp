@@ -26,8 +26,8 @@ void delivered(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDicti
 
 void observe(const std::string& name) {
     auto text = NSString::string(name);
-    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr, delivered, text,
-                                    nullptr, CFNotificationSuspensionBehaviorCoalesce);
+    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr, delivered,
+                                    text, nullptr, CFNotificationSuspensionBehaviorCoalesce);
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
 }
@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
     if (argc < 3) return 2;
     std::string mode = argv[1], name = argv[2];
     if (mode == "post") {
-        CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(), NSString::string(name),
-                                             nullptr, nullptr, true);
+        CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
+                                             NSString::string(name), nullptr, nullptr, true);
         return 0;
     }
     if (mode == "hold") {

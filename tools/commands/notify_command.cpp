@@ -1,0 +1,92 @@
+// duskveil notify post NAME / duskveil notify watch NAME [--count N]: the device's Darwin
+// notifications from the command line, as the settings page posts and the injector observes.
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <string>
+
+#include "platform/corefoundation/CFNotificationCenter.h"
+#include "platform/corefoundation/NotifyFolder.h"
+#include "tools/commands/command.h"
+
+namespace tools {
+
+namespace {
+
+struct NotifyOptions {
+    std::string name;
+    int count = 0;  // 0: watch until interrupted
+};
+
+// Counts deliveries for the waiting main thread; printed on the delivery thread as they come.
+struct Deliveries {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    int count = 0;
+};
+
+void printDelivery(CFNotificationCenterRef, void* observer, CFStringRef name, const void*,
+                   CFDictionaryRef) {
+    auto* deliveries = static_cast<Deliveries*>(observer);
+    std::printf("%s\n", name ? name->UTF8String() : "");
+    std::fflush(stdout);
+    std::lock_guard lock(deliveries->mutex);
+    ++deliveries->count;
+    deliveries->arrived.notify_all();
+}
+
+// The centre itself is silent on failure; the command line says what went wrong.
+void requireNotifyFolder(const std::string& name) {
+    std::filesystem::path folder = corefoundation::detail::notifyFolderFor(name);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error)
+        throw CommandError("cannot make the notification folder " + folder.string() + ": " +
+                           error.message());
+}
+
+void post(const NotifyOptions& options) {
+    CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
+                                         NSString::string(options.name), nullptr, nullptr, true);
+}
+
+void watch(const NotifyOptions& options) {
+    requireNotifyFolder(options.name);
+    static Deliveries deliveries;  // outlives the observation, which lasts until the process ends
+    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), &deliveries,
+                                    printDelivery, NSString::string(options.name), nullptr,
+                                    CFNotificationSuspensionBehaviorCoalesce);
+    std::fprintf(stderr, "watching %s\n",
+                 options.name.c_str());  // on stderr: stdout is one line per delivery
+    std::unique_lock lock(deliveries.mutex);
+    deliveries.arrived.wait(lock,
+                            [&] { return options.count > 0 && deliveries.count >= options.count; });
+}
+
+}  // namespace
+
+void addNotifyCommand(CLI::App& app) {
+    auto options = std::make_shared<NotifyOptions>();
+    CLI::App* notify =
+        app.add_subcommand("notify", "Post and watch the device's Darwin notifications");
+    notify->require_subcommand(1);
+
+    CLI::App* postCommand =
+        notify->add_subcommand("post", "Post a notification to every process that observes it");
+    postCommand->add_option("NAME", options->name, "Notification name")->required();
+    addRootOption(*postCommand);
+    postCommand->callback([options] { post(*options); });
+
+    CLI::App* watchCommand =
+        notify->add_subcommand("watch", "Print one line per delivery of a notification");
+    watchCommand->add_option("NAME", options->name, "Notification name")->required();
+    watchCommand
+        ->add_option("--count", options->count,
+                     "Exit after N deliveries (default: watch until stopped)")
+        ->check(CLI::PositiveNumber);
+    addRootOption(*watchCommand);
+    watchCommand->callback([options] { watch(*options); });
+}
+
+}  // namespace tools
