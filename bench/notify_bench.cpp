@@ -81,10 +81,20 @@ std::atomic<long> pongs{0};
 
 void countPong(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
     pongs.fetch_add(1, std::memory_order_release);
+    pongs.notify_one();
 }
 
-// Post "ping" here; the peer's callback posts "pong"; our callback counts it. The benchmark
-// thread spins on the count, so the figure is the centre's, not a thread wake-up's.
+// Spins a little first, as a waiting delivery would be taken at once, then sleeps on the futex.
+void awaitChange(std::atomic<long>& count, long before) {
+    for (int spin = 0; spin < 20000; ++spin) {
+        if (count.load(std::memory_order_acquire) != before) return;
+    }
+    count.wait(before, std::memory_order_acquire);
+}
+
+// Post "ping" here; the peer's callback posts "pong"; our callback counts it and wakes the
+// benchmark thread, which waits on the count: a short spin, then a futex, so that a busy
+// machine's delivery threads are not starved by a spinning waiter.
 void BM_NotifyRoundTrip(benchmark::State& state) {
     BenchRoot root;
     CFNotificationCenterRef center = CFNotificationCenterGetDarwinNotifyCenter();
@@ -97,8 +107,7 @@ void BM_NotifyRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         long before = pongs.load(std::memory_order_acquire);
         CFNotificationCenterPostNotification(center, ping, nullptr, nullptr, true);
-        while (pongs.load(std::memory_order_acquire) == before) {
-        }
+        awaitChange(pongs, before);
     }
 }
 BENCHMARK(BM_NotifyRoundTrip)->UseRealTime();

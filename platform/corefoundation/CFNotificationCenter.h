@@ -11,8 +11,9 @@ using CFDictionaryRef = const foundation::NSDictionary*;
 struct __CFNotificationCenter;
 using CFNotificationCenterRef = __CFNotificationCenter*;
 
-using CFNotificationCallback = void (*)(CFNotificationCenterRef center, void* observer, CFStringRef name,
-                                        const void* object, CFDictionaryRef userInfo);
+using CFNotificationCallback = void (*)(CFNotificationCenterRef center, void* observer,
+                                        CFStringRef name, const void* object,
+                                        CFDictionaryRef userInfo);
 
 enum CFNotificationSuspensionBehavior {
     CFNotificationSuspensionBehaviorDrop = 1,
@@ -27,7 +28,8 @@ CFNotificationCenterRef CFNotificationCenterGetDarwinNotifyCenter();
 // From now on, `callback` runs on this process's delivery thread once for each delivered
 // notification `name`, posted by any process of the device (this one included).
 void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void* observer,
-                                     CFNotificationCallback callback, CFStringRef name, const void* object,
+                                     CFNotificationCallback callback, CFStringRef name,
+                                     const void* object,
                                      CFNotificationSuspensionBehavior suspensionBehavior);
 
 // Sends `name` to every observer of it on the device; never blocks. No object and no user

@@ -1,17 +1,26 @@
+// The Darwin centre's two halves: the delivery thread and the post.
+//
+// Both are counted in system calls, since a round trip between two processes is mostly that:
+// a post lists the name's folder with one getdents64 on a folder kept open, and sends to every
+// socket in it with one sendmmsg; a delivery is one poll and one recvmmsg.
 #include "platform/corefoundation/DarwinCenter.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/corefoundation/NotifyFolder.h"
@@ -21,7 +30,9 @@ namespace corefoundation::detail {
 
 namespace {
 
-constexpr std::size_t kLongestDatagram = 64 * 1024;  // no name comes near; longer ones are cut
+// A datagram is the bare name. Names longer than this cannot be observed (see addObserver).
+constexpr std::size_t kLongestName = 4096;
+constexpr unsigned kBatch = 16;  // datagrams taken from a socket per recvmmsg
 
 // One observation: a bound socket and what to run for each datagram it receives. Never freed
 // and never changed after it is published, so the delivery thread reads it without a lock.
@@ -46,6 +57,76 @@ std::string nextSocketFileName() {
            std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
 }
 
+// Receive buffers of the delivery thread, one per datagram of a batch.
+struct ReceiveBatch {
+    std::vector<char> bytes = std::vector<char>(kBatch * kLongestName);
+    iovec parts[kBatch];
+    mmsghdr messages[kBatch];
+
+    ReceiveBatch() {
+        for (unsigned i = 0; i < kBatch; ++i) {
+            parts[i] = iovec{bytes.data() + i * kLongestName, kLongestName};
+        }
+    }
+    void reset() {
+        for (unsigned i = 0; i < kBatch; ++i) {
+            messages[i] = mmsghdr{};
+            messages[i].msg_hdr.msg_iov = &parts[i];
+            messages[i].msg_hdr.msg_iovlen = 1;
+        }
+    }
+    bool carries(unsigned i, const std::string& name) const {
+        const msghdr& header = messages[i].msg_hdr;
+        return !(header.msg_flags & MSG_TRUNC) && messages[i].msg_len == name.size() &&
+               std::memcmp(parts[i].iov_base, name.data(), name.size()) == 0;
+    }
+};
+
+// Folders that posts of this process have opened, by host path, kept open so that a post
+// does not walk the whole path each time. A folder removed since (its link count is zero) is
+// opened again.
+class PostFolders {
+  public:
+    // The open folder, or -1 when there is none at the path. Call with the lock held.
+    int folder(const std::string& path) {
+        if (auto found = open_.find(path); found != open_.end()) {
+            struct stat info {};
+            if (::fstat(found->second, &info) == 0 && info.st_nlink > 0) return found->second;
+            ::close(found->second);
+            open_.erase(found);
+        }
+        int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) open_.emplace(path, fd);
+        return fd;
+    }
+    std::mutex& mutex() { return mutex_; }
+
+  private:
+    std::mutex mutex_;
+    std::unordered_map<std::string, int> open_;  // guarded by mutex_
+};
+
+// The names of the folder's entries, dot files left out. The folder's offset is shared, so
+// callers hold the PostFolders lock.
+std::vector<std::string> listFolder(int folder) {
+    std::vector<std::string> names;
+    if (::lseek(folder, 0, SEEK_SET) != 0) return names;
+    alignas(8) char buffer[32 * 1024];
+    for (;;) {
+        ssize_t got = ::getdents64(folder, buffer, sizeof buffer);
+        if (got <= 0) break;
+        for (ssize_t at = 0; at < got;) {
+            auto* entry = reinterpret_cast<dirent64*>(buffer + at);
+            if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+            at += entry->d_reclen;
+        }
+        // The kernel fills the buffer as far as the entries go: a read with room for several
+        // more entries was the last one, and the call that would answer 0 is saved.
+        if (static_cast<std::size_t>(got) + 4 * sizeof(dirent64) < sizeof buffer) break;
+    }
+    return names;
+}
+
 }  // namespace
 
 struct DarwinCenter::State {
@@ -53,6 +134,7 @@ struct DarwinCenter::State {
     std::vector<std::unique_ptr<Observation>> observations;  // guarded by mutex
     int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);     // tells the thread to look again
     std::once_flag threadStarted;
+    PostFolders postFolders;
 
     std::vector<const Observation*> snapshot() {
         std::lock_guard lock(mutex);
@@ -62,29 +144,33 @@ struct DarwinCenter::State {
     }
 
     // Runs the callback once for each datagram waiting on the socket that carries its name.
-    static void drain(const Observation& observation, std::vector<char>& buffer) {
+    static void drain(const Observation& observation, ReceiveBatch& batch) {
         for (;;) {
-            ssize_t got = ::recv(observation.socket, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            batch.reset();
+            int got = ::recvmmsg(observation.socket, batch.messages, kBatch, MSG_DONTWAIT, nullptr);
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return;  // EAGAIN: nothing more waits
-            if (std::string_view(buffer.data(), static_cast<std::size_t>(got)) != observation.name)
-                continue;
-            observation.callback(observation.center, const_cast<void*>(observation.observer),
-                                 observation.nameObject.get(), nullptr, nullptr);
+            if (got <= 0) return;  // EAGAIN: nothing more waits
+            for (int i = 0; i < got; ++i) {
+                if (!batch.carries(static_cast<unsigned>(i), observation.name)) continue;
+                observation.callback(observation.center, const_cast<void*>(observation.observer),
+                                     observation.nameObject.get(), nullptr, nullptr);
+            }
+            if (static_cast<unsigned>(got) < kBatch) return;  // poll says when more arrive
         }
     }
 
     [[noreturn]] void deliver() {
-        std::vector<char> buffer(kLongestDatagram);
+        auto batch = std::make_unique<ReceiveBatch>();
         std::vector<const Observation*> watched = snapshot();
         std::vector<pollfd> fds;
         for (;;) {
             fds.assign(1, pollfd{wake, POLLIN, 0});
-            for (const Observation* observation : watched)
+            for (const Observation* observation : watched) {
                 fds.push_back(pollfd{observation->socket, POLLIN, 0});
+            }
             if (::poll(fds.data(), fds.size(), -1) < 0) continue;  // EINTR
             for (std::size_t i = 1; i < fds.size(); ++i) {
-                if (fds[i].revents & POLLIN) drain(*watched[i - 1], buffer);
+                if (fds[i].revents & POLLIN) drain(*watched[i - 1], *batch);
             }
             if (fds[0].revents & POLLIN) {
                 eventfd_t ignored;
@@ -104,7 +190,7 @@ DarwinCenter& DarwinCenter::shared() {
 
 void DarwinCenter::addObserver(CFNotificationCenterRef center, const void* observer,
                                CFNotificationCallback callback, std::string_view name) {
-    if (!callback || state_.wake < 0) return;
+    if (!callback || state_.wake < 0 || name.size() > kLongestName) return;
     auto folder = OpenFolder::open(notifyFolderFor(name), true);
     if (!folder) return;
     int socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -129,24 +215,37 @@ void DarwinCenter::addObserver(CFNotificationCenterRef center, const void* obser
 
 void DarwinCenter::post(std::string_view name) {
     int sender = senderSocket();
-    if (sender < 0) return;
-    auto folder = OpenFolder::open(notifyFolderFor(name), false);
-    if (!folder) return;  // nobody has ever observed the name
-    int listing = ::dup(folder->fd());
-    if (listing < 0) return;
-    std::unique_ptr<DIR, int (*)(DIR*)> entries(::fdopendir(listing), ::closedir);
-    if (!entries) {
-        ::close(listing);
-        return;
+    if (sender < 0 || name.size() > kLongestName) return;
+    std::string path = notifyFolderFor(name).string();
+    std::lock_guard lock(state_.postFolders.mutex());
+    int folder = state_.postFolders.folder(path);
+    if (folder < 0) return;  // nobody has ever observed the name
+    std::vector<std::string> sockets = listFolder(folder);
+    if (sockets.empty()) return;
+
+    std::vector<sockaddr_un> addresses(sockets.size());
+    std::vector<mmsghdr> messages(sockets.size());
+    iovec payload{const_cast<char*>(name.data()), name.size()};
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+        addresses[i] = OpenFolder::addressIn(folder, sockets[i]);
+        messages[i].msg_hdr.msg_name = &addresses[i];
+        messages[i].msg_hdr.msg_namelen = addressLength(addresses[i]);
+        messages[i].msg_hdr.msg_iov = &payload;
+        messages[i].msg_hdr.msg_iovlen = 1;
     }
-    while (dirent* entry = ::readdir(entries.get())) {
-        if (entry->d_name[0] == '.') continue;
-        sockaddr_un address = folder->addressOf(entry->d_name);
-        ssize_t sent =
-            ::sendto(sender, name.data(), name.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                     reinterpret_cast<const sockaddr*>(&address), addressLength(address));
-        if (sent < 0 && errno == ECONNREFUSED)
-            ::unlinkat(folder->fd(), entry->d_name, 0);  // owner ended
+    // sendmmsg stops at the first socket that fails and answers how many went out; the next
+    // call starts with the failing one and answers its error.
+    for (std::size_t next = 0; next < messages.size();) {
+        int sent =
+            ::sendmmsg(sender, messages.data() + next,
+                       static_cast<unsigned>(messages.size() - next), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (sent > 0) {
+            next += static_cast<std::size_t>(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) continue;
+        if (errno == ECONNREFUSED) ::unlinkat(folder, sockets[next].c_str(), 0);  // its owner ended
+        ++next;  // EAGAIN: its queue is full, its owner has this name still to deliver
     }
 }
 

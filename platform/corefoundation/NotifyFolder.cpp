@@ -62,10 +62,10 @@ OpenFolder::~OpenFolder() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-sockaddr_un OpenFolder::addressOf(std::string_view file) const {
+sockaddr_un OpenFolder::addressIn(int folderFd, std::string_view file) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%.*s", fd_,
+    std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%.*s", folderFd,
                   static_cast<int>(file.size()), file.data());
     return address;
 }

@@ -41,7 +41,9 @@ class OpenFolder {
 
     int fd() const { return fd_; }
     // The address of the socket `file` in this folder, through /proc/self/fd.
-    sockaddr_un addressOf(std::string_view file) const;
+    sockaddr_un addressOf(std::string_view file) const { return addressIn(fd_, file); }
+    // The same for any open folder descriptor.
+    static sockaddr_un addressIn(int folderFd, std::string_view file);
 
   private:
     explicit OpenFolder(int fd) : fd_(fd) {}
