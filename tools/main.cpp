@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     tools::addLaunchCommand(app);
     tools::addDemoCommand(app);
     tools::addNotifyCommand(app);
+    tools::addImageCommand(app);
 
     try {
         app.parse(argc, argv);

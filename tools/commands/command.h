@@ -27,5 +27,6 @@ void addBootCommand(CLI::App& app);
 void addLaunchCommand(CLI::App& app);
 void addDemoCommand(CLI::App& app);
 void addNotifyCommand(CLI::App& app);
+void addImageCommand(CLI::App& app);
 
 }  // namespace tools
