@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "platform/coregraphics/CGBitmapContext.h"
 #include "platform/foundation/NSLog.h"
@@ -148,10 +149,13 @@ SamplingLevel samplingLevel(std::int32_t detail) {
 }
 
 // The image's pixels at full size, premultiplied RGBA rows of width × 4 bytes, drawn with the
-// copy blend mode; nothing when the image has no pixels, none when it cannot be drawn.
+// copy blend mode; nothing when the image has no pixels, not drawable when it cannot be drawn.
+// The copy writes every byte of the bitmap, so its memory is not cleared first: on a large
+// image that pass would cost as much as the test itself.
 struct FullSize {
     bool drawable = true;
-    std::vector<std::uint8_t> pixels;
+    std::size_t size = 0;
+    std::unique_ptr<std::uint8_t[]> pixels;
 };
 
 FullSize fullSizePixels(const UIImage* image) {
@@ -165,15 +169,18 @@ FullSize fullSizePixels(const UIImage* image) {
         CGColorSpaceGetModel(CGImageGetColorSpace(bitmap)) == kCGColorSpaceModelRGB
             ? CGImageGetColorSpace(bitmap)
             : CGColorSpaceCreateDeviceRGB();
-    if (width > 32767 || height > 32767) {
+    if (width > 32767 || height > 32767) {  // what the renderer draws; the bytes fit then
         result.drawable = false;
         return result;
     }
-    result.pixels.assign(width * height * 4, 0);
-    ContextPtr context = bitmapOver(result.pixels, width, height, space);
+    result.size = width * height * 4;
+    result.pixels = std::make_unique_for_overwrite<std::uint8_t[]>(result.size);
+    ContextPtr context(
+        CGBitmapContextCreate(result.pixels.get(), width, height, 8, width * 4, space,
+                              kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big));
     if (!context) {
+        result = FullSize{};
         result.drawable = false;
-        result.pixels.clear();
         return result;
     }
     CGContextSetBlendMode(context.get(), kCGBlendModeCopy);
@@ -223,7 +230,7 @@ objc::Ref<UIColor> averageColorForImage(const UIImage* image) {
 bool imageIsLightColor(const UIImage* image) {
     const FullSize full = fullSizePixels(image);
     if (!full.drawable) return false;
-    for (std::size_t i = 0; i < full.pixels.size(); i += 4) {
+    for (std::size_t i = 0; i < full.size; i += 4) {
         const float red = static_cast<float>(full.pixels[i]) / 255.0f;
         const float green = static_cast<float>(full.pixels[i + 1]) / 255.0f;
         const float blue = static_cast<float>(full.pixels[i + 2]) / 255.0f;
@@ -242,17 +249,13 @@ bool imageIsLightColor(const UIImage* image) {
 bool imageIsAllWhite(const UIImage* image) {
     const FullSize full = fullSizePixels(image);
     if (!full.drawable) return false;
-    // Eight bytes at a time: a word of all ones is eight bytes of 255.
-    const std::uint8_t* bytes = full.pixels.data();
-    const std::size_t size = full.pixels.size();
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        if (word != ~std::uint64_t{0}) return false;
+    // Compared a block at a time against a block of white, which memcmp does at full speed.
+    static const std::vector<std::uint8_t> white(4096, 255);
+    const std::uint8_t* bytes = full.pixels.get();
+    for (std::size_t at = 0; at < full.size; at += white.size()) {
+        const std::size_t length = std::min(white.size(), full.size - at);
+        if (std::memcmp(bytes + at, white.data(), length) != 0) return false;
     }
-    for (; i < size; ++i)
-        if (bytes[i] != 255) return false;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "platform/coregraphics/detail/ContextData.h"
 #include "platform/coregraphics/detail/ImageData.h"
@@ -35,9 +36,14 @@ CGContextRef CGBitmapContextCreate(void* data, std::size_t width, std::size_t he
     if (bytesPerRow > std::numeric_limits<std::size_t>::max() / height) return nullptr;
 
     const bool opaque = info == kCGImageAlphaNoneSkipLast || info == kCGImageAlphaNoneSkipFirst;
-    Surface shadow = createImageSurface(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32,
-                                        static_cast<long>(width), static_cast<long>(height));
-    if (!shadow) return nullptr;
+    const cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    const int stride = cairo_format_stride_for_width(format, static_cast<int>(width));
+    if (stride <= 0) return nullptr;
+    auto shadowMemory =
+        std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(stride) * height);
+    Surface shadow(cairo_image_surface_create_for_data(
+        shadowMemory.get(), format, static_cast<int>(width), static_cast<int>(height), stride));
+    if (cairo_surface_status(shadow.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     Cairo cairo = createCairo(shadow.get());
     if (!cairo) return nullptr;
 
@@ -53,6 +59,7 @@ CGContextRef CGBitmapContextCreate(void* data, std::size_t width, std::size_t he
     context->alphaInfo = info;
     context->bitmapInfo = bitmapInfo;
     context->space = space;
+    context->shadowMemory = std::move(shadowMemory);
     context->shadow = std::move(shadow);
     context->cairo = std::move(cairo);
     // User space: origin bottom-left, y up, over cairo's top-left, y-down device space.

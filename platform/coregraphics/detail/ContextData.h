@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/coregraphics/CGBitmapContext.h"
@@ -37,7 +38,10 @@ struct CGContext {
     CGBitmapInfo bitmapInfo = 0;
     CGColorSpaceRef space = nullptr;
     // cairo paints into this copy of the pixels, which each painting operation loads from and
-    // stores back to `data`, so the caller's memory always holds the picture.
+    // stores back to `data`, so the caller's memory always holds the picture. Its memory is
+    // never read before a load fills it, so it is not cleared: a large context that is only
+    // copied into (the pixel-for-pixel draw) costs no pass over it.
+    std::unique_ptr<unsigned char[]> shadowMemory;
     coregraphics::detail::Surface shadow;
     coregraphics::detail::Cairo cairo;
     coregraphics::detail::GraphicsState state;
