@@ -45,7 +45,7 @@ inline std::uint32_t kernel(int c, int v, int spread) {
 
 struct Run {
     int lo, hi;
-    std::int64_t weight;
+    std::int32_t weight;
 };
 
 int runsOf(int c, int spread, Run (&runs)[2]) {
@@ -64,8 +64,10 @@ std::vector<Entry> countBySlabs(const std::vector<Pixel>& pixels, int spread) {
     }
     const int values = 256 + spread;       // every value is below this
     const std::size_t width = values + 1;  // room for the corner past the last value
-    std::vector<std::int64_t> corners(width * width, 0), above(width, 0);
+    // 32 bits hold every sum here: a count is at most 10,000 pixels × 11³.
+    std::vector<std::int32_t> corners(width * width, 0), above(width, 0);
     std::vector<Entry> entries;
+    entries.reserve(pixels.size() * 64);
 
     const int firstSlab = std::max(0, minRed - spread), lastSlab = maxRed + spread;
     for (int slab = firstSlab; slab <= lastSlab; ++slab) {
@@ -83,7 +85,7 @@ std::vector<Entry> countBySlabs(const std::vector<Pixel>& pixels, int spread) {
             std::fill_n(corners.begin() + static_cast<std::ptrdiff_t>(g * width + bLo),
                         bHi - bLo + 2, 0);
         for (int r = redLo; r <= redHi; ++r) {
-            const std::int64_t redWeight = kernel(r, slab, spread);
+            const auto redWeight = static_cast<std::int32_t>(kernel(r, slab, spread));
             for (const Pixel& p : byRed[static_cast<std::size_t>(r)]) {
                 Run greens[2], blues[2];
                 const int ng = runsOf(p.g, spread, greens), nb = runsOf(p.b, spread, blues);
@@ -91,7 +93,7 @@ std::vector<Entry> countBySlabs(const std::vector<Pixel>& pixels, int spread) {
                     for (int j = 0; j < nb; ++j) {
                         const Run& g = greens[i];
                         const Run& b = blues[j];
-                        const std::int64_t w = redWeight * g.weight * b.weight;
+                        const std::int32_t w = redWeight * g.weight * b.weight;
                         corners[g.lo * width + b.lo] += w;
                         corners[g.lo * width + b.hi + 1] -= w;
                         corners[(g.hi + 1) * width + b.lo] -= w;
@@ -102,11 +104,11 @@ std::vector<Entry> countBySlabs(const std::vector<Pixel>& pixels, int spread) {
         // Running sums: along blue within the row, plus the row above: the slab's counts.
         std::fill_n(above.begin() + bLo, bHi - bLo + 1, 0);
         for (int g = gLo; g <= gHi; ++g) {
-            const std::int64_t* row = corners.data() + g * width;
-            std::int64_t run = 0;
+            const std::int32_t* row = corners.data() + g * width;
+            std::int32_t run = 0;
             for (int b = bLo; b <= bHi; ++b) {
                 run += row[b];
-                const std::int64_t count = run + above[b];
+                const std::int32_t count = run + above[b];
                 above[b] = count;
                 if (count != 0)
                     entries.push_back({pack(slab, g, b), static_cast<std::uint32_t>(count)});
