@@ -77,37 +77,46 @@ class Peer {
     bool ready_ = false;
 };
 
-std::atomic<long> pongs{0};
+// The round trips of one batch are driven by the callbacks themselves: each "pong" delivered
+// here posts the next "ping" from the delivery thread, as the peer's callback posts "pong"
+// from its own. The benchmark's thread starts a batch and waits once for its end, so the
+// figure is post, delivery in the peer, post back, delivery here, and not the wake-up of a
+// third thread per round trip.
+struct PingPong {
+    CFNotificationCenterRef center = nullptr;
+    CFStringRef ping = nullptr;
+    std::atomic<long> left{0};
+    std::atomic<bool> done{false};
+};
+PingPong pingPong;
 
-void countPong(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
-    pongs.fetch_add(1, std::memory_order_release);
-    pongs.notify_one();
-}
-
-// Spins a little first, as a waiting delivery would be taken at once, then sleeps on the futex.
-void awaitChange(std::atomic<long>& count, long before) {
-    for (int spin = 0; spin < 20000; ++spin) {
-        if (count.load(std::memory_order_acquire) != before) return;
+void answerPong(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
+    if (pingPong.left.fetch_sub(1, std::memory_order_acq_rel) > 1) {
+        CFNotificationCenterPostNotification(pingPong.center, pingPong.ping, nullptr, nullptr,
+                                             true);
+        return;
     }
-    count.wait(before, std::memory_order_acquire);
+    pingPong.done.store(true, std::memory_order_release);
+    pingPong.done.notify_one();
 }
 
-// Post "ping" here; the peer's callback posts "pong"; our callback counts it and wakes the
-// benchmark thread, which waits on the count: a short spin, then a futex, so that a busy
-// machine's delivery threads are not starved by a spinning waiter.
 void BM_NotifyRoundTrip(benchmark::State& state) {
     BenchRoot root;
     CFNotificationCenterRef center = CFNotificationCenterGetDarwinNotifyCenter();
     auto ping = NSString::string("com.kestrane.bench/ping"),
          pong = NSString::string("com.kestrane.bench/pong");
-    CFNotificationCenterAddObserver(center, nullptr, countPong, pong, nullptr,
+    pingPong.center = center;
+    pingPong.ping = ping;
+    CFNotificationCenterAddObserver(center, nullptr, answerPong, pong, nullptr,
                                     CFNotificationSuspensionBehaviorCoalesce);
     Peer peer({"notify", ping->utf8(), pong->utf8()});
     if (!peer.ready()) return state.SkipWithError("the peer did not start");
-    for (auto _ : state) {
-        long before = pongs.load(std::memory_order_acquire);
+    constexpr benchmark::IterationCount kBatch = 200;
+    while (state.KeepRunningBatch(kBatch)) {
+        pingPong.done.store(false, std::memory_order_relaxed);
+        pingPong.left.store(kBatch, std::memory_order_release);
         CFNotificationCenterPostNotification(center, ping, nullptr, nullptr, true);
-        awaitChange(pongs, before);
+        pingPong.done.wait(false, std::memory_order_acquire);
     }
 }
 BENCHMARK(BM_NotifyRoundTrip)->UseRealTime();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/corefoundation/NotifyFolder.h"
+#include "platform/device/device_root.h"
 #include "platform/foundation/NSString.h"
 
 namespace corefoundation::detail {
@@ -82,28 +83,35 @@ struct ReceiveBatch {
     }
 };
 
-// Folders that posts of this process have opened, by host path, kept open so that a post
-// does not walk the whole path each time. A folder removed since (its link count is zero) is
-// opened again.
+// Folders that posts of this process have opened, by device root and name, kept open so that
+// a post neither builds the host path nor walks it each time. A folder removed since lists
+// nothing; a post that finds its folder empty therefore opens the path once more (see post).
 class PostFolders {
   public:
-    // The open folder, or -1 when there is none at the path. Call with the lock held.
-    int folder(const std::string& path) {
-        if (auto found = open_.find(path); found != open_.end()) {
-            struct stat info {};
-            if (::fstat(found->second, &info) == 0 && info.st_nlink > 0) return found->second;
-            ::close(found->second);
-            open_.erase(found);
-        }
-        int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) open_.emplace(path, fd);
-        return fd;
+    struct Folder {
+        std::string path;
+        int fd = -1;
+    };
+    // The folder of the name under the current root, opened when it is not yet. Call with the
+    // lock held; fd is -1 when there is no folder at the path.
+    Folder& folder(std::string_view name) {
+        std::string key = device::root().native();
+        key += '\n';
+        key += name;
+        auto [found, added] = open_.try_emplace(std::move(key));
+        if (added) found->second.path = notifyFolderFor(name).string();
+        if (found->second.fd < 0) reopen(found->second);
+        return found->second;
+    }
+    static void reopen(Folder& folder) {
+        if (folder.fd >= 0) ::close(folder.fd);
+        folder.fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     std::mutex& mutex() { return mutex_; }
 
   private:
     std::mutex mutex_;
-    std::unordered_map<std::string, int> open_;  // guarded by mutex_
+    std::unordered_map<std::string, Folder> open_;  // guarded by mutex_
 };
 
 // The names of the folder's entries, dot files left out. The folder's offset is shared, so
@@ -216,12 +224,17 @@ void DarwinCenter::addObserver(CFNotificationCenterRef center, const void* obser
 void DarwinCenter::post(std::string_view name) {
     int sender = senderSocket();
     if (sender < 0 || name.size() > kLongestName) return;
-    std::string path = notifyFolderFor(name).string();
     std::lock_guard lock(state_.postFolders.mutex());
-    int folder = state_.postFolders.folder(path);
-    if (folder < 0) return;  // nobody has ever observed the name
-    std::vector<std::string> sockets = listFolder(folder);
-    if (sockets.empty()) return;
+    PostFolders::Folder& open = state_.postFolders.folder(name);
+    if (open.fd < 0) return;  // nobody has ever observed the name
+    std::vector<std::string> sockets = listFolder(open.fd);
+    if (sockets.empty()) {  // perhaps the folder was removed and made again since it was opened
+        PostFolders::reopen(open);
+        if (open.fd < 0) return;
+        sockets = listFolder(open.fd);
+        if (sockets.empty()) return;
+    }
+    const int folder = open.fd;
 
     std::vector<sockaddr_un> addresses(sockets.size());
     std::vector<mmsghdr> messages(sockets.size());

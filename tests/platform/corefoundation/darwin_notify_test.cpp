@@ -114,6 +114,17 @@ TEST_F(DarwinNotify, LongNamesAndNamesWithSlashesStayInTheirFolder) {
     EXPECT_EQ(longName.lastName(), thousand);
 }
 
+TEST_F(DarwinNotify, APostFindsAFolderMadeAgainAfterItWasRemoved) {
+    static DeliveryCounter before, after;
+    before.observe("remade");
+    post("remade");  // this process now keeps the folder open
+    ASSERT_TRUE(before.waitFor(1));
+    fs::remove_all(corefoundation::detail::notifyFolderFor("remade"));
+    after.observe("remade");  // makes the folder anew
+    post("remade");
+    EXPECT_TRUE(after.waitFor(1));
+}
+
 TEST_F(DarwinNotify, APostThatNobodyObservesDoesNothing) {
     post("com.example.nobody");
     ChildProcess poster({NOTIFY_PEER, "post", "com.example.nobody"});
