@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <array>
 #include <thread>
 #include <vector>
 
@@ -21,7 +22,7 @@ std::atomic<int> chained{0};
 // Posts "second" from the delivery thread and observes a new name from it too.
 void postOnward(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
     if (chained.fetch_add(1, std::memory_order_relaxed) == 0) {
-        static DeliveryCounter late;
+        static auto& late = leaked<DeliveryCounter>();
         late.observe("late");
     }
     post("second");
@@ -29,7 +30,7 @@ void postOnward(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDict
 
 TEST(DarwinDeliveryThread, ObserversAddedAndPostsMadeFromManyThreadsAllArrive) {
     TempDeviceRoot root;
-    static DeliveryCounter counters[4];
+    static auto& counters = leaked<std::array<DeliveryCounter, 4>>();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([t] {
@@ -44,7 +45,7 @@ TEST(DarwinDeliveryThread, ObserversAddedAndPostsMadeFromManyThreadsAllArrive) {
 
 TEST(DarwinDeliveryThread, ACallbackMayPostAndObserve) {
     TempDeviceRoot root;
-    static DeliveryCounter second;
+    static auto& second = leaked<DeliveryCounter>();
     second.observe("second");
     CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
                                     postOnward, NSString::string("first"), nullptr,

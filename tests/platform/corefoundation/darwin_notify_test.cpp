@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <array>
 #include <thread>
 
 #include "platform/corefoundation/CFNotificationCenter.h"
@@ -44,7 +45,7 @@ TEST_F(DarwinNotify, APostInOneProcessRunsTheCallbackInAnother) {
 }
 
 TEST_F(DarwinNotify, AnObserverHearsPostsOfOtherProcessesAndOfItsOwn) {
-    static DeliveryCounter counter;
+    static auto& counter = leaked<DeliveryCounter>();
     counter.observe(kChanged);
     ChildProcess poster({NOTIFY_PEER, "post", kChanged});
     EXPECT_EQ(poster.wait(), 0);
@@ -55,7 +56,8 @@ TEST_F(DarwinNotify, AnObserverHearsPostsOfOtherProcessesAndOfItsOwn) {
 }
 
 TEST_F(DarwinNotify, EveryDeliveredPostRunsTheCallbackOnceAndQuickPostsAtLeastOnce) {
-    static DeliveryCounter counter, unrelated;
+    static auto& counter = leaked<DeliveryCounter>();
+    static auto& unrelated = leaked<DeliveryCounter>();
     counter.observe("burst");
     unrelated.observe("bursting");
     post("burst");
@@ -63,7 +65,7 @@ TEST_F(DarwinNotify, EveryDeliveredPostRunsTheCallbackOnceAndQuickPostsAtLeastOn
     ASSERT_TRUE(counter.waitFor(1)) << "two quick posts: at least one callback";
     for (int i = 0; i < 3; ++i) post("burst");
     ASSERT_TRUE(counter.waitFor(5));
-    static DeliveryCounter fence;
+    static auto& fence = leaked<DeliveryCounter>();
     fence.observe("fence");
     post("fence");
     ASSERT_TRUE(fence.waitFor(1));
@@ -72,7 +74,8 @@ TEST_F(DarwinNotify, EveryDeliveredPostRunsTheCallbackOnceAndQuickPostsAtLeastOn
 }
 
 TEST_F(DarwinNotify, EachObservationOfANameIsNotified) {
-    static DeliveryCounter first, second;
+    static auto& first = leaked<DeliveryCounter>();
+    static auto& second = leaked<DeliveryCounter>();
     first.observe(kChanged);
     second.observe(kChanged);
     ChildProcess watcher({NOTIFY_PEER, "watch", kChanged, "1"});
@@ -85,7 +88,7 @@ TEST_F(DarwinNotify, EachObservationOfANameIsNotified) {
 }
 
 TEST_F(DarwinNotify, TheSocketOfAnEndedProcessIsRemovedByTheNextPost) {
-    static DeliveryCounter alive;
+    static auto& alive = leaked<DeliveryCounter>();
     alive.observe(kChanged);
     ChildProcess holder({NOTIFY_PEER, "hold", kChanged});
     ASSERT_EQ(holder.readLine(), "ready");
@@ -97,7 +100,8 @@ TEST_F(DarwinNotify, TheSocketOfAnEndedProcessIsRemovedByTheNextPost) {
 }
 
 TEST_F(DarwinNotify, LongNamesAndNamesWithSlashesStayInTheirFolder) {
-    static DeliveryCounter slashed, longName;
+    static auto& slashed = leaked<DeliveryCounter>();
+    static auto& longName = leaked<DeliveryCounter>();
     const std::string escape = "../../../../etc/x";
     const std::string thousand(1000, 'n');
     slashed.observe(escape);

@@ -10,8 +10,8 @@
 
 class DeliveryCounter {
   public:
-    // Observes `name` in this process, counting into this object (which must outlive the process's
-    // observation, so tests keep counters static or leak them).
+    // Observes `name` in this process, counting into this object, which must outlive the
+    // process's observation: tests make their counters with leaked<DeliveryCounter>().
     void observe(const std::string& name) {
         CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), this,
                                         &DeliveryCounter::delivered, NSString::string(name),
@@ -48,3 +48,10 @@ class DeliveryCounter {
     int count_ = 0;
     std::string lastName_;
 };
+
+// An object that is never destroyed. An observation lasts until the process ends, and the
+// delivery thread may still run a callback while static objects are being destroyed at exit.
+template <class T>
+T& leaked() {
+    return *new T;
+}
