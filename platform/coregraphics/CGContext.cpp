@@ -44,29 +44,64 @@ void storePixel(std::uint32_t v, std::uint8_t* p, CGImageAlphaInfo info) {
     }
 }
 
-void loadShadow(CGContext& c) {
+// The device pixels a painting operation may change: columns x0..x1-1, rows y0..y1-1.
+struct Region {
+    std::size_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+Region wholeOf(const CGContext& c) {
+    return {0, 0, c.width, c.height};
+}
+
+// The device pixels under a user-space box, with a pixel to spare for antialiasing.
+Region regionOf(const CGContext& c, double ux0, double uy0, double ux1, double uy1) {
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    for (double x : {ux0, ux1})
+        for (double y : {uy0, uy1}) {
+            double dx = x, dy = y;
+            cairo_user_to_device(c.cairo.get(), &dx, &dy);
+            lo[0] = std::fmin(lo[0], dx), hi[0] = std::fmax(hi[0], dx);
+            lo[1] = std::fmin(lo[1], dy), hi[1] = std::fmax(hi[1], dy);
+        }
+    if (!(std::isfinite(lo[0]) && std::isfinite(lo[1]) && std::isfinite(hi[0]) &&
+          std::isfinite(hi[1])))
+        return wholeOf(c);
+    auto clampTo = [](double v, std::size_t limit) {
+        return static_cast<std::size_t>(std::clamp(v, 0.0, static_cast<double>(limit)));
+    };
+    return {clampTo(std::floor(lo[0]) - 1, c.width), clampTo(std::floor(lo[1]) - 1, c.height),
+            clampTo(std::ceil(hi[0]) + 1, c.width), clampTo(std::ceil(hi[1]) + 1, c.height)};
+}
+
+void loadShadow(CGContext& c, const Region& r) {
     cairo_surface_flush(c.shadow.get());
     unsigned char* pixels = cairo_image_surface_get_data(c.shadow.get());
     const int stride = cairo_image_surface_get_stride(c.shadow.get());
-    for (std::size_t y = 0; y < c.height; ++y) {
+    for (std::size_t y = r.y0; y < r.y1; ++y) {
         const std::uint8_t* in = c.data + y * c.bytesPerRow;
         auto* out =
             reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
-        for (std::size_t x = 0; x < c.width; ++x) out[x] = loadPixel(in + 4 * x, c.alphaInfo);
+        for (std::size_t x = r.x0; x < r.x1; ++x) out[x] = loadPixel(in + 4 * x, c.alphaInfo);
     }
     cairo_surface_mark_dirty(c.shadow.get());
 }
 
-void storeShadow(CGContext& c) {
+void storeShadow(CGContext& c, const Region& r) {
     cairo_surface_flush(c.shadow.get());
     const unsigned char* pixels = cairo_image_surface_get_data(c.shadow.get());
     const int stride = cairo_image_surface_get_stride(c.shadow.get());
-    for (std::size_t y = 0; y < c.height; ++y) {
+    for (std::size_t y = r.y0; y < r.y1; ++y) {
         std::uint8_t* out = c.data + y * c.bytesPerRow;
         const auto* in = reinterpret_cast<const std::uint32_t*>(
             pixels + static_cast<std::ptrdiff_t>(y) * stride);
-        for (std::size_t x = 0; x < c.width; ++x) storePixel(in[x], out + 4 * x, c.alphaInfo);
+        for (std::size_t x = r.x0; x < r.x1; ++x) storePixel(in[x], out + 4 * x, c.alphaInfo);
     }
+}
+
+// Operators that change pixels outside what they draw (within the clip).
+bool unbounded(cairo_operator_t op) {
+    return op == CAIRO_OPERATOR_IN || op == CAIRO_OPERATOR_OUT || op == CAIRO_OPERATOR_DEST_IN ||
+           op == CAIRO_OPERATOR_DEST_ATOP;
 }
 
 cairo_operator_t operatorFor(CGBlendMode mode) {
@@ -130,18 +165,21 @@ cairo_operator_t operatorFor(CGBlendMode mode) {
 }
 
 // Runs one painting operation on cairo's copy of the pixels: load, paint within the clip and
-// the mask with the blend mode, store. The path under construction survives unless
-// `consumesPath` (a path fill empties it, as the device does).
+// the mask with the blend mode, store. Only the pixels under `region` (what the drawing can
+// reach) are loaded and stored, unless the operator reaches beyond what it draws. The path
+// under construction survives unless `consumesPath` (a path fill empties it, as the device
+// does).
 template <class Paint>
-void paint(CGContext& c, cairo_operator_t op, bool consumesPath, Paint&& draw) {
+void paint(CGContext& c, cairo_operator_t op, bool consumesPath, Region region, Paint&& draw) {
     if (c.state.degenerate) return;
+    if (unbounded(op)) region = wholeOf(c);
     cairo_t* cr = c.cairo.get();
     Path path;
     if (!consumesPath) {
         path.reset(cairo_copy_path(cr));
         if (path && path->status != CAIRO_STATUS_SUCCESS) path.reset();
     }
-    loadShadow(c);
+    loadShadow(c, region);
     cairo_save(cr);
     if (c.state.mask) {
         cairo_push_group(cr);
@@ -158,7 +196,12 @@ void paint(CGContext& c, cairo_operator_t op, bool consumesPath, Paint&& draw) {
     cairo_restore(cr);
     cairo_new_path(cr);
     if (path) cairo_append_path(cr, path.get());
-    storeShadow(c);
+    storeShadow(c, region);
+}
+
+Region regionOf(const CGContext& c, const CGRect& r) {
+    return regionOf(c, r.origin.x, r.origin.y, r.origin.x + r.size.width,
+                    r.origin.y + r.size.height);
 }
 
 void setFillSource(cairo_t* cr, const FillColour& f) {
@@ -424,27 +467,31 @@ void CGContextClipToMask(CGContextRef context, CGRect rect, CGImageRef mask) {
 void CGContextFillRect(CGContextRef context, CGRect rect) {
     if (!context) return;
     rect = standardized(rect);
-    paint(*context, operatorFor(context->state.blendMode), false, [&](cairo_t* cr) {
-        setFillSource(cr, context->state.fill);
-        cairo_new_path(cr);
-        cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-        cairo_fill(cr);
-    });
+    paint(*context, operatorFor(context->state.blendMode), false, regionOf(*context, rect),
+          [&](cairo_t* cr) {
+              setFillSource(cr, context->state.fill);
+              cairo_new_path(cr);
+              cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
+              cairo_fill(cr);
+          });
 }
 
 void CGContextFillPath(CGContextRef context) {
     if (!context) return;
-    paint(*context, operatorFor(context->state.blendMode), true, [&](cairo_t* cr) {
-        setFillSource(cr, context->state.fill);
-        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-        cairo_fill(cr);
-    });
+    double x0, y0, x1, y1;
+    cairo_path_extents(context->cairo.get(), &x0, &y0, &x1, &y1);
+    paint(*context, operatorFor(context->state.blendMode), true, regionOf(*context, x0, y0, x1, y1),
+          [&](cairo_t* cr) {
+              setFillSource(cr, context->state.fill);
+              cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+              cairo_fill(cr);
+          });
 }
 
 void CGContextClearRect(CGContextRef context, CGRect rect) {
     if (!context) return;
     rect = standardized(rect);
-    paint(*context, CAIRO_OPERATOR_CLEAR, false, [&](cairo_t* cr) {
+    paint(*context, CAIRO_OPERATOR_CLEAR, false, regionOf(*context, rect), [&](cairo_t* cr) {
         cairo_new_path(cr);
         cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
         cairo_fill(cr);
@@ -456,6 +503,6 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
     rect = standardized(rect);
     if (rect.size.width == 0 || rect.size.height == 0) return;
     if (drawPixelForPixel(*context, rect, *image)) return;
-    paint(*context, operatorFor(context->state.blendMode), false,
+    paint(*context, operatorFor(context->state.blendMode), false, regionOf(*context, rect),
           [&](cairo_t* cr) { drawImageWithCairo(cr, rect, *image); });
 }

@@ -265,3 +265,22 @@ TEST(MaskingColors, RefusesAnAlphaOnlyBitmapAndNone) {
     EXPECT_EQ(CGImageCreateWithMaskingColors(alphaOnly.get(), ranges), nullptr);
     EXPECT_EQ(CGImageCreateWithMaskingColors(nullptr, ranges), nullptr);
 }
+
+// The context paints over what the memory holds at each call, even bytes the caller wrote
+// since the last call, and leaves every pixel it does not reach exactly as it was.
+TEST(BitmapContext, CallerWritesBetweenDrawsAreKept) {
+    Canvas canvas(8, 8);
+    CGContextSetRGBFillColor(canvas.get(), 0, 0, 1, 1);
+    CGContextFillRect(canvas.get(), CGRectMake(0, 0, 8, 8));
+    canvas.bytes[(0 * 8 + 7) * 4 + 0] = 9;  // top-right pixel, outside the next fill
+    canvas.bytes[(7 * 8 + 0) * 4 + 1] = 9;  // bottom-left pixel, under the next fill
+    CGContextSetRGBFillColor(canvas.get(), 1, 0, 0, 0);  // clear paint: composites to no change
+    CGContextFillRect(canvas.get(), CGRectMake(0, 0, 2, 2));
+    EXPECT_EQ(canvas.at(7, 0), (Pixel{9, 0, 255, 255}));
+    EXPECT_EQ(canvas.at(0, 7), (Pixel{0, 9, 255, 255}));
+    CGContextSetRGBFillColor(canvas.get(), 1, 0, 0, 1);
+    CGContextFillRect(canvas.get(), CGRectMake(0, 0, 1, 1));
+    EXPECT_EQ(canvas.at(0, 7), kRed);
+    EXPECT_EQ(canvas.at(1, 7), kBlue);
+    EXPECT_EQ(canvas.at(7, 0), (Pixel{9, 0, 255, 255}));
+}
