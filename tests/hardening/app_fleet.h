@@ -84,6 +84,18 @@ class App {
 
     // The descriptors the process holds now, from /proc/<pid>/fd.
     int descriptorCount() const { return entriesIn("/proc/" + std::to_string(pid()) + "/fd"); }
+    // What each descriptor refers to, for a failure message: "0 pipe:[...], 3 socket:[...]".
+    std::string descriptorTargets() const {
+        const std::string folder = "/proc/" + std::to_string(pid()) + "/fd";
+        std::string out;
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+            std::error_code linkError;
+            out += entry.path().filename().string() + " " +
+                   std::filesystem::read_symlink(entry.path(), linkError).string() + ", ";
+        }
+        return out;
+    }
     // The threads the process runs now, from /proc/<pid>/task.
     int threadCount() const { return entriesIn("/proc/" + std::to_string(pid()) + "/task"); }
 

@@ -73,7 +73,7 @@ TEST_F(Load, TwentyAppsFollowTenThousandPostsWhileTheFileFlips) {
             std::this_thread::sleep_for(10ms);
         }
         EXPECT_EQ(apps[i]->descriptorCount(), descriptors[i])
-            << "app " << i << " leaks descriptors";
+            << "app " << i << " leaks descriptors: " << apps[i]->descriptorTargets();
         EXPECT_EQ(apps[i]->threadCount(), threads[i]) << "app " << i << " leaks threads";
     }
 }
