@@ -73,9 +73,7 @@ TEST_F(Load, TwentyAppsFollowTenThousandPostsWhileTheFileFlips) {
     // and must then hold no more than it did before the posts.
     for (std::size_t i = 0; i < apps.size(); ++i) {
         const auto settled = Clock::now() + 5s;
-        while (
-            (apps[i]->descriptorCount() > descriptors[i] || apps[i]->threadCount() > threads[i]) &&
-            Clock::now() < settled) {
+        while (apps[i]->descriptorCount() > descriptors[i] && Clock::now() < settled) {
             std::this_thread::sleep_for(10ms);
         }
         EXPECT_LE(apps[i]->descriptorCount(), descriptors[i])
