@@ -1,13 +1,14 @@
 // duskveil image ...: the image operations of the utility library on PNG files. Inputs are
 // read whole and checked: a file that is missing or no PNG this tool reads is an error, not
 // the library's silent fallback. Outputs are written whole through a temporary file.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -64,13 +65,14 @@ void writeImage(const UIImage* image, const std::string& path) {
 
 // "#RRGGBB" as the library reads it, or "#RRGGBBAA" with an alpha of its own.
 objc::Ref<UIColor> parseColour(const std::string& text) {
-    static const std::regex form("#([0-9A-Fa-f]{6})([0-9A-Fa-f]{2})?");
-    std::smatch match;
-    if (!std::regex_match(text, match, form))
+    bool wellFormed = (text.size() == 7 || text.size() == 9) && text.front() == '#' &&
+                      std::all_of(text.begin() + 1, text.end(),
+                                  [](unsigned char c) { return std::isxdigit(c) != 0; });
+    if (!wellFormed)
         throw CommandError("\"" + text + "\" is not a colour: write #RRGGBB or #RRGGBBAA");
-    auto colour = UIColorKestrane::kx_colorFromHexString(NSString::string("#" + match[1].str()));
-    if (match[2].matched)
-        colour = colour->colorWithAlphaComponent(std::stoi(match[2].str(), nullptr, 16) / 255.0);
+    auto colour = UIColorKestrane::kx_colorFromHexString(NSString::string(text.substr(0, 7)));
+    if (text.size() == 9)
+        colour = colour->colorWithAlphaComponent(std::stoi(text.substr(7), nullptr, 16) / 255.0);
     return colour;
 }
 
