@@ -23,6 +23,21 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kApps = 20;
 
+// ThreadSanitizer's build instruments every memory access of the poster's own code, which
+// multiplies its cost; there the stopped-app test checks the signs of waiting (a voluntary
+// switch, the watchdog) but not the duration, which holds for the product's build.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kDurationsMeaningful = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr bool kDurationsMeaningful = false;
+#else
+constexpr bool kDurationsMeaningful = true;
+#endif
+#else
+constexpr bool kDurationsMeaningful = true;
+#endif
+
 class Load : public ::testing::Test {
   protected:
     sim::testing::TempRoot root;
@@ -149,8 +164,11 @@ TEST_F(Load, AStoppedAppNeverHoldsThePosterUp) {
     ASSERT_FALSE(heldUp.load()) << "a post waited until the stopped app was resumed";
     EXPECT_EQ(waits, 0) << "a post waited";
     EXPECT_GE(measured, 100) << "too few posts ran undisturbed to bound their duration";
-    EXPECT_LT(longest, 1ms) << "the longest post took "
-                            << std::chrono::duration<double, std::micro>(longest).count() << " µs";
+    if (kDurationsMeaningful) {
+        EXPECT_LT(longest, 1ms) << "the longest post took "
+                                << std::chrono::duration<double, std::micro>(longest).count()
+                                << " µs";
+    }
 
     // The others followed meanwhile; the stopped one catches up once it runs again.
     std::vector<std::unique_ptr<App>> running(std::make_move_iterator(apps.begin() + 1),
