@@ -11,11 +11,12 @@ namespace foundation {
 
 // One formatting argument: an object (for %@) or a plain C value (for the printf conversions).
 class FormatArg {
-public:
+  public:
     FormatArg(const objc::Object* object);
     template <class T>
-        requires std::is_convertible_v<T, const objc::Object*> && (!std::is_pointer_v<std::decay_t<T>>)
-    FormatArg(const T& ref) : FormatArg(static_cast<const objc::Object*>(ref)) {}
+    requires std::is_convertible_v<T, const objc::Object*> &&
+        (!std::is_pointer_v<std::decay_t<T>>)FormatArg(const T& ref)
+        : FormatArg(static_cast<const objc::Object*>(ref)) {}
     FormatArg(int value);
     FormatArg(unsigned value);
     FormatArg(long value);

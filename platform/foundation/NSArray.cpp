@@ -3,7 +3,8 @@
 namespace foundation {
 
 Class NSArray::staticClass() {
-    static Class cls = objc::registerClass("NSArray", NSObject::staticClass(), objc::factoryFor<NSArray>());
+    static Class cls =
+        objc::registerClass("NSArray", NSObject::staticClass(), objc::factoryFor<NSArray>());
     return cls;
 }
 

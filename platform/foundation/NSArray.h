@@ -8,7 +8,7 @@
 namespace foundation {
 
 class NSArray : public objc::NSObject {
-public:
+  public:
     static Class staticClass();
     explicit NSArray(Class cls = staticClass()) : NSObject(cls) {}
 
@@ -27,7 +27,7 @@ public:
     std::string description() const override;
     bool isEqual(const Object* other) const override;
 
-private:
+  private:
     std::vector<objc::Ref<objc::Object>> objects_;
 };
 

@@ -12,7 +12,7 @@
 namespace foundation {
 
 class NSBundle : public objc::NSObject {
-public:
+  public:
     static Class staticClass();
     explicit NSBundle(Class cls = staticClass()) : NSObject(cls) {}
 
@@ -23,8 +23,8 @@ public:
     static objc::Ref<NSBundle> bundleWithPath(std::string_view devicePath);
 
     const std::string& bundlePath() const noexcept { return path_; }  // a device path
-    NSString* bundleIdentifier() const;                                 // none without one
-    NSDictionary* infoDictionary() const;                               // never none: empty without Info.plist
+    NSString* bundleIdentifier() const;                               // none without one
+    NSDictionary* infoDictionary() const;  // never none: empty without Info.plist
     // The device path of a resource of the bundle, "<bundle>/<name>.<type>", or "" when absent.
     std::string pathForResource(std::string_view name, std::string_view type) const;
 
@@ -33,7 +33,7 @@ public:
     // loading twice is harmless. True when the bundle is loaded afterwards.
     bool load();
 
-private:
+  private:
     std::optional<std::filesystem::path> executableHostPath() const;
 
     std::string path_;

@@ -5,7 +5,8 @@
 namespace foundation {
 
 Class NSData::staticClass() {
-    static Class cls = objc::registerClass("NSData", NSObject::staticClass(), objc::factoryFor<NSData>());
+    static Class cls =
+        objc::registerClass("NSData", NSObject::staticClass(), objc::factoryFor<NSData>());
     return cls;
 }
 
@@ -20,7 +21,8 @@ std::size_t NSData::hash() const {
 }
 
 Class NSDate::staticClass() {
-    static Class cls = objc::registerClass("NSDate", NSObject::staticClass(), objc::factoryFor<NSDate>());
+    static Class cls =
+        objc::registerClass("NSDate", NSObject::staticClass(), objc::factoryFor<NSDate>());
     return cls;
 }
 

@@ -9,10 +9,11 @@
 namespace foundation {
 
 class NSData : public objc::NSObject {
-public:
+  public:
     static Class staticClass();
     explicit NSData(Class cls = staticClass()) : NSObject(cls) {}
-    NSData(std::vector<std::uint8_t> bytes, Class cls = staticClass()) : NSObject(cls), bytes_(std::move(bytes)) {}
+    NSData(std::vector<std::uint8_t> bytes, Class cls = staticClass())
+        : NSObject(cls), bytes_(std::move(bytes)) {}
 
     static objc::Ref<NSData> dataWithBytes(std::vector<std::uint8_t> bytes) {
         return objc::make<NSData>(std::move(bytes));
@@ -24,12 +25,12 @@ public:
     bool isEqual(const Object* other) const override;
     std::size_t hash() const override;
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
 };
 
 class NSDate : public objc::NSObject {
-public:
+  public:
     static Class staticClass();
     explicit NSDate(Class cls = staticClass()) : NSObject(cls) {}
     NSDate(double secondsSinceReferenceDate, Class cls = staticClass())
@@ -40,7 +41,7 @@ public:
     bool isEqual(const Object* other) const override;
     std::size_t hash() const override { return std::hash<double>{}(seconds_); }
 
-private:
+  private:
     double seconds_ = 0;
 };
 

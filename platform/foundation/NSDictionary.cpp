@@ -5,8 +5,8 @@
 namespace foundation {
 
 Class NSDictionary::staticClass() {
-    static Class cls =
-        objc::registerClass("NSDictionary", NSObject::staticClass(), objc::factoryFor<NSDictionary>());
+    static Class cls = objc::registerClass("NSDictionary", NSObject::staticClass(),
+                                           objc::factoryFor<NSDictionary>());
     return cls;
 }
 
@@ -75,7 +75,8 @@ bool NSDictionary::isEqual(const Object* other) const {
     return true;
 }
 
-objc::Ref<NSMutableDictionary> NSMutableDictionary::dictionaryWithDictionary(const NSDictionary* other) {
+objc::Ref<NSMutableDictionary> NSMutableDictionary::dictionaryWithDictionary(
+    const NSDictionary* other) {
     auto copy = dictionary();
     if (other) {
         for (const auto& [key, value] : other->entries()) copy->setObject(value, key);
@@ -83,7 +84,9 @@ objc::Ref<NSMutableDictionary> NSMutableDictionary::dictionaryWithDictionary(con
     return copy;
 }
 
-void NSMutableDictionary::setObject(id value, id key) { setEntry(value, key); }
+void NSMutableDictionary::setObject(id value, id key) {
+    setEntry(value, key);
+}
 
 void NSMutableDictionary::setObject(id value, std::string_view key) {
     auto name = NSString::string(key);

@@ -11,7 +11,7 @@
 namespace foundation {
 
 class NSDictionary : public objc::NSObject {
-public:
+  public:
     using Entry = std::pair<objc::Ref<objc::Object>, objc::Ref<objc::Object>>;
 
     static Class staticClass();
@@ -39,11 +39,11 @@ public:
     std::string description() const override;
     bool isEqual(const Object* other) const override;
 
-protected:
+  protected:
     void setEntry(id value, id key);
     void removeEntry(const Object* key);
 
-private:
+  private:
     struct KeyHash {
         std::size_t operator()(const Object* key) const;
     };
@@ -55,7 +55,7 @@ private:
 };
 
 class NSMutableDictionary : public NSDictionary {
-public:
+  public:
     static Class staticClass();
     explicit NSMutableDictionary(Class cls = staticClass()) : NSDictionary(cls) {}
 

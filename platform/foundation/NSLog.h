@@ -16,7 +16,7 @@ void logLine(const std::string& line);
 
 // While alive, every logged line of this process is also appended to lines(); for tests.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -24,7 +24,7 @@ public:
     std::vector<std::string> lines() const;
     struct State;
 
-private:
+  private:
     std::unique_ptr<State> state_;  // registered with the log while alive
 };
 

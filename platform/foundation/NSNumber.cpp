@@ -7,7 +7,8 @@
 namespace foundation {
 
 Class NSNumber::staticClass() {
-    static Class cls = objc::registerClass("NSNumber", NSObject::staticClass(), objc::factoryFor<NSNumber>());
+    static Class cls =
+        objc::registerClass("NSNumber", NSObject::staticClass(), objc::factoryFor<NSNumber>());
     return cls;
 }
 
@@ -32,7 +33,9 @@ objc::Ref<NSNumber> NSNumber::numberWithDouble(double value) {
     return number;
 }
 
-bool NSNumber::boolValue() const noexcept { return kind_ == Kind::Real ? real_ != 0 : integer_ != 0; }
+bool NSNumber::boolValue() const noexcept {
+    return kind_ == Kind::Real ? real_ != 0 : integer_ != 0;
+}
 
 std::int64_t NSNumber::integerValue() const noexcept {
     return kind_ == Kind::Real ? static_cast<std::int64_t>(real_) : integer_;
@@ -54,6 +57,8 @@ bool NSNumber::isEqual(const Object* other) const {
     return number && number->doubleValue() == doubleValue();
 }
 
-std::size_t NSNumber::hash() const { return std::hash<double>{}(doubleValue()); }
+std::size_t NSNumber::hash() const {
+    return std::hash<double>{}(doubleValue());
+}
 
 }  // namespace foundation

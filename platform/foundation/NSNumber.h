@@ -8,7 +8,7 @@
 namespace foundation {
 
 class NSNumber : public objc::NSObject {
-public:
+  public:
     enum class Kind { Boolean, Integer, Real };
 
     static Class staticClass();
@@ -27,7 +27,7 @@ public:
     bool isEqual(const Object* other) const override;
     std::size_t hash() const override;
 
-private:
+  private:
     Kind kind_ = Kind::Integer;
     std::int64_t integer_ = 0;
     double real_ = 0;

@@ -3,7 +3,8 @@
 namespace foundation {
 
 Class NSString::staticClass() {
-    static Class cls = objc::registerClass("NSString", NSObject::staticClass(), objc::factoryFor<NSString>());
+    static Class cls =
+        objc::registerClass("NSString", NSObject::staticClass(), objc::factoryFor<NSString>());
     return cls;
 }
 
@@ -11,17 +12,18 @@ std::size_t NSString::length() const noexcept {
     std::size_t units = 0;
     for (unsigned char byte : text_) {
         if ((byte & 0xC0) == 0x80) continue;  // continuation byte
-        units += byte >= 0xF0 ? 2 : 1;         // a four-byte sequence is a surrogate pair
+        units += byte >= 0xF0 ? 2 : 1;        // a four-byte sequence is a surrogate pair
     }
     return units;
 }
 
-objc::Ref<NSString> NSString::stringByReplacingOccurrencesOfString(std::string_view target,
-                                                                   std::string_view replacement) const {
+objc::Ref<NSString> NSString::stringByReplacingOccurrencesOfString(
+    std::string_view target, std::string_view replacement) const {
     if (target.empty()) return objc::make<NSString>(text_);
     std::string result;
     std::size_t from = 0;
-    for (std::size_t at; (at = text_.find(target, from)) != std::string::npos; from = at + target.size()) {
+    for (std::size_t at; (at = text_.find(target, from)) != std::string::npos;
+         from = at + target.size()) {
         result.append(text_, from, at - from).append(replacement);
     }
     result.append(text_, from, std::string::npos);

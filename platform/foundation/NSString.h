@@ -12,12 +12,14 @@ namespace foundation {
 class NSCharacterSet;
 
 class NSString : public objc::NSObject {
-public:
+  public:
     static Class staticClass();
     explicit NSString(Class cls = staticClass()) : NSObject(cls) {}
     NSString(std::string text, Class cls = staticClass()) : NSObject(cls), text_(std::move(text)) {}
 
-    static objc::Ref<NSString> string(std::string_view text) { return objc::make<NSString>(std::string(text)); }
+    static objc::Ref<NSString> string(std::string_view text) {
+        return objc::make<NSString>(std::string(text));
+    }
     // stringWithFormat:: printf conversions, with "%@" printing an object's description.
     template <class... Args>
     static objc::Ref<NSString> stringWithFormat(std::string_view fmt, const Args&... args) {
@@ -29,7 +31,9 @@ public:
     // The length in UTF-16 code units, as the device counts characters.
     std::size_t length() const noexcept;
 
-    bool isEqualToString(const NSString* other) const noexcept { return other && other->text_ == text_; }
+    bool isEqualToString(const NSString* other) const noexcept {
+        return other && other->text_ == text_;
+    }
     objc::Ref<NSString> stringByReplacingOccurrencesOfString(std::string_view target,
                                                              std::string_view replacement) const;
     objc::Ref<NSString> stringByAppendingString(std::string_view tail) const;
@@ -44,7 +48,7 @@ public:
     bool isEqual(const Object* other) const override;
     std::size_t hash() const override { return std::hash<std::string>{}(text_); }
 
-private:
+  private:
     std::string text_;
 };
 

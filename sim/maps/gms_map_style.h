@@ -4,7 +4,8 @@
 // each an object whose optional "featureType" and "elementType" are strings and whose
 // "stylers" is an array of objects. Text that is not valid JSON or not such an array answers
 // none, and an error output, when one is given, receives none as well (the stand-in describes
-// no errors). So does a document nested more than 256 levels deep (a style has four). Every successful call makes a new style.
+// no errors). So does a document nested more than 256 levels deep (a style has four). Every
+// successful call makes a new style.
 #pragma once
 
 #include <atomic>

@@ -21,9 +21,9 @@ TEST(BadImages, SurfacesPastTheLimitOrPast32BitsOfBytesAreRefusedUnallocated) {
     UIScreen::mainScreen()->setScale(1);  // sizes in points are then pixels
     auto image = uitest::imageOf(cgtest::uniformImage(2, 2, {255, 0, 0, 255}));
     const CGSize refused[] = {
-        CGSizeMake(32768, 1),     CGSizeMake(1, 32768),
+        CGSizeMake(32768, 1), CGSizeMake(1, 32768),
         CGSizeMake(1e6, 1e6),  // a pixel count past 32 bits
-        CGSizeMake(0, 0),         CGSizeMake(0, 5),
+        CGSizeMake(0, 0),     CGSizeMake(0, 5),
     };
     const long before = peakKilobytes();
     for (CGSize size : refused) {

@@ -10,7 +10,7 @@ namespace tools {
 
 // A failure the user should read: main prints "duskveil: <what>" and exits with status 1.
 class CommandError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

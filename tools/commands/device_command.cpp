@@ -17,7 +17,8 @@ namespace {
 void printTree(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
     std::vector<std::string> lines;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
         std::string line = "/" + it->path().lexically_relative(root).string();
         if (it->is_symlink()) {
             line += " -> " + fs::read_symlink(it->path()).string();
@@ -36,7 +37,8 @@ void initCommand() {
     try {
         sim::initDevice(root);
     } catch (const std::filesystem::filesystem_error& e) {
-        throw CommandError("cannot lay out the device at " + root.string() + ": " + e.code().message());
+        throw CommandError("cannot lay out the device at " + root.string() + ": " +
+                           e.code().message());
     }
     std::printf("device root %s\n", root.c_str());
     printTree(root);
@@ -54,27 +56,30 @@ void installAppCommand(const InstallAppArguments& arguments) {
                            "' is not an app name (letters, digits, spaces, - _ and ., at most 64)");
     }
     if (!sim::isUrlScheme(arguments.scheme)) {
-        throw CommandError("'" + arguments.scheme + "' is not a URL scheme (a letter, then letters, digits, + - .)");
+        throw CommandError("'" + arguments.scheme +
+                           "' is not a URL scheme (a letter, then letters, digits, + - .)");
     }
     sim::SimulatedApp app;
     app.name = arguments.name;
     app.urlSchemes = {arguments.scheme};
-    app.bundleId = arguments.bundleId.empty() ? "com.example." + arguments.scheme : arguments.bundleId;
+    app.bundleId =
+        arguments.bundleId.empty() ? "com.example." + arguments.scheme : arguments.bundleId;
     if (!sim::installApp(app)) throw CommandError("cannot install " + app.devicePath());
     std::printf("installed %s (%s), handling %s:\n", app.devicePath().c_str(), app.bundleId.c_str(),
                 arguments.scheme.c_str());
 }
 
 void noctisCommand(const std::string& state) {
-    sim::NoctisState wanted = state == "on" ? sim::NoctisState::On
+    sim::NoctisState wanted = state == "on"    ? sim::NoctisState::On
                               : state == "off" ? sim::NoctisState::Off
                                                : sim::NoctisState::Absent;
-    if (!sim::setNoctis(wanted)) throw CommandError("cannot change " + std::string(sim::kNoctisPreferencesPath));
+    if (!sim::setNoctis(wanted))
+        throw CommandError("cannot change " + std::string(sim::kNoctisPreferencesPath));
     if (wanted == sim::NoctisState::Absent) {
         std::printf("removed %s\n", sim::kNoctisPreferencesPath.data());
     } else {
-        std::printf("wrote %s: %s = %s\n", sim::kNoctisPreferencesPath.data(), sim::kNoctisDarkModeKey.data(),
-                    state == "on" ? "true" : "false");
+        std::printf("wrote %s: %s = %s\n", sim::kNoctisPreferencesPath.data(),
+                    sim::kNoctisDarkModeKey.data(), state == "on" ? "true" : "false");
     }
 }
 
@@ -83,21 +88,27 @@ void noctisCommand(const std::string& state) {
 void addDeviceCommand(CLI::App& app) {
     CLI::App* device = app.add_subcommand("device", "Lay out and change the simulated device");
     device->require_subcommand(1);
-    CLI::App* init = device->add_subcommand("init", "Lay out a device root with everything installed");
+    CLI::App* init =
+        device->add_subcommand("init", "Lay out a device root with everything installed");
     addRootOption(*init);
     init->callback(initCommand);
 
     auto install = std::make_shared<InstallAppArguments>();
-    CLI::App* installApp = device->add_subcommand("install-app", "Install an app that handles a URL scheme");
+    CLI::App* installApp =
+        device->add_subcommand("install-app", "Install an app that handles a URL scheme");
     addRootOption(*installApp);
-    installApp->add_option("name", install->name, "The app's name: /Applications/<NAME>.app")->required();
-    installApp->add_option("--scheme", install->scheme, "The URL scheme it handles, e.g. tweetbot")->required();
-    installApp->add_option("--bundle-id", install->bundleId, "Its bundle identifier (default: com.example.<SCHEME>)");
+    installApp->add_option("name", install->name, "The app's name: /Applications/<NAME>.app")
+        ->required();
+    installApp->add_option("--scheme", install->scheme, "The URL scheme it handles, e.g. tweetbot")
+        ->required();
+    installApp->add_option("--bundle-id", install->bundleId,
+                           "Its bundle identifier (default: com.example.<SCHEME>)");
     installApp->callback([install] { installAppCommand(*install); });
 
     auto noctisState = std::make_shared<std::string>();
     CLI::App* noctis = device->add_subcommand(
-        "noctis", "Play the outside dark-mode tweak: write its preference file (on/off) or remove it");
+        "noctis",
+        "Play the outside dark-mode tweak: write its preference file (on/off) or remove it");
     addRootOption(*noctis);
     noctis->add_option("state", *noctisState, "on, off or absent")
         ->required()

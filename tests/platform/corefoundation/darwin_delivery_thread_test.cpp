@@ -2,8 +2,8 @@
 // and observe in turn (run under ThreadSanitizer with the "concurrency" label).
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <thread>
 #include <vector>
 

@@ -1,9 +1,9 @@
 // The Darwin notification centre across real processes, on a fresh device root per test.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
-#include <array>
 #include <thread>
 
 #include "platform/corefoundation/CFNotificationCenter.h"

@@ -272,8 +272,8 @@ TEST(BitmapContext, CallerWritesBetweenDrawsAreKept) {
     Canvas canvas(8, 8);
     CGContextSetRGBFillColor(canvas.get(), 0, 0, 1, 1);
     CGContextFillRect(canvas.get(), CGRectMake(0, 0, 8, 8));
-    canvas.bytes[(0 * 8 + 7) * 4 + 0] = 9;  // top-right pixel, outside the next fill
-    canvas.bytes[(7 * 8 + 0) * 4 + 1] = 9;  // bottom-left pixel, under the next fill
+    canvas.bytes[(0 * 8 + 7) * 4 + 0] = 9;               // top-right pixel, outside the next fill
+    canvas.bytes[(7 * 8 + 0) * 4 + 1] = 9;               // bottom-left pixel, under the next fill
     CGContextSetRGBFillColor(canvas.get(), 1, 0, 0, 0);  // clear paint: composites to no change
     CGContextFillRect(canvas.get(), CGRectMake(0, 0, 2, 2));
     EXPECT_EQ(canvas.at(7, 0), (Pixel{9, 0, 255, 255}));

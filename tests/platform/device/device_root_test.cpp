@@ -14,16 +14,20 @@ TEST(DeviceRoot, PathsLandUnderTheRoot) {
     device::setRoot("/tmp/duskveil-root-test");
     EXPECT_EQ(device::hostPath("/var/mobile/Library/Preferences/a.plist"),
               fs::path("/tmp/duskveil-root-test/var/mobile/Library/Preferences/a.plist"));
-    EXPECT_EQ(device::hostPath("//usr/./bin//killall"), fs::path("/tmp/duskveil-root-test/usr/bin/killall"));
-    EXPECT_STREQ(std::getenv("DUSKVEIL_ROOT"), "/tmp/duskveil-root-test") << "started processes share the root";
+    EXPECT_EQ(device::hostPath("//usr/./bin//killall"),
+              fs::path("/tmp/duskveil-root-test/usr/bin/killall"));
+    EXPECT_STREQ(std::getenv("DUSKVEIL_ROOT"), "/tmp/duskveil-root-test")
+        << "started processes share the root";
 }
 
 TEST(DeviceRoot, PathsThatWouldLeaveTheRootAreRefused) {
     device::setRoot("/tmp/duskveil-root-test");
-    for (const char* path : {"/../etc/passwd", "/var/../../x", "/var/mobile/..", "relative/path", ""}) {
+    for (const char* path :
+         {"/../etc/passwd", "/var/../../x", "/var/mobile/..", "relative/path", ""}) {
         EXPECT_EQ(device::hostPath(path), std::nullopt) << path;
     }
-    EXPECT_TRUE(device::hostPath("/var/..mobile").has_value()) << "only a whole '..' component leaves";
+    EXPECT_TRUE(device::hostPath("/var/..mobile").has_value())
+        << "only a whole '..' component leaves";
 }
 
 TEST(DeviceRoot, DefaultFollowsXdgDataHome) {
@@ -43,7 +47,8 @@ TEST(DeviceLayout, InitCreatesTheFoldersAndTheUserLink) {
         EXPECT_TRUE(fs::is_directory(root / folder.substr(1))) << folder;
     }
     EXPECT_TRUE(fs::is_symlink(root / "User"));
-    EXPECT_TRUE(fs::equivalent(root / "User/Library/Preferences", root / "var/mobile/Library/Preferences"));
+    EXPECT_TRUE(
+        fs::equivalent(root / "User/Library/Preferences", root / "var/mobile/Library/Preferences"));
     fs::remove_all(root);
 }
 

@@ -9,8 +9,12 @@
 
 namespace {
 
-int one(id, SEL) { return 1; }
-int two(id, SEL) { return 2; }
+int one(id, SEL) {
+    return 1;
+}
+int two(id, SEL) {
+    return 2;
+}
 
 TEST(ObjcConcurrency, SendsStayCorrectWhileMethodsAreAdded) {
     auto h = objc::testing::makeHierarchy("ConcurrentAdd");

@@ -5,13 +5,21 @@
 
 namespace {
 
-using objc::send;
 using objc::sel;
+using objc::send;
 
-int answer(id, SEL) { return 42; }
-int answerOverride(id, SEL) { return 7; }
-int twice(id, SEL, int value) { return value * 2; }
-id itself(id self, SEL) { return self; }
+int answer(id, SEL) {
+    return 42;
+}
+int answerOverride(id, SEL) {
+    return 7;
+}
+int twice(id, SEL, int value) {
+    return value * 2;
+}
+id itself(id self, SEL) {
+    return self;
+}
 
 TEST(ObjcRuntime, ClassesAreFoundByExactName) {
     auto h = objc::testing::makeHierarchy("Lookup");
@@ -21,7 +29,8 @@ TEST(ObjcRuntime, ClassesAreFoundByExactName) {
     EXPECT_EQ(objc_getClass("NoSuchClass"), nullptr);
     EXPECT_EQ(objc::superclassOf(h.sub2), h.sub);
     EXPECT_STREQ(class_getName(h.sub), "LookupSub");
-    EXPECT_EQ(objc::registerClass("LookupSuper", nullptr), h.super) << "a second registration answers the first";
+    EXPECT_EQ(objc::registerClass("LookupSuper", nullptr), h.super)
+        << "a second registration answers the first";
 }
 
 TEST(ObjcRuntime, SelectorsAreInternedAndComparedByIdentity) {
@@ -44,7 +53,8 @@ TEST(ObjcRuntime, InheritanceAndOverridingRunTwiceThroughTheCache) {
         EXPECT_EQ(send<int>(sub, "answer"), 42);
         EXPECT_EQ(send<int>(sub2, "answer"), 7);
     }
-    EXPECT_EQ(sub->isa(), h.sub) << "a subclass without a factory of its own still gets its own class";
+    EXPECT_EQ(sub->isa(), h.sub)
+        << "a subclass without a factory of its own still gets its own class";
 }
 
 TEST(ObjcRuntime, AddingAMethodLaterFlushesSubclassCaches) {
@@ -53,7 +63,8 @@ TEST(ObjcRuntime, AddingAMethodLaterFlushesSubclassCaches) {
     EXPECT_EQ(send<int>(sub2, "answer"), 0) << "not implemented yet";
     objc::addMethod<int>(h.super, "answer", answer);
     EXPECT_EQ(send<int>(sub2, "answer"), 42);
-    EXPECT_FALSE(objc::addMethod<int>(h.super, "answer", answerOverride)) << "the class has its own already";
+    EXPECT_FALSE(objc::addMethod<int>(h.super, "answer", answerOverride))
+        << "the class has its own already";
 }
 
 TEST(ObjcRuntime, RespondsToSelectorSeesInheritedMethodsOnly) {
@@ -100,7 +111,8 @@ TEST(ObjcRuntimeDeathTest, ASendWithAnotherSignatureStopsTheProcess) {
     objc::addMethod<int, int>(h.super, "twice:", twice);
     auto object = objc::createInstance(h.super);
     EXPECT_DEATH(send<int>(object, "twice:", 2.5),
-                 "MismatchSuper twice:.*signature int \\(\\*\\)\\(objc::Object\\*, objc::Selector const\\*, double\\).*"
+                 "MismatchSuper twice:.*signature int \\(\\*\\)\\(objc::Object\\*, objc::Selector "
+                 "const\\*, double\\).*"
                  "int \\(\\*\\)\\(objc::Object\\*, objc::Selector const\\*, int\\)");
 }
 

@@ -5,23 +5,29 @@
 
 namespace {
 
-using objc::send;
 using objc::sel;
+using objc::send;
 
-int baseValue(id, SEL) { return 1; }
-int subValue(id, SEL) { return 2; }
+int baseValue(id, SEL) {
+    return 1;
+}
+int subValue(id, SEL) {
+    return 2;
+}
 
 substrate::Imp<int> previousValue;
-int hookedValue(id self, SEL cmd) { return 100 + previousValue(self, cmd); }
+int hookedValue(id self, SEL cmd) {
+    return 100 + previousValue(self, cmd);
+}
 
 struct HookCase {
     const char* name;
     bool withClass;
     bool superImplements;
     bool subImplements;
-    int expectSub;       // what the hooked class answers afterwards
-    int expectSuper;     // what its superclass answers afterwards
-    int expectSibling;   // what another subclass of the superclass answers afterwards
+    int expectSub;      // what the hooked class answers afterwards
+    int expectSuper;    // what its superclass answers afterwards
+    int expectSibling;  // what another subclass of the superclass answers afterwards
     bool expectSlot;
 };
 
@@ -48,15 +54,14 @@ TEST_P(HookCases, ReplaceKeepsThePreviousImplementation) {
     EXPECT_EQ(send<int>(other, "value"), c.expectSibling);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Substrate, HookCases,
-    ::testing::Values(
-        //       name         class  super  sub   sub   super sibling slot
-        HookCase{"NoClass", false, true, true, 2, 1, 1, false},
-        HookCase{"Implements", true, true, true, 102, 1, 1, true},
-        HookCase{"Inherits", true, true, false, 101, 1, 1, true},
-        HookCase{"Lacks", true, false, false, 0, 0, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Substrate, HookCases,
+                         ::testing::Values(
+                             //       name         class  super  sub   sub   super sibling slot
+                             HookCase{"NoClass", false, true, true, 2, 1, 1, false},
+                             HookCase{"Implements", true, true, true, 102, 1, 1, true},
+                             HookCase{"Inherits", true, true, false, 101, 1, 1, true},
+                             HookCase{"Lacks", true, false, false, 0, 0, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Previous runs the saved implementation directly; Send goes through the class as it is now.
 substrate::Imp<void, BOOL> previousSetFlag;
@@ -65,7 +70,10 @@ int flagCalls = 0;
 bool lastFlag = false;
 int hookedFlagCalls = 0;
 
-void setFlag(id, SEL, BOOL on) { ++flagCalls; lastFlag = on; }
+void setFlag(id, SEL, BOOL on) {
+    ++flagCalls;
+    lastFlag = on;
+}
 void refresh(id, SEL) {}
 void hookedSetFlag(id self, SEL cmd, BOOL) {
     ++hookedFlagCalls;
@@ -92,8 +100,12 @@ TEST(Substrate, PreviousNeverReentersAndSendReachesOtherReplacements) {
 
 substrate::Imp<int> firstPrevious;
 substrate::Imp<int> secondPrevious;
-int firstHook(id self, SEL cmd) { return 10 + firstPrevious(self, cmd); }
-int secondHook(id self, SEL cmd) { return 1000 + secondPrevious(self, cmd); }
+int firstHook(id self, SEL cmd) {
+    return 10 + firstPrevious(self, cmd);
+}
+int secondHook(id self, SEL cmd) {
+    return 1000 + secondPrevious(self, cmd);
+}
 
 TEST(Substrate, ASecondReplacementChains) {
     auto h = objc::testing::makeHierarchy("Chain");
@@ -103,7 +115,9 @@ TEST(Substrate, ASecondReplacementChains) {
     EXPECT_EQ(send<int>(objc::createInstance(h.super), "value"), 1011);
 }
 
-double wrongSignature(id, SEL) { return 0; }
+double wrongSignature(id, SEL) {
+    return 0;
+}
 substrate::Imp<double> wrongSlot;
 
 TEST(SubstrateDeathTest, AReplacementWithAnotherSignatureStopsTheProcess) {

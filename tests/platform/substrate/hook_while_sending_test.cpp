@@ -10,10 +10,14 @@
 
 namespace {
 
-int original(id, SEL) { return 1; }
+int original(id, SEL) {
+    return 1;
+}
 
 substrate::Imp<int> previous;
-int replacement(id self, SEL cmd) { return 10 + previous(self, cmd); }
+int replacement(id self, SEL cmd) {
+    return 10 + previous(self, cmd);
+}
 
 TEST(SubstrateConcurrency, HookingWhileEightThreadsSend) {
     auto h = objc::testing::makeHierarchy("HookRace");
@@ -30,8 +34,10 @@ TEST(SubstrateConcurrency, HookingWhileEightThreadsSend) {
             id target = t % 2 ? onSub.get() : onSuper.get();
             while (!stop.load(std::memory_order_relaxed)) {
                 int v = objc::send<int>(target, "value");
-                if (v == 11) hookedSeen.fetch_add(1, std::memory_order_relaxed);
-                else if (v != 1) wrong.fetch_add(1, std::memory_order_relaxed);
+                if (v == 11)
+                    hookedSeen.fetch_add(1, std::memory_order_relaxed);
+                else if (v != 1)
+                    wrong.fetch_add(1, std::memory_order_relaxed);
             }
         });
     }
