@@ -53,14 +53,14 @@ Conversion parseConversion(std::string_view format, std::size_t& at) {
 }
 
 template <class... Values>
-std::string printfOne(const std::string& spec, Values... values) {
+std::string printfOne(const std::string& directive, Values... values) {
     char small[128];
-    int needed = std::snprintf(small, sizeof small, spec.c_str(), values...);
+    int needed = std::snprintf(small, sizeof small, directive.c_str(), values...);
     if (needed < 0) return {};
     if (static_cast<std::size_t>(needed) < sizeof small)
         return std::string(small, static_cast<std::size_t>(needed));
     std::string large(static_cast<std::size_t>(needed) + 1, '\0');
-    std::snprintf(large.data(), large.size(), spec.c_str(), values...);
+    std::snprintf(large.data(), large.size(), directive.c_str(), values...);
     large.resize(static_cast<std::size_t>(needed));
     return large;
 }
@@ -123,20 +123,20 @@ std::string asText(const FormatArg& arg) {
 }
 
 std::string convert(const Conversion& c, const FormatArg& arg) {
-    const std::string spec = "%" + c.flagsWidthPrecision;
+    const std::string directive = "%" + c.flagsWidthPrecision;
     switch (c.letter) {
         case '@':
-            return printfOne(spec + "s", asText(arg).c_str());
+            return printfOne(directive + "s", asText(arg).c_str());
         case 'd':
         case 'i':
-            return printfOne(spec + "lld", signedAtWidth(arg, c.length));
+            return printfOne(directive + "lld", signedAtWidth(arg, c.length));
         case 'u':
         case 'x':
         case 'X':
         case 'o':
-            return printfOne(spec + "ll" + c.letter, asUnsigned(arg, c.length));
+            return printfOne(directive + "ll" + c.letter, asUnsigned(arg, c.length));
         case 'c':
-            return printfOne(spec + "c",
+            return printfOne(directive + "c",
                              static_cast<int>(static_cast<unsigned char>(asSigned(arg))));
         case 'f':
         case 'F':
@@ -146,13 +146,13 @@ std::string convert(const Conversion& c, const FormatArg& arg) {
         case 'G':
         case 'a':
         case 'A':
-            return printfOne(spec + c.letter, asReal(arg));
+            return printfOne(directive + c.letter, asReal(arg));
         case 's':
-            return printfOne(spec + "s", asText(arg).c_str());
+            return printfOne(directive + "s", asText(arg).c_str());
         case 'p':
-            return printfOne(spec + "p", arg.kind == FormatArg::Kind::Object
-                                             ? static_cast<const void*>(arg.object)
-                                             : static_cast<const void*>(arg.text));
+            return printfOne(directive + "p", arg.kind == FormatArg::Kind::Object
+                                                  ? static_cast<const void*>(arg.object)
+                                                  : static_cast<const void*>(arg.text));
         default:
             return {};
     }
