@@ -54,11 +54,17 @@ std::string NSNumber::description() const {
 
 bool NSNumber::isEqual(const Object* other) const {
     auto* number = objc::cast<NSNumber>(const_cast<Object*>(other));
-    return number && number->doubleValue() == doubleValue();
+    if (!number) return false;
+    // Equality of values is reflexive: a number that is not a number equals another such,
+    // as a property list holding one must equal itself after a write and a read.
+    double mine = doubleValue(), theirs = number->doubleValue();
+    return mine == theirs || (std::isnan(mine) && std::isnan(theirs));
 }
 
 std::size_t NSNumber::hash() const {
-    return std::hash<double>{}(doubleValue());
+    double value = doubleValue();
+    if (std::isnan(value)) return 0;  // every not-a-number is equal, so all hash alike
+    return std::hash<double>{}(value);
 }
 
 }  // namespace foundation
