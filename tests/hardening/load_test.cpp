@@ -86,12 +86,16 @@ TEST_F(Load, TwentyAppsFollowTenThousandPostsWhileTheFileFlips) {
     expectAllRunning();
     // A leak never gives back what it took, so each app gets a few seconds to be at rest again
     // and must then hold no more than it did before the posts.
+    // The judgement is the least count seen while waiting: a second look could catch the app
+    // in the middle of another reload, holding the file for a moment.
     for (std::size_t i = 0; i < apps.size(); ++i) {
         const auto settled = Clock::now() + 5s;
-        while (apps[i]->descriptorCount() > descriptors[i] && Clock::now() < settled) {
+        int least = apps[i]->descriptorCount();
+        while (least > descriptors[i] && Clock::now() < settled) {
             std::this_thread::sleep_for(10ms);
+            least = std::min(least, apps[i]->descriptorCount());
         }
-        EXPECT_LE(apps[i]->descriptorCount(), descriptors[i])
+        EXPECT_LE(least, descriptors[i])
             << "app " << i << " leaks descriptors: " << apps[i]->descriptorTargets();
     }
 }
