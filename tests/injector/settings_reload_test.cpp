@@ -1,7 +1,9 @@
 // reloadSettings against the settings file and the outside tweak's file on a fresh device root.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "injector/Duskveil.h"
 #include "tests/injector/settings_files.h"
@@ -209,6 +211,26 @@ TEST_F(SettingsReload, AClearedNightModeReturnsOnlyWithTheNextReload) {
     reloadSettings();
     EXPECT_EQ(currentFlags(), (Flags{false, true}))
         << "without the file, nothing switches night mode back on";
+}
+
+// The maps' threads read nightMode while the delivery thread reloads: with the outside tweak's
+// dark mode off, night mode must not stand even for the moment between reading "enabled" and
+// consulting the outside tweak.
+TEST_F(SettingsReload, AnAppThreadNeverSeesNightModeThatTheOutsideTweakTakesBack) {
+    writePlist(kSettingsPath, {{"enabled", yes()}, {"noctisIntegration", yes()}});
+    writePlist(kNoctisSettingsPath, {{"LQDDarkModeEnabled", no()}});
+    std::atomic<bool> reloading{true};
+    std::atomic<long> sightings{0};
+    std::thread mapThread([&] {
+        while (reloading.load(std::memory_order_relaxed)) {
+            if (nightModeOn()) sightings.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    for (int reload = 0; reload < 2'000; ++reload) reloadSettings();
+    reloading.store(false, std::memory_order_relaxed);
+    mapThread.join();
+    EXPECT_EQ(sightings.load(), 0) << "night mode stood for a moment during a reload";
+    EXPECT_EQ(currentFlags(), (Flags{false, true}));
 }
 
 }  // namespace
