@@ -1,25 +1,23 @@
 // Round trips between two processes: through the Darwin notification centre, and over two
 // bare Unix datagram sockets as the baseline the centre is measured against.
 #include <benchmark/benchmark.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/corefoundation/CFNotificationCenter.h"
 #include "platform/device/device_root.h"
-
-extern char** environ;
+#include "sim/device/child_process.h"
 
 namespace {
 
@@ -48,32 +46,19 @@ class Peer {
   public:
     explicit Peer(std::vector<std::string> args) {
         args.insert(args.begin(), NOTIFY_BENCH_PEER);
-        int out[2];
-        if (::pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        std::vector<char*> argv;
-        for (auto& arg : args) argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        ::posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        char line[16] = {};
-        ready_ = pid_ > 0 && ::read(out[0], line, sizeof line - 1) > 0 &&
-                 std::strncmp(line, "ready", 5) == 0;
-        ::close(out[0]);
-    }
-    ~Peer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
+        sim::SpawnOptions options;
+        options.pipeStdout = true;
+        try {
+            process_ = sim::ChildProcess::spawn(NOTIFY_BENCH_PEER, args, options);
+        } catch (const std::system_error&) {
+            return;
         }
+        ready_ = process_->readLine(std::chrono::seconds(10)) == "ready";
     }
     bool ready() const { return ready_; }
 
   private:
-    pid_t pid_ = -1;
+    std::optional<sim::ChildProcess> process_;
     bool ready_ = false;
 };
 

@@ -98,8 +98,14 @@ ChildProcess ChildProcess::spawn(const std::string& program,
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    if (options.environment) {
+        for (const std::string& e : *options.environment)
+            envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+    }
     int error = ::posix_spawn(&child.pid_, program.c_str(), &setup.actions, &setup.attributes,
-                              argv.data(), environ);
+                              argv.data(), options.environment ? envp.data() : environ);
     closeFd(in[0]);
     closeFd(out[1]);
     child.stdin_ = in[1];

@@ -17,6 +17,8 @@ struct SpawnOptions {
     bool pipeStdout = false;  // else inherited, or /dev/null with quietStdout
     bool quietStdout = false;
     bool newProcessGroup = false;  // the child leads a group of its own (pgid = its pid)
+    // The child's whole environment, as "NAME=value" entries; none: this process's.
+    std::optional<std::vector<std::string>> environment;
 };
 
 // How a child ended.
@@ -31,9 +33,9 @@ ExitStatus decodeWaitStatus(int status);
 
 class ChildProcess {
   public:
-    // Starts `program` with `arguments` (arguments[0] is the name it sees) and this process's
-    // environment, with every signal unblocked and default dispositions. Throws
-    // std::system_error when it cannot be started.
+    // Starts `program` with `arguments` (arguments[0] is the name it sees) and the environment
+    // of `options` (this process's by default), with every signal unblocked and default
+    // dispositions. Throws std::system_error when it cannot be started.
     static ChildProcess spawn(const std::string& program, const std::vector<std::string>& arguments,
                               const SpawnOptions& options = {});
 

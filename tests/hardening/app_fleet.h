@@ -20,7 +20,7 @@
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
-#include "tests/injector/child_process.h"
+#include "tests/sim/line_peer.h"
 #include "tests/sim/temp_root.h"
 
 namespace hardening {
@@ -61,7 +61,7 @@ inline void installApp(const sim::testing::TempRoot& root) {
 class App {
   public:
     App()
-        : process_(arguments(), duskveil::testing::environmentWith(
+        : process_(arguments(), sim::testing::environmentWith(
                                     {std::string("DUSKVEIL_MAIN_BUNDLE=") + kAppPath})) {}
 
     // Waits for the loader's report: how many libraries it put in ("ready N").
@@ -110,7 +110,7 @@ class App {
         return count;
     }
 
-    duskveil::testing::ChildProcess process_;
+    sim::testing::LinePeer process_;
 };
 
 // Asks every app until each answers `wanted` or the deadline passes; the apps that did not.

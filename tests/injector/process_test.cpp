@@ -5,14 +5,16 @@
 #include <filesystem>
 #include <thread>
 
-#include "tests/injector/child_process.h"
 #include "tests/injector/settings_files.h"
+#include "tests/sim/line_peer.h"
 #include "tests/sim/temp_root.h"
 
 namespace {
 
 using namespace duskveil;
 using namespace duskveil::testing;
+using sim::testing::environmentWith;
+using sim::testing::LinePeer;
 using namespace std::chrono_literals;
 
 constexpr const char* kAppPath = "/Applications/InjectorHost.app";
@@ -35,11 +37,11 @@ class InjectorProcesses : public ::testing::Test {
         }
     }
 
-    std::unique_ptr<ChildProcess> startApp(bool withMainBundle = true) {
+    std::unique_ptr<LinePeer> startApp(bool withMainBundle = true) {
         std::vector<std::string> env =
             withMainBundle ? environmentWith({std::string("DUSKVEIL_MAIN_BUNDLE=") + kAppPath})
                            : environmentWith({}, {"DUSKVEIL_MAIN_BUNDLE"});
-        auto app = std::make_unique<ChildProcess>(
+        auto app = std::make_unique<LinePeer>(
             std::vector<std::string>{HOST_APP, "MKMapView", "GMSMapView", "TACitymapsMapView"},
             env);
         EXPECT_EQ(app->readLine(), "ready 1") << "the loader puts Duskveil into every UIKit app";
@@ -49,11 +51,11 @@ class InjectorProcesses : public ::testing::Test {
     // Runs the settings panel's stand-in: set keys, write the file, post the notification.
     void changeSettings(std::vector<std::string> assignments) {
         assignments.insert(assignments.begin(), SETTINGS_WRITER);
-        ChildProcess writer(assignments, environmentWith({}));
-        ASSERT_EQ(writer.wait(), 0);
+        LinePeer writer(assignments);
+        ASSERT_EQ(writer.exitCode(), 0);
     }
 
-    static std::string waitForNight(ChildProcess& app, const std::string& wanted) {
+    static std::string waitForNight(LinePeer& app, const std::string& wanted) {
         std::string answer;
         for (auto deadline = std::chrono::steady_clock::now() + 5s;
              std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {

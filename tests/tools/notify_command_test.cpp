@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "platform/corefoundation/NotifyFolder.h"
-#include "tests/platform/corefoundation/child_process.h"
 #include "tests/platform/foundation/temp_device_root.h"
+#include "tests/sim/line_peer.h"
 #include "tests/tools/tool_process.h"
 
 namespace {
@@ -30,7 +30,7 @@ bool waitUntilWatched(const std::string& name) {
 TEST(NotifyCommand, WatchPrintsOneLinePerPostAndExitsAfterCount) {
     TempDeviceRoot root;
     const std::string rootArg = root.path().string();
-    ChildProcess watcher(
+    sim::testing::LinePeer watcher(
         {DUSKVEIL_TOOL_PATH, "notify", "watch", kChanged, "--count", "2", "--root", rootArg});
     ASSERT_TRUE(waitUntilWatched(kChanged));
     for (int i = 0; i < 2; ++i) {
@@ -38,7 +38,7 @@ TEST(NotifyCommand, WatchPrintsOneLinePerPostAndExitsAfterCount) {
         EXPECT_EQ(posted.status, 0) << posted.err;
         EXPECT_EQ(watcher.readLine(), kChanged);  // one at a time, so neither is coalesced
     }
-    EXPECT_EQ(watcher.wait(), 0);
+    EXPECT_EQ(watcher.exitCode(), 0);
 }
 
 TEST(NotifyCommand, PostingANameNobodyWatchesSucceedsQuietly) {

@@ -8,14 +8,15 @@
 
 #include "platform/corefoundation/CFNotificationCenter.h"
 #include "platform/corefoundation/NotifyFolder.h"
-#include "tests/platform/corefoundation/child_process.h"
 #include "tests/platform/corefoundation/delivery_counter.h"
 #include "tests/platform/foundation/temp_device_root.h"
+#include "tests/sim/line_peer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using sim::testing::LinePeer;
 constexpr const char* kChanged = "com.kestrane.duskveilsettings/settingschanged";
 
 void post(const std::string& name) {
@@ -37,18 +38,18 @@ class DarwinNotify : public testing::Test {
 };
 
 TEST_F(DarwinNotify, APostInOneProcessRunsTheCallbackInAnother) {
-    ChildProcess watcher({NOTIFY_PEER, "watch", kChanged, "1"});
+    LinePeer watcher({NOTIFY_PEER, "watch", kChanged, "1"});
     ASSERT_EQ(watcher.readLine(), "ready");
     post(kChanged);
     EXPECT_EQ(watcher.readLine(), "got");
-    EXPECT_EQ(watcher.wait(), 0);
+    EXPECT_EQ(watcher.exitCode(), 0);
 }
 
 TEST_F(DarwinNotify, AnObserverHearsPostsOfOtherProcessesAndOfItsOwn) {
     static auto& counter = leaked<DeliveryCounter>();
     counter.observe(kChanged);
-    ChildProcess poster({NOTIFY_PEER, "post", kChanged});
-    EXPECT_EQ(poster.wait(), 0);
+    LinePeer poster({NOTIFY_PEER, "post", kChanged});
+    EXPECT_EQ(poster.exitCode(), 0);
     ASSERT_TRUE(counter.waitFor(1)) << "posted by another process";
     post(kChanged);
     ASSERT_TRUE(counter.waitFor(2)) << "posted by this process";
@@ -78,21 +79,21 @@ TEST_F(DarwinNotify, EachObservationOfANameIsNotified) {
     static auto& second = leaked<DeliveryCounter>();
     first.observe(kChanged);
     second.observe(kChanged);
-    ChildProcess watcher({NOTIFY_PEER, "watch", kChanged, "1"});
+    LinePeer watcher({NOTIFY_PEER, "watch", kChanged, "1"});
     ASSERT_EQ(watcher.readLine(), "ready");
     EXPECT_EQ(socketsOf(kChanged), 3u) << "one socket per observation";
     post(kChanged);
     EXPECT_TRUE(first.waitFor(1));
     EXPECT_TRUE(second.waitFor(1));
-    EXPECT_EQ(watcher.wait(), 0);
+    EXPECT_EQ(watcher.exitCode(), 0);
 }
 
 TEST_F(DarwinNotify, TheSocketOfAnEndedProcessIsRemovedByTheNextPost) {
     static auto& alive = leaked<DeliveryCounter>();
     alive.observe(kChanged);
-    ChildProcess holder({NOTIFY_PEER, "hold", kChanged});
+    LinePeer holder({NOTIFY_PEER, "hold", kChanged});
     ASSERT_EQ(holder.readLine(), "ready");
-    holder.killNow();
+    holder.kill();
     ASSERT_EQ(socketsOf(kChanged), 2u) << "the ended process left its socket behind";
     post(kChanged);
     EXPECT_EQ(socketsOf(kChanged), 1u) << "only the live observer's socket remains";
@@ -131,8 +132,8 @@ TEST_F(DarwinNotify, APostFindsAFolderMadeAgainAfterItWasRemoved) {
 
 TEST_F(DarwinNotify, APostThatNobodyObservesDoesNothing) {
     post("com.example.nobody");
-    ChildProcess poster({NOTIFY_PEER, "post", "com.example.nobody"});
-    EXPECT_EQ(poster.wait(), 0);
+    LinePeer poster({NOTIFY_PEER, "post", "com.example.nobody"});
+    EXPECT_EQ(poster.exitCode(), 0);
     EXPECT_FALSE(fs::exists(corefoundation::detail::notifyFolderFor("com.example.nobody")));
 }
 
