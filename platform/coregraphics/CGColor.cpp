@@ -1,16 +1,16 @@
 #include "platform/coregraphics/CGColor.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstdint>
 #include <vector>
+
+#include "platform/coregraphics/detail/ReferenceCount.h"
 
 struct CGColor {
     CGColor(CGColorSpaceRef s, const CGFloat* first, std::size_t count)
         : space(CGColorSpaceRetain(s)), components(first, first + count) {}
     const CGColorSpacePtr space;
     const std::vector<CGFloat> components;
-    std::atomic<std::uint32_t> refs{1};
+    coregraphics::detail::ReferenceCount references{1};
 };
 
 CGColorRef CGColorCreate(CGColorSpaceRef space, const CGFloat* components) {
@@ -19,12 +19,11 @@ CGColorRef CGColorCreate(CGColorSpaceRef space, const CGFloat* components) {
 }
 
 CGColorRef CGColorRetain(CGColorRef color) {
-    if (color) color->refs.fetch_add(1, std::memory_order_relaxed);
-    return color;
+    return coregraphics::detail::retainReference(color);
 }
 
 void CGColorRelease(CGColorRef color) {
-    if (color && color->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete color;
+    coregraphics::detail::releaseReference(color);
 }
 
 CGColorSpaceRef CGColorGetColorSpace(CGColorRef color) {

@@ -270,12 +270,11 @@ bool drawPixelForPixel(CGContext& c, const CGRect& rect, const CGImage& image) {
 }  // namespace
 
 CGContextRef CGContextRetain(CGContextRef context) {
-    if (context) context->references.fetch_add(1, std::memory_order_relaxed);
-    return context;
+    return coregraphics::detail::retainReference(context);
 }
 
 void CGContextRelease(CGContextRef context) {
-    if (context && context->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete context;
+    coregraphics::detail::releaseReference(context);
 }
 
 void CGContextSaveGState(CGContextRef context) {

@@ -121,12 +121,11 @@ CGImageRef CGImageCreate(std::size_t width, std::size_t height, std::size_t bits
 }
 
 CGImageRef CGImageRetain(CGImageRef image) {
-    if (image) image->references.fetch_add(1, std::memory_order_relaxed);
-    return image;
+    return coregraphics::detail::retainReference(image);
 }
 
 void CGImageRelease(CGImageRef image) {
-    if (image && image->references.fetch_sub(1, std::memory_order_acq_rel) == 1) delete image;
+    coregraphics::detail::releaseReference(image);
 }
 
 std::size_t CGImageGetWidth(CGImageRef image) {

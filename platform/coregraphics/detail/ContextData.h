@@ -1,13 +1,13 @@
 // What a bitmap context holds, for the stand-ins inside the platform library.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/coregraphics/CGBitmapContext.h"
 #include "platform/coregraphics/detail/Cairo.h"
+#include "platform/coregraphics/detail/ReferenceCount.h"
 
 namespace coregraphics::detail {
 
@@ -28,7 +28,7 @@ struct GraphicsState {
 }  // namespace coregraphics::detail
 
 struct CGContext {
-    std::atomic<std::uint32_t> references{1};
+    coregraphics::detail::ReferenceCount references{1};
     std::uint8_t* data = nullptr;  // the caller's memory, or ownMemory's
     std::vector<std::uint8_t> ownMemory;
     std::size_t width = 0;

@@ -1,12 +1,12 @@
 // What a bitmap holds, for the stand-ins inside the platform library (drawing, PNG).
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "platform/coregraphics/CGImage.h"
+#include "platform/coregraphics/detail/ReferenceCount.h"
 
 struct CGImage {
     std::size_t width = 0;
@@ -17,7 +17,7 @@ struct CGImage {
     CGBitmapInfo bitmapInfo = 0;
     CGColorSpaceRef space = nullptr;  // none for an alpha-only bitmap
     std::vector<std::uint8_t> bytes;  // height rows of bytesPerRow bytes
-    std::atomic<std::uint32_t> references{1};
+    coregraphics::detail::ReferenceCount references{1};
 };
 
 namespace coregraphics::detail {
