@@ -51,7 +51,8 @@ TEST(Respring, KillingBackboarddRestartsTheUserInterfaceAndItsApps) {
     // What the settings page's Respring button runs, with the empty environment it passes.
     sim::ChildProcess respring = sim::ChildProcess::spawn(
         DUSKVEIL_BINARY, {"duskveil", "settings", "tap", "Respring"}, quiet);
-    EXPECT_TRUE(respring.wait().succeeded());
+    const sim::ExitStatus respringEnd = respring.wait();
+    EXPECT_TRUE(respringEnd.succeeded()) << "respring " << respringEnd.describe();
 
     pid_t newBackboardd = waitForNewProcess(root.runFolder(), "backboardd", {backboardd});
     pid_t newMaps = waitForNewProcess(root.runFolder(), "Maps", {maps});
@@ -63,7 +64,7 @@ TEST(Respring, KillingBackboarddRestartsTheUserInterfaceAndItsApps) {
         for (int i = 0; i < 200 && running(old); ++i) std::this_thread::sleep_for(10ms);
         EXPECT_FALSE(running(old)) << "pid " << old << " of the old user interface is gone";
     }
-    EXPECT_TRUE(running(newMaps));
+    EXPECT_TRUE(running(newMaps)) << "the new Maps, pid " << newMaps << ", still runs";
 
     boot.signal(SIGTERM);
     auto end = boot.waitFor(10s);
