@@ -1,7 +1,7 @@
 #include "platform/foundation/NSScanner.h"
 
 #include "platform/foundation/NSException.h"
-#include "platform/foundation/utf8.h"
+#include "support/utf8.h"
 
 namespace foundation {
 
@@ -13,7 +13,7 @@ std::u16string utf16From(std::string_view text) {
     std::u16string units;
     units.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        const detail::DecodedCharacter c = detail::decodeUtf8(text, at);
+        const support::DecodedCharacter c = support::decodeUtf8(text, at);
         at += c.length;
         const char32_t character = c.valid ? c.character : U'\uFFFD';
         if (character < 0x10000) {

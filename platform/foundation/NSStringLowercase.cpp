@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/foundation/NSString.h"
-#include "platform/foundation/utf8.h"
+#include "support/utf8.h"
 
 namespace foundation {
 
@@ -67,7 +67,7 @@ bool isCaseIgnorable(char32_t c) {
 
 // Unicode's Final_Sigma condition for the character at `at`: a cased letter comes before it
 // (case-ignorable characters between are skipped) and none comes after it.
-bool endsWord(const std::vector<detail::DecodedCharacter>& text, std::size_t at) {
+bool endsWord(const std::vector<support::DecodedCharacter>& text, std::size_t at) {
     bool casedBefore = false;
     for (std::size_t i = at; i-- > 0;) {
         if (text[i].valid && isCaseIgnorable(text[i].character)) continue;
@@ -85,23 +85,23 @@ bool endsWord(const std::vector<detail::DecodedCharacter>& text, std::size_t at)
 }  // namespace
 
 objc::Ref<NSString> NSString::lowercaseString() const {
-    std::vector<detail::DecodedCharacter> characters;
+    std::vector<support::DecodedCharacter> characters;
     for (std::size_t at = 0; at < text_.size(); at += characters.back().length) {
-        characters.push_back(detail::decodeUtf8(text_, at));
+        characters.push_back(support::decodeUtf8(text_, at));
     }
     std::string lowered;
     lowered.reserve(text_.size());
     std::size_t offset = 0;
     for (std::size_t i = 0; i < characters.size(); offset += characters[i].length, ++i) {
-        const detail::DecodedCharacter& c = characters[i];
+        const support::DecodedCharacter& c = characters[i];
         if (!c.valid) {
             lowered += text_[offset];  // a stray byte is kept as it is
         } else if (c.character == U'\u0130') {
             lowered += "i\u0307";
         } else if (c.character == U'\u03A3') {
-            detail::appendUtf8(lowered, endsWord(characters, i) ? U'\u03C2' : U'\u03C3');
+            support::appendUtf8(lowered, endsWord(characters, i) ? U'\u03C2' : U'\u03C3');
         } else {
-            detail::appendUtf8(lowered, lowerSimple(c.character));
+            support::appendUtf8(lowered, lowerSimple(c.character));
         }
     }
     return objc::make<NSString>(std::move(lowered));

@@ -2,7 +2,7 @@
 // becomes the percent escapes of its UTF-8 bytes, in upper-case hexadecimal.
 #include "platform/foundation/NSCharacterSet.h"
 #include "platform/foundation/NSString.h"
-#include "platform/foundation/utf8.h"
+#include "support/utf8.h"
 
 namespace foundation {
 
@@ -12,7 +12,7 @@ objc::Ref<NSString> NSString::stringByAddingPercentEncodingWithAllowedCharacters
     std::string encoded;
     encoded.reserve(text_.size());
     for (std::size_t at = 0; at < text_.size();) {
-        const detail::DecodedCharacter c = detail::decodeUtf8(text_, at);
+        const support::DecodedCharacter c = support::decodeUtf8(text_, at);
         if (c.valid && allowed.characterIsMember(c.character)) {
             encoded.append(text_, at, c.length);
         } else {

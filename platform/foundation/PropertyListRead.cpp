@@ -29,6 +29,8 @@
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/PlistNode.h"
 #include "platform/foundation/PropertyList.h"
+#include "support/file_descriptor.h"
+#include "support/utf8.h"
 
 namespace foundation {
 
@@ -36,24 +38,10 @@ namespace {
 
 constexpr std::size_t kParseStackBytes = std::size_t{64} << 20;  // ~4x the deepest 1 MiB file
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 // The whole file, or nullopt when it is not a readable regular file within the size cap.
 std::optional<std::string> readCapped(const std::filesystem::path& file) {
     // O_NONBLOCK: a FIFO planted at the path must not hang the reader; it is refused below.
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    support::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return std::nullopt;
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
@@ -72,42 +60,10 @@ std::optional<std::string> readCapped(const std::filesystem::path& file) {
     return bytes;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool isValidUtf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        auto byte = static_cast<unsigned char>(text[i]);
-        std::size_t extra;
-        std::uint32_t code;
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        } else if ((byte & 0xE0) == 0xC0) {
-            extra = 1, code = byte & 0x1F;
-        } else if ((byte & 0xF0) == 0xE0) {
-            extra = 2, code = byte & 0x0F;
-        } else if ((byte & 0xF8) == 0xF0) {
-            extra = 3, code = byte & 0x07;
-        } else {
-            return false;
-        }
-        if (extra >= text.size() - i) return false;  // the sequence is cut short
-        for (std::size_t k = 1; k <= extra; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        static constexpr std::uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
-}
-
 objc::Ref<NSString> stringOf(const char* text, std::uint64_t length) {
     if (!text) return nullptr;
     std::string_view view(text, static_cast<std::size_t>(length));
-    if (!isValidUtf8(view)) return nullptr;
+    if (!support::isValidUtf8(view)) return nullptr;
     return NSString::string(view);
 }
 

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "support/atomic_write.h"
+
 namespace sim {
 
 namespace fs = std::filesystem;
@@ -76,18 +78,12 @@ std::optional<ProcessRecord> ProcessRecord::create(const fs::path& runFolder,
     fs::create_directories(folder, ec);
     if (ec) return std::nullopt;
     fs::path target = folder / std::to_string(::getpid());
-    fs::path temporary = folder / ("." + std::to_string(::getpid()) + ".tmp");
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        out << *start << "\n";
-        out.flush();
-        if (!out) return std::nullopt;
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
+    // A record means nothing after a restart (its process is gone), so it is not flushed to
+    // disk; it still appears whole, never half written, to a killall reading the folder.
+    support::AtomicWriteOptions options;
+    options.flush = false;
+    if (support::writeFileAtomically(target, std::to_string(*start) + "\n", options))
         return std::nullopt;
-    }
     return ProcessRecord(target);
 }
 

@@ -1,17 +1,18 @@
 // The root page's stored values: read afresh, written whole, posted after the write.
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <list>
 #include <thread>
 
 #include "platform/corefoundation/CFNotificationCenter.h"
+#include "platform/foundation/FileWriteCalls.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/substrate/substrate.h"
 #include "tests/duskveilsettings/panel_fixture.h"
+#include "tests/support/scripted_file_calls.h"
 
 namespace {
 
@@ -185,25 +186,20 @@ TEST_F(PreferenceValues, ARowWithoutPostNotificationStoresAndPostsNothing) {
     EXPECT_EQ(changed.deliveries.load(), 1);
 }
 
-// A process whose file-size limit is zero cannot write any file: the write fails while the
-// earlier file stays readable. Works as root too, which permission bits would not.
+// Every file write of this process fails for want of space, through the platform's file-write
+// calls, while the earlier file stays readable.
 class NoFileWrites {
   public:
     NoFileWrites() {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit none = saved_;
-        none.rlim_cur = 0;
-        ::setrlimit(RLIMIT_FSIZE, &none);
-    }
-    ~NoFileWrites() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
+        calls_.failWith = ENOSPC;
+        calls_.failWhen = [](const support::testing::ScriptedFileCalls::Call& call) {
+            return call.kind == "write";
+        };
     }
 
   private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
+    support::testing::ScriptedFileCalls calls_;
+    foundation::detail::ReplacedFileWriteCalls replaced_{calls_};
 };
 
 TEST_F(PreferenceValues, AChangeThatCannotBeWrittenStillPostsAndTheRowShowsTheFile) {

@@ -2,7 +2,6 @@
 // random moments while another process reads the file without pause, and writes that fail
 // leave the old file whole.
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 
 #include <linux/capability.h>
@@ -19,9 +18,11 @@
 
 #include "injector/Duskveil.h"
 #include "platform/foundation/BoolValue.h"
+#include "platform/foundation/FileWriteCalls.h"
 #include "platform/foundation/NSDictionary.h"
 #include "tests/hardening/forked_writer.h"
 #include "tests/sim/temp_root.h"
+#include "tests/support/scripted_file_calls.h"
 
 namespace {
 
@@ -168,11 +169,23 @@ TEST_F(CrashSafety, AChangeThatCannotBeWrittenLeavesTheOldFileWhole) {
                                          fs::perms::others_read | fs::perms::others_exec);
              if (!dropFileOverrides()) ::_exit(3);
          }},
-        {"no space for the new file (a file size limit of 16 bytes)",
+        {"no space for the new file",
          [] {
-             ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending us
-             rlimit limit{16, 16};
-             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+             // First run in the writing child: the parent's writes stay as they are.
+             static support::testing::ScriptedFileCalls calls;
+             calls.failWith = ENOSPC;
+             calls.failWhen = [](const support::testing::ScriptedFileCalls::Call& call) {
+                 return call.kind == "write";
+             };
+             static foundation::detail::ReplacedFileWriteCalls replaced(calls);
+         }},
+        {"the new file cannot be flushed to the disk",
+         [] {
+             static support::testing::ScriptedFileCalls calls;
+             calls.failWhen = [](const support::testing::ScriptedFileCalls::Call& call) {
+                 return call.kind == "fsync";
+             };
+             static foundation::detail::ReplacedFileWriteCalls replaced(calls);
          }},
     };
     for (const Case& c : cases) {

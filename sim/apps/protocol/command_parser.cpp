@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+#include "support/utf8.h"
+
 namespace sim::apps {
 
 namespace {
@@ -27,32 +29,6 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// True when `text` is well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
-bool isValidUtf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-        unsigned char lead = byte(i);
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xe  ? 3
-                             : (lead >> 3) == 0x1e ? 4
-                                                   : 0;
-        if (length == 0 || i + length > text.size()) return false;
-        char32_t code = length == 1 ? lead : lead & (0x7f >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((byte(i + k) & 0xc0) != 0x80) return false;
-            code = (code << 6) | (byte(i + k) & 0x3f);
-        }
-        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (code < kSmallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) {
-            return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
 struct Tokens {
     std::vector<Token> tokens;
     std::optional<ParseError> error;
@@ -67,7 +43,7 @@ std::optional<ParseError> readString(std::string_view line, std::size_t& pos, st
             if (pos < line.size() && !isBlank(line[pos])) {
                 return ParseError{"a string must be followed by a space or the end of the line"};
             }
-            if (!isValidUtf8(out)) return ParseError{"a string is not valid UTF-8"};
+            if (!support::isValidUtf8(out)) return ParseError{"a string is not valid UTF-8"};
             return std::nullopt;
         }
         if (isControl(static_cast<unsigned char>(c))) {
@@ -127,7 +103,7 @@ Tokens tokenize(std::string_view line) {
             ++pos;
         }
         std::string_view word = line.substr(start, pos - start);
-        if (!isValidUtf8(word)) {
+        if (!support::isValidUtf8(word)) {
             result.error = ParseError{"the line is not valid UTF-8"};
             return result;
         }

@@ -7,22 +7,11 @@
 #include <string>
 
 #include "platform/foundation/NSString.h"
+#include "support/utf8.h"
 
 namespace {
 
-// BMP characters only: the blocks compared below all lie there.
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+using support::appendUtf8;
 
 std::string lowered(const std::string& text) {
     return NSString::string(text)->lowercaseString()->utf8();

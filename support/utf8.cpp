@@ -1,22 +1,8 @@
-// UTF-8 decoding and encoding of single characters, for the string operations that work on
-// characters rather than bytes. Internal to the foundation stand-in.
-#pragma once
+#include "support/utf8.h"
 
-#include <cstddef>
-#include <string>
-#include <string_view>
+namespace support {
 
-namespace foundation::detail {
-
-struct DecodedCharacter {
-    char32_t character;
-    std::size_t length;  // bytes taken from the text, at least 1
-    bool valid;          // false: one byte that starts no well-formed sequence
-};
-
-// The character that starts at `text[at]` (at < text.size()). Overlong forms, surrogates and
-// values past U+10FFFF are not well formed.
-inline DecodedCharacter decodeUtf8(std::string_view text, std::size_t at) {
+DecodedCharacter decodeUtf8(std::string_view text, std::size_t at) noexcept {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byte(at);
     if (lead < 0x80) return {lead, 1, true};
@@ -32,7 +18,7 @@ inline DecodedCharacter decodeUtf8(std::string_view text, std::size_t at) {
     } else {
         return {lead, 1, false};
     }
-    if (at + length > text.size()) return {lead, 1, false};
+    if (length > text.size() - at) return {lead, 1, false};
     for (std::size_t i = 1; i < length; ++i) {
         if ((byte(at + i) & 0xC0) != 0x80) return {lead, 1, false};
         value = (value << 6) | (byte(at + i) & 0x3F);
@@ -43,7 +29,21 @@ inline DecodedCharacter decodeUtf8(std::string_view text, std::size_t at) {
     return {value, length, true};
 }
 
-inline void appendUtf8(std::string& out, char32_t c) {
+bool isValidUtf8(std::string_view text) noexcept {
+    for (std::size_t at = 0; at < text.size();) {
+        // ASCII runs are the common case in property lists and protocol lines.
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const DecodedCharacter c = decodeUtf8(text, at);
+        if (!c.valid) return false;
+        at += c.length;
+    }
+    return true;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -61,4 +61,4 @@ inline void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-}  // namespace foundation::detail
+}  // namespace support
