@@ -31,16 +31,18 @@ BENCHMARK(BM_SessionAnswersASend);
 
 void BM_DrawMapPicture(benchmark::State& state) {
     for (auto _ : state) {
-        sim::maps::MapPicture picture = sim::maps::drawSyntheticMap(sim::maps::nightPalette());
+        sim::maps::drawing::MapPicture picture =
+            sim::maps::drawing::drawSyntheticMap({sim::maps::drawing::nightPalette()});
         benchmark::DoNotOptimize(picture.rgba.data());
     }
 }
 BENCHMARK(BM_DrawMapPicture)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeMapPicture(benchmark::State& state) {
-    sim::maps::MapPicture picture = sim::maps::drawSyntheticMap(sim::maps::dayPalette());
+    sim::maps::drawing::MapPicture picture =
+        sim::maps::drawing::drawSyntheticMap({sim::maps::drawing::dayPalette()});
     for (auto _ : state) {
-        auto png = sim::maps::encodePng(picture);
+        auto png = sim::maps::drawing::encodePng(picture);
         benchmark::DoNotOptimize(png);
     }
 }

@@ -11,6 +11,7 @@
 #include "injector/bootstrap.h"
 #include "platform/corefoundation/CFNotificationCenter.h"
 #include "platform/device/device_root.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
@@ -37,7 +38,7 @@ class AppRoot {
         auto info = NSMutableDictionary::dictionary();
         info->setObject(NSString::string(kAppIdentifier), "CFBundleIdentifier");
         info->writeToFile(std::string(kAppPath) + "/Info.plist", true);
-        ::setenv("DUSKVEIL_MAIN_BUNDLE", kAppPath, 1);
+        ::setenv(foundation::kMainBundleVariable, kAppPath, 1);
         static const bool registered = sim::maps::registerMapClasses(sim::maps::appMapClassNames());
         benchmark::DoNotOptimize(registered);
     }

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/foundation/NSArray.h"
-#include "sim/maps/gms_map_style.h"
+#include "sim/maps/toolkits/gms_map_style.h"
 
 namespace {
 

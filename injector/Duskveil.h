@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "injector/hook_table.h"
+#include "platform/device/private_frameworks.h"
 
 namespace duskveil {
 
@@ -33,8 +34,7 @@ inline constexpr std::string_view kNoctisDarkModeKey = "LQDDarkModeEnabled";
 
 // The framework that holds the Photos places map, loaded before the table is installed so
 // that its class is in reach.
-inline constexpr std::string_view kPlacesKitPath =
-    "/System/Library/PrivateFrameworks/PlacesKit.framework";
+using device::kPlacesKitPath;
 
 // The process-wide state: zero when the library is loaded, never freed. No lock guards it:
 // each field is written and read whole, and relaxed order is all a reader needs, since

@@ -28,7 +28,7 @@ Class NSBundle::staticClass() {
 NSBundle* NSBundle::mainBundle() {
     // Made once and kept for the life of the process, as the device's main bundle is.
     static NSBundle* main = [] {
-        const char* path = std::getenv("DUSKVEIL_MAIN_BUNDLE");
+        const char* path = std::getenv(kMainBundleVariable);
         return path && *path ? bundleWithPath(path).leak() : nullptr;
     }();
     return main;

@@ -11,13 +11,17 @@
 
 namespace foundation {
 
+// The environment variable that names the running app's bundle (a device path); the simulated
+// device sets it when it starts an app.
+inline constexpr char kMainBundleVariable[] = "DUSKVEIL_MAIN_BUNDLE";
+
 class NSBundle : public objc::NSObject {
   public:
     static Class staticClass();
     explicit NSBundle(Class cls = staticClass()) : NSObject(cls) {}
 
-    // The bundle of the running app: the device path in $DUSKVEIL_MAIN_BUNDLE, which the
-    // simulated device sets when it starts an app. None for a process without one.
+    // The bundle of the running app: the device path in kMainBundleVariable. None for a
+    // process without one.
     static NSBundle* mainBundle();
     // The bundle at a device path, or none when there is no folder there.
     static objc::Ref<NSBundle> bundleWithPath(std::string_view devicePath);

@@ -55,7 +55,7 @@ int runAppHost(const std::string& bundleId, int inputFd, std::FILE* output) {
         return 1;
     }
     // Before anything asks for the main bundle: it is read once and kept.
-    ::setenv("DUSKVEIL_MAIN_BUNDLE", app->devicePath().c_str(), 1);
+    ::setenv(foundation::kMainBundleVariable, app->devicePath().c_str(), 1);
     ::prctl(PR_SET_NAME, app->name.substr(0, 15).c_str(), 0, 0, 0);
 
     if (!sim::maps::registerMapClasses(app->mapClasses)) {

@@ -2,7 +2,6 @@
 
 #include "platform/foundation/NSBundle.h"
 #include "sim/apps/message_dispatch.h"
-#include "sim/maps/drawing/map_appearance.h"
 #include "sim/maps/drawing/synthetic_map.h"
 #include "sim/maps/map_classes.h"
 #include "sim/maps/stand_in.h"
@@ -25,20 +24,19 @@ Class classLoadingOnDemand(const std::vector<std::string>& frameworks, const std
 }
 
 std::optional<json> snapshot(id object, const std::string& path, std::string& error) {
-    std::optional<sim::maps::MapLook> look = sim::maps::lookOf(object);
+    std::optional<sim::maps::drawing::MapLook> look = sim::maps::lookOf(object);
     if (!look) {
         error =
             std::string(class_getName(object_getClass(object))) + " is no map that draws itself";
         return std::nullopt;
     }
-    sim::maps::MapPicture picture = sim::maps::drawSyntheticMap(look->palette);
-    if (look->inverted) sim::maps::invertColours(picture);
-    error = sim::maps::writePng(picture, path);
+    sim::maps::drawing::MapPicture picture = sim::maps::drawing::drawSyntheticMap(*look);
+    error = sim::maps::drawing::writePng(picture, path);
     if (!error.empty()) return std::nullopt;
     return json{{"file", path},
                 {"palette", look->palette.name},
                 {"inverted", look->inverted},
-                {"luminance", sim::maps::meanLuminance(picture)}};
+                {"luminance", sim::maps::drawing::meanLuminance(picture)}};
 }
 
 }  // namespace

@@ -1,31 +1,25 @@
-// The maps the demo shows: every map class of every built-in app, with what its app does each
-// time it shows the map, and the recorded state that tells its look.
+// The demo's maps are the map catalogue's entries (sim/maps/catalogue.h): here is what an app
+// does, through its connection, to show one, and how its recorded state reads.
 //
 // Each app re-applies its own wishes when it shows its map (day: no night mode, its own style,
 // scheme or URL), as apps do on every appearance; so while night mode is on the injector's
 // replacements turn those wishes dark, and once it is off the map is day again.
 #pragma once
 
-#include <functional>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "sim/demo/app_connection.h"
+#include "sim/maps/catalogue.h"
 
 namespace sim::demo {
 
-struct DemoMap {
-    std::string bundleId;
-    std::string mapClass;
-    std::string hookedSelector;  // one of the methods the injector replaces on the class
-    // What the app does to show the map whose protocol id is `mapId`.
-    std::function<void(AppConnection& app, const std::string& mapId)> show;
-    // The recorded state that tells the map's look, in a few words ("showsNightMode = YES").
-    std::function<std::string(const nlohmann::json& state)> summary;
-};
+// Sends the entry's show messages to the map whose protocol id is `mapId`. Throws DemoError
+// when a message fails or a getter the messages go through answers no object.
+void showMap(AppConnection& app, const maps::MapClassEntry& entry, const std::string& mapId);
 
-const std::vector<DemoMap>& demoMaps();
+// The recorded state that tells the map's look, in a few words ("showsNightMode = YES").
+std::string summarise(const maps::StateSummary& summary, const nlohmann::json& state);
 
 }  // namespace sim::demo

@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 // A map on screen in a running app.
 struct ShownMap {
-    const DemoMap* map;
+    const maps::MapClassEntry* map;
     AppConnection* app;
     std::string id;
     bool hooked;
@@ -52,17 +52,18 @@ void setSwitch(const DemoOptions& options, const std::string& key, bool on) {
 }
 
 std::string fileName(const ShownMap& shown, const std::string& phase) {
-    return shown.map->mapClass + "-" + phase + ".png";
+    return std::string(shown.map->mapClass) + "-" + phase + ".png";
 }
 
 // The app shows the map again, and the map is drawn and its state read.
 MapLookSeen showAndLook(const DemoOptions& options, const ShownMap& shown,
                         const std::string& phase) {
-    shown.map->show(*shown.app, shown.id);
+    showMap(*shown.app, *shown.map, shown.id);
     fs::path picture = options.outputFolder / fileName(shown, phase);
     json drawn = shown.app->require("snapshot " + shown.id + " \"" + picture.string() + "\"");
     json state = shown.app->require("state " + shown.id)["state"];
-    return {shown.map->summary(state), drawn.value("palette", ""), drawn.value("inverted", false)};
+    return {summarise(shown.map->summary, state), drawn.value("palette", ""),
+            drawn.value("inverted", false)};
 }
 
 // Shows every map until each looks as wanted, or the time is up; what each looked like last.
@@ -83,19 +84,19 @@ std::vector<MapLookSeen> waitForLook(const DemoOptions& options, const std::vect
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     for (std::size_t i = 0; i < shown.size(); ++i) {
-        say(options, "  " + shown[i].map->mapClass + " in " + shown[i].app->bundleId() + ": " +
-                         seen[i].state + " (" + seen[i].palette +
+        say(options, "  " + std::string(shown[i].map->mapClass) + " in " +
+                         shown[i].app->bundleId() + ": " + seen[i].state + " (" + seen[i].palette +
                          (seen[i].inverted ? ", inverted" : "") + ")" +
                          (done[i] ? "" : "  <- did not follow"));
     }
     return seen;
 }
 
-std::optional<maps::MapPicture> readPicture(const fs::path& file) {
+std::optional<maps::drawing::MapPicture> readPicture(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                     std::istreambuf_iterator<char>());
-    return maps::decodePng(bytes);
+    return maps::drawing::decodePng(bytes);
 }
 
 }  // namespace
@@ -112,11 +113,11 @@ bool DemoResult::allFollowed() const {
 
 DemoResult runDemo(const DemoOptions& options) {
     fs::create_directories(options.outputFolder);
-    const std::vector<DemoMap>& maps = demoMaps();
+    const std::vector<maps::MapClassEntry>& catalogue = maps::mapCatalogue();
     std::vector<std::string> bundleIds;
-    for (const DemoMap& m : maps) {
-        if (std::find(bundleIds.begin(), bundleIds.end(), m.bundleId) == bundleIds.end())
-            bundleIds.push_back(m.bundleId);
+    for (const maps::MapClassEntry& m : catalogue) {
+        if (std::find(bundleIds.begin(), bundleIds.end(), m.app.bundleId) == bundleIds.end())
+            bundleIds.emplace_back(m.app.bundleId);
     }
 
     // A device used before may hold other settings: start from day, without Noctis.
@@ -136,12 +137,13 @@ DemoResult runDemo(const DemoOptions& options) {
         say(options, "started " + id + " (pid " + std::to_string(apps[id]->pid()) + ")");
     }
     std::vector<ShownMap> shown;
-    for (const DemoMap& m : maps) {
-        AppConnection& app = *apps[m.bundleId];
-        std::string id = app.require("new " + m.mapClass).value("id", "");
-        bool hooked =
-            app.require("hooked " + m.mapClass + " " + m.hookedSelector).value("hooked", false);
-        say(options, id + " = new " + m.mapClass + " in " + m.bundleId +
+    for (const maps::MapClassEntry& m : catalogue) {
+        AppConnection& app = *apps[std::string(m.app.bundleId)];
+        std::string mapClass(m.mapClass);
+        std::string id = app.require("new " + mapClass).value("id", "");
+        bool hooked = app.require("hooked " + mapClass + " " + std::string(m.hookedSelector))
+                          .value("hooked", false);
+        say(options, id + " = new " + mapClass + " in " + std::string(m.app.bundleId) +
                          (hooked ? " (the injector replaced its methods)" : " (not hooked!)"));
         shown.push_back({&m, &app, id, hooked});
     }
@@ -166,10 +168,10 @@ DemoResult runDemo(const DemoOptions& options) {
     for (auto& [id, app] : apps) app->quit();
 
     DemoResult result;
-    std::vector<maps::MapPicture> pictures;
+    std::vector<maps::drawing::MapPicture> pictures;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         DemoRow row;
-        row.bundleId = shown[i].map->bundleId;
+        row.bundleId = shown[i].map->app.bundleId;
         row.mapClass = shown[i].map->mapClass;
         row.hooked = shown[i].hooked;
         row.day = day[i];
@@ -178,21 +180,21 @@ DemoResult runDemo(const DemoOptions& options) {
         row.noctisOn = noctisOn[i];
         row.dayPicture = options.outputFolder / fileName(shown[i], "day");
         row.nightPicture = options.outputFolder / fileName(shown[i], "night");
-        std::optional<maps::MapPicture> dayPicture = readPicture(row.dayPicture);
-        std::optional<maps::MapPicture> nightPicture = readPicture(row.nightPicture);
+        std::optional<maps::drawing::MapPicture> dayPicture = readPicture(row.dayPicture);
+        std::optional<maps::drawing::MapPicture> nightPicture = readPicture(row.nightPicture);
         if (!dayPicture || !nightPicture)
             throw DemoError("cannot read the pictures of " + row.mapClass);
-        row.dayLuminance = maps::meanLuminance(*dayPicture);
-        row.nightLuminance = maps::meanLuminance(*nightPicture);
+        row.dayLuminance = maps::drawing::meanLuminance(*dayPicture);
+        row.nightLuminance = maps::drawing::meanLuminance(*nightPicture);
         pictures.push_back(std::move(*dayPicture));
         pictures.push_back(std::move(*nightPicture));
         result.rows.push_back(std::move(row));
     }
-    std::vector<const maps::MapPicture*> cells;
-    for (const maps::MapPicture& p : pictures) cells.push_back(&p);
+    std::vector<const maps::drawing::MapPicture*> cells;
+    for (const maps::drawing::MapPicture& p : pictures) cells.push_back(&p);
     result.contactSheet = options.outputFolder / "contact-sheet.png";
-    std::string error =
-        maps::writePng(maps::contactSheet(cells, 2, 8, 64), result.contactSheet.string());
+    std::string error = maps::drawing::writePng(maps::drawing::contactSheet(cells, 2, 8, 64),
+                                                result.contactSheet.string());
     if (!error.empty()) throw DemoError(error);
     say(options, "contact sheet: day beside night for every map");
     return result;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 #include "platform/device/device_root.h"
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSString.h"
+#include "sim/maps/catalogue.h"
 
 namespace sim {
 
@@ -83,22 +85,29 @@ std::string SimulatedApp::devicePath() const {
 }
 
 const std::vector<SimulatedApp>& builtInApps() {
-    static const std::vector<SimulatedApp> apps = {
-        {"Maps", "com.apple.Maps", {"maps"}, {"MKMapView"}},
-        {"Photos",
-         "com.apple.mobileslideshow",
-         {"photos-redirect"},
-         {},
-         {"/System/Library/PrivateFrameworks/PlacesKit.framework"}},
-        {"GoogleMaps",
-         "com.google.Maps",
-         {"comgooglemaps"},
-         {"GMSMapView", "GMSMapStyle", "GMSTilesEntityProvider"}},
-        {"MapboxApp", "com.mapbox.MapboxApp", {"mapboxapp"}, {"MGLMapView"}},
-        {"HSIMaps", "com.here.HSIMaps", {"hsimaps"}, {"HSIMapView"}},
-        {"Citymaps", "com.tripadvisor.Citymaps", {"citymaps"}, {"TACitymapsMapView"}},
-        {"VectorMaps", "com.azimut.VectorMaps", {"vectormaps"}, {"AZVectorMapViewController"}},
-    };
+    static const std::vector<SimulatedApp> apps = [] {
+        std::vector<SimulatedApp> all;
+        for (const maps::MapClassEntry& entry : maps::mapCatalogue()) {
+            auto app = std::find_if(all.begin(), all.end(), [&](const SimulatedApp& a) {
+                return a.bundleId == entry.app.bundleId;
+            });
+            if (app == all.end()) {
+                all.push_back({std::string(entry.app.name),
+                               std::string(entry.app.bundleId),
+                               {std::string(entry.app.urlScheme)},
+                               {}});
+                app = std::prev(all.end());
+            }
+            if (!entry.framework.empty()) {
+                app->onDemandFrameworks.emplace_back(entry.framework);
+                continue;
+            }
+            app->mapClasses.emplace_back(entry.mapClass);
+            for (const maps::CompanionClass& companion : entry.companions)
+                app->mapClasses.emplace_back(companion.name);
+        }
+        return all;
+    }();
     return apps;
 }
 

@@ -30,7 +30,8 @@ struct SimulatedApp {
     std::string devicePath() const;  // "/Applications/<name>.app"
 };
 
-// The apps every device starts with: one for each map class that the injector knows.
+// The apps every device starts with: the apps of the map catalogue (sim/maps/catalogue.h),
+// in the order of their first entry, each with the classes and frameworks its entries name.
 const std::vector<SimulatedApp>& builtInApps();
 
 // A name usable as an app folder: letters, digits, spaces, '-', '_' and '.', not starting with

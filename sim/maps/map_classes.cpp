@@ -1,49 +1,50 @@
 #include "sim/maps/map_classes.h"
 
-#include <functional>
-#include <map>
-
-#include "sim/maps/app_map_classes.h"
-#include "sim/maps/gms_map_style.h"
-#include "sim/maps/gms_map_view.h"
-#include "sim/maps/hsi_map_view.h"
-#include "sim/maps/mgl_map_view.h"
-#include "sim/maps/night_mode_map_view.h"
-#include "sim/maps/ta_citymaps_map_view.h"
+#include "sim/maps/catalogue.h"
+#include "sim/maps/stand_in.h"
 
 namespace sim::maps {
 
 namespace {
-using Registration = Class (*)();
 
-const std::map<std::string, Registration, std::less<>>& registrations() {
-    static const std::map<std::string, Registration, std::less<>> byName = {
-        {"GMSMapView", &GMSMapView::staticClass},
-        {"GMSMapStyle", &GMSMapStyle::staticClass},
-        {"HSIMapView", &HSIMapView::staticClass},
-        {"MKMapView", &MKMapView::staticClass},
-        {"MGLMapView", &MGLMapView::staticClass},
-        {"TACitymapsMapView", &TACitymapsMapView::staticClass},
-        {"AZVectorMapViewController", &AZVectorMapViewController::staticClass},
-        {"GMSTilesEntityProvider", &GMSTilesEntityProvider::staticClass},
-    };
-    return byName;
+// The registration of a class an app may carry, or none.
+Class (*registrationOf(std::string_view name))() {
+    for (const MapClassEntry& entry : mapCatalogue()) {
+        if (!entry.framework.empty()) continue;  // the framework registers it when loaded
+        if (entry.mapClass == name) return entry.registerClass;
+        for (const CompanionClass& companion : entry.companions) {
+            if (companion.name == name) return companion.registerClass;
+        }
+    }
+    return nullptr;
 }
+
+// Not objc::cast: asking a class for its runtime class registers it, and an app must not gain
+// map classes it does not carry by being looked at.
+const StandIn* standInOf(const objc::Object* object) {
+    return dynamic_cast<const StandIn*>(object);
+}
+
 }  // namespace
 
 const std::vector<std::string>& appMapClassNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all;
-        for (const auto& [name, registration] : registrations()) all.push_back(name);
+        for (const MapClassEntry& entry : mapCatalogue()) {
+            if (!entry.framework.empty()) continue;
+            all.emplace_back(entry.mapClass);
+            for (const CompanionClass& companion : entry.companions)
+                all.emplace_back(companion.name);
+        }
         return all;
     }();
     return names;
 }
 
 bool registerMapClass(std::string_view name) {
-    auto it = registrations().find(name);
-    if (it == registrations().end()) return false;
-    it->second();
+    auto registration = registrationOf(name);
+    if (!registration) return false;
+    registration();
     return true;
 }
 
@@ -54,8 +55,14 @@ bool registerMapClasses(std::span<const std::string> names) {
 }
 
 objc::Ref<foundation::NSDictionary> state(const objc::Object* object) {
-    auto* standIn = dynamic_cast<const StandIn*>(object);
+    const StandIn* standIn = standInOf(object);
     return standIn ? standIn->state() : nullptr;
+}
+
+std::optional<drawing::MapLook> lookOf(const objc::Object* object) {
+    const StandIn* standIn = standInOf(object);
+    if (!standIn) return std::nullopt;
+    return standIn->look();
 }
 
 }  // namespace sim::maps

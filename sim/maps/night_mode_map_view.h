@@ -1,7 +1,7 @@
-// The map views that offer a night mode of their own: MapKit's MKMapView and the Photos
-// places map, PXPlacesMapView (which lives in the PlacesKit framework, see placeskit.h).
-// Both keep one flag, read by `_showsNightMode` and `showsNightMode` and set by
-// `_setShowsNightMode:`; `layoutSubviews` only counts.
+// The shape of the map views that offer a night mode of their own (MapKit's MKMapView and the
+// Photos places map, PXPlacesMapView): one flag, read by `_showsNightMode` and
+// `showsNightMode` and set by `_setShowsNightMode:`; `layoutSubviews` only counts. Each
+// toolkit's file registers its class and says how it looks.
 #pragma once
 
 #include "sim/maps/stand_in.h"
@@ -19,22 +19,9 @@ class NightModeMapView : public StandIn {
     static void defineMethods(Class cls);
 
   private:
-    friend struct NightModeMapViewMethods;
     void addState(foundation::NSMutableDictionary& state) const override;
     bool nightMode_ = false;
     int layouts_ = 0;
-};
-
-class MKMapView : public NightModeMapView {
-  public:
-    static Class staticClass();
-    explicit MKMapView(Class cls = staticClass()) : NightModeMapView(cls) {}
-};
-
-class PXPlacesMapView : public NightModeMapView {
-  public:
-    static Class staticClass();
-    explicit PXPlacesMapView(Class cls = staticClass()) : NightModeMapView(cls) {}
 };
 
 }  // namespace sim::maps

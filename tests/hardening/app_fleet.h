@@ -17,6 +17,7 @@
 
 #include "injector/Duskveil.h"
 #include "platform/corefoundation/CFNotificationCenter.h"
+#include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
@@ -61,8 +62,9 @@ inline void installApp(const sim::testing::TempRoot& root) {
 class App {
   public:
     App()
-        : process_(arguments(), sim::testing::environmentWith(
-                                    {std::string("DUSKVEIL_MAIN_BUNDLE=") + kAppPath})) {}
+        : process_(arguments(),
+                   sim::testing::environmentWith(
+                       {std::string(foundation::kMainBundleVariable) + "=" + kAppPath})) {}
 
     // Waits for the loader's report: how many libraries it put in ("ready N").
     std::string started() { return process_.readLine(std::chrono::seconds(30)).value_or(""); }

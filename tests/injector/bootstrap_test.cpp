@@ -10,6 +10,7 @@
 #include "injector/Duskveil.h"
 #include "injector/bootstrap.h"
 #include "platform/corefoundation/CFNotificationCenter.h"
+#include "platform/foundation/NSBundle.h"
 #include "sim/maps/map_classes.h"
 #include "sim/maps/stand_in.h"
 #include "tests/injector/settings_files.h"
@@ -59,7 +60,7 @@ class Bootstrap : public ::testing::Test {
         std::filesystem::create_directories(*device::hostPath(kAppPath));
         writePlist(std::string(kAppPath) + "/Info.plist",
                    {{"CFBundleIdentifier", NSString::string(kAppIdentifier)}});
-        ::setenv("DUSKVEIL_MAIN_BUNDLE", kAppPath, 1);
+        ::setenv(foundation::kMainBundleVariable, kAppPath, 1);
         sim::maps::registerMapClasses(sim::maps::appMapClassNames());
         Class probe = objc::registerClass("BootstrapProbe", NSObject::staticClass());
         objc::addMethod<void>(probe, "refresh", refresh);

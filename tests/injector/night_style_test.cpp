@@ -6,7 +6,7 @@
 #include <string>
 
 #include "injector/night_style.h"
-#include "sim/maps/gms_map_style.h"
+#include "sim/maps/toolkits/gms_map_style.h"
 
 namespace {
 

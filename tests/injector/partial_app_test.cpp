@@ -8,10 +8,11 @@
 
 #include "injector/Duskveil.h"
 #include "injector/night_builders.h"
-#include "sim/maps/gms_map_view.h"
+#include "platform/device/private_frameworks.h"
+#include "platform/foundation/NSBundle.h"
 #include "sim/maps/map_classes.h"
-#include "sim/maps/placeskit.h"
-#include "sim/maps/ta_citymaps_map_view.h"
+#include "sim/maps/toolkits/citymaps.h"
+#include "sim/maps/toolkits/google_maps.h"
 #include "tests/injector/map_scenario.h"
 #include "tests/injector/settings_files.h"
 #include "tests/sim/temp_root.h"
@@ -55,11 +56,11 @@ class StartedApp : public ::testing::Environment {
   public:
     void SetUp() override {
         root_ = std::make_unique<sim::testing::TempRoot>();
-        std::filesystem::remove_all(root_->host(std::string(sim::maps::kPlacesKitPath)));
+        std::filesystem::remove_all(root_->host(std::string(device::kPlacesKitPath)));
         std::filesystem::create_directories(root_->host(kAppPath));
         writePlist(std::string(kAppPath) + "/Info.plist",
                    {{"CFBundleIdentifier", NSString::string(kAppIdentifier)}});
-        ::setenv("DUSKVEIL_MAIN_BUNDLE", kAppPath, 1);
+        ::setenv(foundation::kMainBundleVariable, kAppPath, 1);
         writePlist(kSettingsPath,
                    {{"enabled", yes()}, {std::string(kPerAppKeyPrefix) + kAppIdentifier, yes()}});
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/foundation/NSBundle.h"
 #include "tests/injector/settings_files.h"
 #include "tests/sim/line_peer.h"
 #include "tests/sim/temp_root.h"
@@ -39,8 +40,9 @@ class InjectorProcesses : public ::testing::Test {
 
     std::unique_ptr<LinePeer> startApp(bool withMainBundle = true) {
         std::vector<std::string> env =
-            withMainBundle ? environmentWith({std::string("DUSKVEIL_MAIN_BUNDLE=") + kAppPath})
-                           : environmentWith({}, {"DUSKVEIL_MAIN_BUNDLE"});
+            withMainBundle
+                ? environmentWith({std::string(foundation::kMainBundleVariable) + "=" + kAppPath})
+                : environmentWith({}, {foundation::kMainBundleVariable});
         auto app = std::make_unique<LinePeer>(
             std::vector<std::string>{HOST_APP, "MKMapView", "GMSMapView", "TACitymapsMapView"},
             env);

@@ -18,9 +18,9 @@ double luminanceOfFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                     std::istreambuf_iterator<char>());
-    auto picture = sim::maps::decodePng(bytes);
+    auto picture = sim::maps::drawing::decodePng(bytes);
     EXPECT_TRUE(picture) << file << " is no PNG";
-    return picture ? sim::maps::meanLuminance(*picture) : -1;
+    return picture ? sim::maps::drawing::meanLuminance(*picture) : -1;
 }
 
 TEST(Demo, EveryMapTurnsDarkWithNightModeAndFollowsNoctis) {
@@ -70,7 +70,7 @@ TEST(Demo, EveryMapTurnsDarkWithNightModeAndFollowsNoctis) {
     std::ifstream sheetFile(result.contactSheet, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(sheetFile)),
                                     std::istreambuf_iterator<char>());
-    auto sheet = sim::maps::decodePng(bytes);
+    auto sheet = sim::maps::drawing::decodePng(bytes);
     ASSERT_TRUE(sheet);
     EXPECT_GT(sheet->width, 2 * sheet->height / expected.size()) << "two columns: day beside night";
     EXPECT_GT(sheet->height, expected.size() * 100) << "a row for every map";

@@ -53,6 +53,43 @@ TEST(SimulatedApps, InitInstallsEveryBuiltInAppWithItsInfoPlist) {
         << "Noctis is not installed";
 }
 
+// The apps a device starts with, as they were listed by hand before the catalogue listed
+// them: the catalogue must keep giving exactly these.
+TEST(SimulatedApps, TheBuiltInAppsAreTheCataloguesAppsWithTheirClasses) {
+    struct Expected {
+        const char* name;
+        const char* bundleId;
+        std::vector<std::string> schemes, mapClasses, onDemandFrameworks;
+    };
+    const std::vector<Expected> expected = {
+        {"Maps", "com.apple.Maps", {"maps"}, {"MKMapView"}, {}},
+        {"Photos",
+         "com.apple.mobileslideshow",
+         {"photos-redirect"},
+         {},
+         {"/System/Library/PrivateFrameworks/PlacesKit.framework"}},
+        {"GoogleMaps",
+         "com.google.Maps",
+         {"comgooglemaps"},
+         {"GMSMapView", "GMSMapStyle", "GMSTilesEntityProvider"},
+         {}},
+        {"MapboxApp", "com.mapbox.MapboxApp", {"mapboxapp"}, {"MGLMapView"}, {}},
+        {"HSIMaps", "com.here.HSIMaps", {"hsimaps"}, {"HSIMapView"}, {}},
+        {"Citymaps", "com.tripadvisor.Citymaps", {"citymaps"}, {"TACitymapsMapView"}, {}},
+        {"VectorMaps", "com.azimut.VectorMaps", {"vectormaps"}, {"AZVectorMapViewController"}, {}},
+    };
+    const std::vector<sim::SimulatedApp>& apps = sim::builtInApps();
+    ASSERT_EQ(apps.size(), expected.size());
+    for (std::size_t i = 0; i < apps.size(); ++i) {
+        SCOPED_TRACE(expected[i].name);
+        EXPECT_EQ(apps[i].name, expected[i].name);
+        EXPECT_EQ(apps[i].bundleId, expected[i].bundleId);
+        EXPECT_EQ(apps[i].urlSchemes, expected[i].schemes);
+        EXPECT_EQ(apps[i].mapClasses, expected[i].mapClasses);
+        EXPECT_EQ(apps[i].onDemandFrameworks, expected[i].onDemandFrameworks);
+    }
+}
+
 TEST(SimulatedApps, InstallAppAddsAUrlSchemeHandler) {
     sim::testing::TempRoot root;
     ASSERT_TRUE(sim::installApp({"Tweetbot", "com.tapbots.Tweetbot", {"tweetbot"}, {}}));

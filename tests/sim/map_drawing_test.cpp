@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace sim::maps;
+using namespace sim::maps::drawing;
 
 std::string hexAt(const MapPicture& picture, double mapX, double mapY) {
     // Map coordinates grow upward; picture rows grow downward.
@@ -90,7 +90,7 @@ TEST(Palette, HexTextRoundTripsAndRejectsOtherText) {
 
 TEST(SyntheticMap, DrawsEachFeatureInItsPaletteColour) {
     for (const MapPalette& palette : {dayPalette(), nightPalette()}) {
-        MapPicture picture = drawSyntheticMap(palette);
+        MapPicture picture = drawSyntheticMap({palette});
         ASSERT_EQ(picture.width, kSnapshotWidth);
         ASSERT_EQ(picture.rgba.size(), kSnapshotWidth * kSnapshotHeight * 4);
         EXPECT_EQ(hexAt(picture, 0.90, 0.78), hexFromRgb(palette.water))
@@ -106,14 +106,16 @@ TEST(SyntheticMap, DrawsEachFeatureInItsPaletteColour) {
 }
 
 TEST(SyntheticMap, NightIsDarkerAndInversionComplementsEverySample) {
-    MapPicture day = drawSyntheticMap(dayPalette());
-    MapPicture night = drawSyntheticMap(nightPalette());
-    MapPicture driving = drawSyntheticMap(highContrastDrivingPalette());
+    MapPicture day = drawSyntheticMap({dayPalette()});
+    MapPicture night = drawSyntheticMap({nightPalette()});
+    MapPicture driving = drawSyntheticMap({highContrastDrivingPalette()});
     EXPECT_LT(meanLuminance(night), meanLuminance(day) - 0.4);
     EXPECT_LT(meanLuminance(driving), meanLuminance(day) - 0.4);
 
     MapPicture inverted = day;
     invertColours(inverted);
+    EXPECT_EQ(drawSyntheticMap({dayPalette(), /*inverted=*/true}).rgba, inverted.rgba)
+        << "a look that says inverted is drawn inverted";
     EXPECT_NEAR(meanLuminance(inverted), 1 - meanLuminance(day), 1e-9);
     for (std::size_t i = 0; i < day.rgba.size(); i += 997) {
         if (i % 4 == 3) {
@@ -125,8 +127,8 @@ TEST(SyntheticMap, NightIsDarkerAndInversionComplementsEverySample) {
 }
 
 TEST(MapPicture, PngRoundTripsAndSheetsPlacePicturesSideBySide) {
-    MapPicture day = drawSyntheticMap(dayPalette(), 40, 30);
-    MapPicture night = drawSyntheticMap(nightPalette(), 40, 30);
+    MapPicture day = drawSyntheticMap({dayPalette()}, 40, 30);
+    MapPicture night = drawSyntheticMap({nightPalette()}, 40, 30);
     auto png = encodePng(day);
     ASSERT_TRUE(png);
     auto decoded = decodePng(*png);

@@ -1,15 +1,20 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
+#include "platform/foundation/NSURL.h"
 #include "platform/objc/class_method.h"
 #include "platform/quartzcore/CAFilter.h"
 #include "platform/substrate/substrate.h"
-#include "sim/maps/gms_map_style.h"
+#include "sim/maps/catalogue.h"
 #include "sim/maps/map_classes.h"
-#include "sim/maps/night_mode_map_view.h"
-#include "sim/maps/ta_citymaps_map_view.h"
+#include "sim/maps/toolkits/citymaps.h"
+#include "sim/maps/toolkits/gms_map_style.h"
+#include "sim/maps/toolkits/google_maps.h"
+#include "sim/maps/toolkits/mapkit.h"
 
 namespace {
 
@@ -138,6 +143,172 @@ TEST(MapClasses, IsReplacedTellsAStandInsOwnMethodFromAReplacement) {
     EXPECT_TRUE(sim::maps::isReplaced("TACitymapsMapView", "layoutSubviews"));
     EXPECT_FALSE(sim::maps::isReplaced("HSIMapView", "mapScheme"));
     EXPECT_FALSE(sim::maps::isReplaced("HSIMapView", "noSuchSelector"));
+}
+
+// An object of the class named, with the app's classes registered (and PlacesKit's class
+// when the entry's framework brings it).
+Ref<objc::Object> instanceOf(const sim::maps::MapClassEntry& entry) {
+    sim::maps::registerMapClasses(sim::maps::appMapClassNames());
+    if (!entry.framework.empty()) entry.registerClass();
+    return objc::createInstance(objc_getClass(entry.mapClass));
+}
+
+TEST(MapCatalogue, EveryEntryNamesAClassThatAnswersWhatTheEntrySays) {
+    std::set<std::string_view> classes;
+    for (const sim::maps::MapClassEntry& entry : sim::maps::mapCatalogue()) {
+        SCOPED_TRACE(std::string(entry.mapClass));
+        EXPECT_TRUE(classes.insert(entry.mapClass).second) << "one entry per class";
+        Ref<objc::Object> map = instanceOf(entry);
+        ASSERT_TRUE(map);
+        EXPECT_EQ(class_getName(entry.registerClass()), entry.mapClass);
+        EXPECT_TRUE(objc::respondsToSelector(map.get(), objc::sel(entry.hookedSelector)));
+        for (const sim::maps::ShowMessage& message : entry.show) {
+            Ref<objc::Object> receiver =
+                message.via.empty() ? map : send<Ref<objc::Object>>(map, message.via);
+            ASSERT_TRUE(receiver) << message.via << " answers an object";
+            EXPECT_TRUE(objc::respondsToSelector(receiver.get(), objc::sel(message.selector)))
+                << message.selector;
+            EXPECT_EQ(message.argument.empty(), !message.selector.ends_with(':'))
+                << message.selector << ": an argument exactly when the selector takes one";
+        }
+        auto state = sim::maps::state(map);
+        ASSERT_TRUE(state);
+        if (entry.summary.form == sim::maps::SummaryForm::YesNo ||
+            entry.summary.form == sim::maps::SummaryForm::NameList) {
+            EXPECT_TRUE(state->objectForKey(entry.summary.key))
+                << entry.summary.key << " is in a new map's state";
+        }
+        EXPECT_TRUE(sim::maps::lookOf(map)) << "every catalogued map draws itself";
+    }
+    EXPECT_EQ(classes.size(), 8u);
+}
+
+TEST(MapCatalogue, EntriesOfOneAppAgreeOnItsNameAndScheme) {
+    std::map<std::string_view, const sim::maps::CarryingApp*> apps;
+    for (const sim::maps::MapClassEntry& entry : sim::maps::mapCatalogue()) {
+        auto [it, first] = apps.emplace(entry.app.bundleId, &entry.app);
+        if (first) continue;
+        EXPECT_EQ(it->second->name, entry.app.name) << entry.mapClass;
+        EXPECT_EQ(it->second->urlScheme, entry.app.urlScheme) << entry.mapClass;
+    }
+    EXPECT_EQ(apps.size(), 7u);
+    EXPECT_EQ(sim::maps::catalogueEntry("HSIMapView")->app.bundleId, "com.here.HSIMaps");
+    EXPECT_EQ(sim::maps::catalogueEntry("GMSMapStyle"), nullptr) << "a companion, not a map";
+}
+
+TEST(MapClasses, AppsRegisterTheirClassesAndCompanionsButNotAFrameworksClass) {
+    const std::vector<std::string>& names = sim::maps::appMapClassNames();
+    auto has = [&](const char* name) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    EXPECT_TRUE(has("GMSMapStyle")) << "comes with GMSMapView";
+    EXPECT_TRUE(has("AZVectorMapViewController"));
+    EXPECT_FALSE(has("PXPlacesMapView")) << "PlacesKit brings it";
+    EXPECT_EQ(names.size(), 8u);
+}
+
+// What each toolkit draws, decided from what its map recorded.
+struct LookCase {
+    const char* mapClass;
+    std::function<void(objc::Object* map)> calls;
+    const char* palette;
+    bool inverted;
+};
+
+class MapLooks : public ::testing::TestWithParam<LookCase> {};
+
+TEST_P(MapLooks, EachToolkitDrawsWhatItsStateSays) {
+    const LookCase& c = GetParam();
+    Ref<objc::Object> map = instanceOf(*sim::maps::catalogueEntry(c.mapClass));
+    ASSERT_TRUE(map);
+    c.calls(map.get());
+    std::optional<sim::maps::drawing::MapLook> look = sim::maps::lookOf(map);
+    ASSERT_TRUE(look);
+    EXPECT_EQ(look->palette.name, c.palette);
+    EXPECT_EQ(look->inverted, c.inverted);
+}
+
+void nothing(objc::Object*) {}
+
+INSTANTIATE_TEST_SUITE_P(
+    Toolkits, MapLooks,
+    ::testing::Values(
+        LookCase{"MKMapView", nothing, "day", false},
+        LookCase{"MKMapView", [](objc::Object* m) { send<void>(m, "_setShowsNightMode:", YES); },
+                 "night", false},
+        LookCase{"PXPlacesMapView",
+                 [](objc::Object* m) { send<void>(m, "_setShowsNightMode:", YES); }, "night",
+                 false},
+        LookCase{"GMSMapView", nothing, "day", false},
+        LookCase{"GMSMapView",
+                 [](objc::Object* m) {
+                     send<void>(m, "setMapStyle:",
+                                GMSMapStyle::styleWithJSONString(
+                                    R"([{"stylers": [{"color": "#000000"}]}])"));
+                 },
+                 "styled", false},
+        LookCase{"GMSTilesEntityProvider",
+                 [](objc::Object* m) { send<void>(m, "setPreferHighContrastDrivingStyle:", YES); },
+                 "high-contrast driving", false},
+        LookCase{"MGLMapView",
+                 [](objc::Object* m) {
+                     send<void>(m, "setStyleURL:",
+                                NSURL::URLWithString("mapbox://styles/mapbox/streets-v9"));
+                 },
+                 "day", false},
+        LookCase{"MGLMapView",
+                 [](objc::Object* m) {
+                     send<void>(
+                         m, "setStyleURL:", NSURL::URLWithString("mapbox://styles/mapbox/dark-v9"));
+                 },
+                 "night", false},
+        LookCase{"HSIMapView",
+                 [](objc::Object* m) {
+                     send<void>(m, "setMapScheme:", NSString::string("normal.night"));
+                 },
+                 "night", false},
+        LookCase{
+            "HSIMapView",
+            [](objc::Object* m) { send<void>(m, "setMapScheme:", NSString::string("normal.day")); },
+            "day", false},
+        LookCase{"TACitymapsMapView",
+                 [](objc::Object* m) {
+                     send<void>(send<Ref<objc::Object>>(m, "layer"), "setFilters:",
+                                NSArray::arrayWithObject(CAFilter::filterWithName("colorInvert")));
+                 },
+                 "day", true},
+        LookCase{"AZVectorMapViewController",
+                 [](objc::Object* m) { send<void>(m, "setNightMode:", YES); }, "night", false},
+        LookCase{"AZVectorMapViewController", nothing, "day", false}),
+    [](const auto& info) {
+        return std::string(info.param.mapClass) + "_" + std::to_string(info.index);
+    });
+
+TEST(MapClasses, RecordedAccessorsRecordEachCallAndKeepTheValue) {
+    sim::maps::registerMapClasses(sim::maps::appMapClassNames());
+    Ref<objc::Object> hsi = objc::createInstance(objc_getClass("HSIMapView"));
+    EXPECT_FALSE(send<Ref<objc::Object>>(hsi, "mapScheme")) << "none until one is set";
+    send<void>(hsi, "setMapScheme:", NSString::string("normal.night"));
+    EXPECT_EQ(objc::describe(send<Ref<objc::Object>>(hsi, "mapScheme")), "normal.night");
+    send<void>(hsi, "setMapScheme:", NSNumber::numberWithInteger(3));
+    EXPECT_FALSE(send<Ref<objc::Object>>(hsi, "mapScheme"))
+        << "an object of another class is stored as none";
+    EXPECT_EQ(objc::describe(sim::maps::state(hsi)->objectForKey("calls")),
+              "(mapScheme, setMapScheme: normal.night, mapScheme, setMapScheme: 3, mapScheme)");
+
+    Ref<objc::Object> provider = objc::createInstance(objc_getClass("GMSTilesEntityProvider"));
+    send<void>(provider, "setPreferHighContrastDrivingStyle:", YES);
+    send<void>(provider, "updateGlobalMapStyle");
+    auto* typed = objc::cast<sim::maps::GMSTilesEntityProvider>(provider.get());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_TRUE(typed->prefersHighContrastDrivingStyle());
+    EXPECT_EQ(typed->calls(), (std::vector<std::string>{"setPreferHighContrastDrivingStyle: YES",
+                                                        "updateGlobalMapStyle"}));
+
+    Ref<objc::Object> google = objc::createInstance(objc_getClass("GMSMapView"));
+    send<void>(google, "willMoveToSuperview:", nil);
+    EXPECT_EQ(objc::cast<sim::maps::GMSMapView>(google.get())->calls().back(),
+              "willMoveToSuperview: " + sim::maps::describeArgument(nil));
 }
 
 TEST(PlacesKit, LoadingTheFrameworkBringsThePlacesMap) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace sim::maps {
+namespace sim::maps::drawing {
 
 namespace {
 
@@ -66,4 +66,4 @@ MapPalette highContrastDrivingPalette() {
             hex("#6f7782"),          hex("#ffffff"), hex("#000000"), hex("#ffffff")};
 }
 
-}  // namespace sim::maps
+}  // namespace sim::maps::drawing

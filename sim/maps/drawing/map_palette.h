@@ -1,14 +1,12 @@
-// The colours a synthetic map is drawn with, one per thing on it, and the palettes the map
-// toolkits' stand-ins use: a day palette, a night palette (MapKit and Photos in night mode,
-// Mapbox's dark style, a night scheme, a controller's night mode), and the high-contrast
-// driving palette of the Google Maps tile provider.
+// The colours a synthetic map is drawn with, one per thing on it, and the palettes a map
+// toolkit chooses among: day, night, and a high-contrast driving palette.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace sim::maps {
+namespace sim::maps::drawing {
 
 // An opaque colour, components 0...1.
 struct Rgb {
@@ -42,4 +40,4 @@ MapPalette dayPalette();
 MapPalette nightPalette();
 MapPalette highContrastDrivingPalette();
 
-}  // namespace sim::maps
+}  // namespace sim::maps::drawing

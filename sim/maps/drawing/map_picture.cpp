@@ -10,7 +10,7 @@
 #include "platform/foundation/NSData.h"
 #include "platform/uikit/UIImage.h"
 
-namespace sim::maps {
+namespace sim::maps::drawing {
 
 namespace {
 
@@ -117,4 +117,4 @@ std::string writePng(const MapPicture& picture, const std::string& hostPath) {
     return "";
 }
 
-}  // namespace sim::maps
+}  // namespace sim::maps::drawing

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace sim::maps {
+namespace sim::maps::drawing {
 
 struct MapPicture {
     std::size_t width = 0;
@@ -40,4 +40,4 @@ std::optional<MapPicture> decodePng(const std::vector<std::uint8_t>& bytes);
 // Writes the picture as a PNG file at a host path; an error message on failure, "" on success.
 std::string writePng(const MapPicture& picture, const std::string& hostPath);
 
-}  // namespace sim::maps
+}  // namespace sim::maps::drawing

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace sim::maps {
+namespace sim::maps::drawing {
 
 namespace {
 
@@ -61,4 +61,4 @@ MapPalette applyStyle(MapPalette palette, const std::vector<StyleRule>& rules) {
     return palette;
 }
 
-}  // namespace sim::maps
+}  // namespace sim::maps::drawing

@@ -12,7 +12,7 @@
 
 #include "sim/maps/drawing/map_palette.h"
 
-namespace sim::maps {
+namespace sim::maps::drawing {
 
 struct Styler {
     std::optional<Rgb> color;
@@ -28,4 +28,4 @@ struct StyleRule {
 // The palette with every rule applied in order; named "styled".
 MapPalette applyStyle(MapPalette palette, const std::vector<StyleRule>& rules);
 
-}  // namespace sim::maps
+}  // namespace sim::maps::drawing

@@ -7,7 +7,7 @@
 #include "platform/coregraphics/CGBitmapContext.h"
 #include "platform/coregraphics/CGColorSpace.h"
 
-namespace sim::maps {
+namespace sim::maps::drawing {
 
 namespace {
 
@@ -161,7 +161,7 @@ void drawMap(Painter& paint, const MapPalette& p) {
 
 }  // namespace
 
-MapPicture drawSyntheticMap(const MapPalette& palette, std::size_t width, std::size_t height) {
+MapPicture drawSyntheticMap(const MapLook& look, std::size_t width, std::size_t height) {
     MapPicture picture;
     if (width == 0 || height == 0 || width > 4096 || height > 4096) return picture;
     std::vector<std::uint8_t> pixels(width * height * 4);
@@ -171,13 +171,14 @@ MapPicture drawSyntheticMap(const MapPalette& palette, std::size_t width, std::s
     if (!context) return picture;
     {
         Painter paint(context.get(), static_cast<double>(width), static_cast<double>(height));
-        drawMap(paint, palette);
+        drawMap(paint, look.palette);
     }
     // The context's memory holds the top row first, as the picture does.
     picture.width = width;
     picture.height = height;
     picture.rgba = std::move(pixels);
+    if (look.inverted) invertColours(picture);
     return picture;
 }
 
-}  // namespace sim::maps
+}  // namespace sim::maps::drawing

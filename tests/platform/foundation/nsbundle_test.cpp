@@ -97,9 +97,9 @@ int mainBundleInChild(const char* mainBundle) {
     pid_t child = ::fork();
     if (child == 0) {
         if (mainBundle)
-            ::setenv("DUSKVEIL_MAIN_BUNDLE", mainBundle, 1);
+            ::setenv(foundation::kMainBundleVariable, mainBundle, 1);
         else
-            ::unsetenv("DUSKVEIL_MAIN_BUNDLE");
+            ::unsetenv(foundation::kMainBundleVariable);
         NSBundle* bundle = NSBundle::mainBundle();
         NSString* identifier = bundle ? bundle->bundleIdentifier() : nullptr;
         ::_exit(!bundle                                   ? 10

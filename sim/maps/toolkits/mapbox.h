@@ -1,4 +1,4 @@
-// MGLMapView (Mapbox SDK): a map view that draws the style found at its style URL.
+// The Mapbox SDK: MGLMapView, a map view that draws the style found at its style URL.
 #pragma once
 
 #include "platform/foundation/NSURL.h"
@@ -13,8 +13,11 @@ class MGLMapView : public StandIn {
 
     objc::Ref<NSURL> styleURL() const;  // none until one is set
 
+    // A dark style ("mapbox://styles/mapbox/dark-v9": the style's name begins with "dark"):
+    // night; else day.
+    drawing::MapLook look() const override;
+
   private:
-    friend struct MGLMapViewMethods;
     void addState(foundation::NSMutableDictionary& state) const override;
     objc::Ref<NSURL> styleURL_;
 };

@@ -1,5 +1,5 @@
-// TACitymapsMapView: a map view of an app that offers no dark look of its own; it has a
-// layer, whose filters decide how it is drawn.
+// TACitymapsMapView: the map view of the Citymaps app, which offers no dark look of its own;
+// it has a layer, whose filters decide how it is drawn.
 #pragma once
 
 #include "platform/quartzcore/CALayer.h"
@@ -16,8 +16,10 @@ class TACitymapsMapView : public StandIn {
     // The names of the layer's filters, in order.
     std::vector<std::string> layerFilterNames() const;
 
+    // Day, inverted when the layer's filters hold "colorInvert".
+    drawing::MapLook look() const override;
+
   private:
-    friend struct TACitymapsMapViewMethods;
     void addState(foundation::NSMutableDictionary& state) const override;
     const objc::Ref<CALayer> layer_;  // the view's own layer, for its whole life
     int layouts_ = 0;

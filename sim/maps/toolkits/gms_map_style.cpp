@@ -1,4 +1,4 @@
-#include "sim/maps/gms_map_style.h"
+#include "sim/maps/toolkits/gms_map_style.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>

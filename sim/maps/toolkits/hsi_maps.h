@@ -1,4 +1,5 @@
-// HSIMapView: a map view whose look is named by a scheme string ("standard.day", ...).
+// HSIMapView: the map view of the HSIMaps app, whose look is named by a scheme string
+// ("normal.day", "normal.night", ...).
 #pragma once
 
 #include "platform/foundation/NSString.h"
@@ -13,8 +14,10 @@ class HSIMapView : public StandIn {
 
     objc::Ref<NSString> mapScheme() const;  // none until one is set
 
+    // A scheme holding ".night": night; else day.
+    drawing::MapLook look() const override;
+
   private:
-    friend struct HSIMapViewMethods;
     void addState(foundation::NSMutableDictionary& state) const override;
     objc::Ref<NSString> scheme_;
 };

@@ -1,4 +1,6 @@
-#include "sim/maps/ta_citymaps_map_view.h"
+#include "sim/maps/toolkits/citymaps.h"
+
+#include <algorithm>
 
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
@@ -6,28 +8,11 @@
 
 namespace sim::maps {
 
-struct TACitymapsMapViewMethods {
-    static void layoutSubviews(id self, SEL) {
-        auto* view = static_cast<TACitymapsMapView*>(self);
-        view->record("layoutSubviews");
-        std::lock_guard lock(view->mutex());
-        ++view->layouts_;
-    }
-    static objc::Ref<objc::Object> layer(id self, SEL) {
-        auto* view = static_cast<TACitymapsMapView*>(self);
-        view->record("layer");
-        return objc::Ref<objc::Object>::retain(view->layer());
-    }
-};
-
 Class TACitymapsMapView::staticClass() {
-    static Class cls = [] {
-        Class c = objc::registerClass("TACitymapsMapView", NSObject::staticClass(),
-                                      objc::factoryFor<TACitymapsMapView>());
-        defineMethod<void>(c, "layoutSubviews", TACitymapsMapViewMethods::layoutSubviews);
-        defineMethod<objc::Ref<objc::Object>>(c, "layer", TACitymapsMapViewMethods::layer);
-        return c;
-    }();
+    static Class cls = registerStandInClass<TACitymapsMapView>("TACitymapsMapView", [](Class c) {
+        defineCountedAction<&TACitymapsMapView::layouts_>(c, "layoutSubviews");
+        defineRecordedGetter<&TACitymapsMapView::layer_>(c, "layer");
+    });
     return cls;
 }
 
@@ -42,6 +27,12 @@ std::vector<std::string> TACitymapsMapView::layerFilterNames() const {
         }
     }
     return names;
+}
+
+drawing::MapLook TACitymapsMapView::look() const {
+    std::vector<std::string> filters = layerFilterNames();
+    bool inverted = std::find(filters.begin(), filters.end(), "colorInvert") != filters.end();
+    return {drawing::dayPalette(), inverted};
 }
 
 void TACitymapsMapView::addState(foundation::NSMutableDictionary& state) const {
