@@ -1,4 +1,9 @@
 // `duskveil launch` as a real process on a fresh device: the protocol over its pipes.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -68,6 +73,50 @@ TEST(Launch, ServesTheLineProtocolAndGoesOnAfterBadLines) {
     ASSERT_TRUE(end);
     EXPECT_TRUE(end->succeeded());
     EXPECT_TRUE(sim::findProcesses(root.runFolder(), "Maps").empty());
+}
+
+// A snapshot replaces its file whole and only when it is a regular file or nothing yet: a FIFO
+// there once hung the app, and a link there was written through.
+TEST(Launch, SnapshotReplacesOnlyARegularFileAndAnswersEveryOtherClearly) {
+    namespace fs = std::filesystem;
+    sim::testing::TempRoot root;
+    const fs::path folder = root.path() / "pictures";
+    fs::create_directories(folder / "folder.png");
+    ASSERT_EQ(::mkfifo((folder / "fifo.png").c_str(), 0600), 0);
+    std::ofstream(folder / "victim.txt") << "keep";
+    fs::create_symlink(folder / "victim.txt", folder / "link.png");
+    std::ofstream(folder / "old.png") << "an older picture";
+    LaunchedApp maps("com.apple.Maps");
+    ASSERT_EQ(maps.answer("new MKMapView"), R"({"ok":true,"id":"v1"})");
+    const struct {
+        const char* file;
+        const char* refusal;  // none: drawn
+        fs::file_type typeAfter;
+    } cases[] = {
+        {"fifo.png", "is a FIFO, not a regular file", fs::file_type::fifo},
+        {"folder.png", "is a folder, not a regular file", fs::file_type::directory},
+        {"link.png", nullptr, fs::file_type::regular},
+        {"old.png", nullptr, fs::file_type::regular},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path path = folder / c.file;
+        const json answer = json::parse(maps.answer("snapshot v1 \"" + path.string() + "\""),
+                                        nullptr, /*allow_exceptions=*/false);
+        ASSERT_FALSE(answer.is_discarded()) << "no answer: the app hangs";
+        EXPECT_EQ(answer["ok"], c.refusal == nullptr) << answer;
+        if (c.refusal) {
+            EXPECT_NE(answer["error"].get<std::string>().find(c.refusal), std::string::npos)
+                << answer;
+        } else {
+            EXPECT_GT(fs::file_size(path), 1000u);
+        }
+        EXPECT_EQ(fs::symlink_status(path).type(), c.typeAfter);
+    }
+    std::ifstream victim(folder / "victim.txt");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "keep")
+        << "written through the link";
+    EXPECT_EQ(maps.answer("quit"), R"({"ok":true})");
 }
 
 TEST(Launch, PhotosLoadsPlacesKitWhenItFirstShowsPlaces) {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -136,6 +138,66 @@ TEST_F(ImageCommand, BadInputIsAClearErrorWithAFailingStatus) {
         EXPECT_EQ(result.out, "");
     }
     EXPECT_FALSE(std::filesystem::exists(file("s.png")));
+}
+
+// OUT is replaced whole, through a temporary file of a name no one can plant beforehand, and
+// only when it is a regular file or nothing yet: a FIFO, folder or device there is refused.
+TEST_F(ImageCommand, OutIsReplacedWholeAndOnlyWhenItIsARegularFile) {
+    namespace fs = std::filesystem;
+    const std::string victim = file("victim.txt");
+    std::ofstream(victim) << "keep";
+    fs::create_symlink(victim, file("planted.png.partial"));  // the name OUT.partial once was
+    std::ofstream(file("old.png")) << "an older picture";
+    ASSERT_EQ(::mkfifo(file("fifo.png").c_str(), 0600), 0);
+    fs::create_directory(file("folder.png"));
+    fs::create_symlink("/dev/null", file("device.png"));  // never a real device node as OUT
+    struct Case {
+        const char* out;
+        std::string refusal;  // empty: written
+        fs::file_type typeAfter;
+    };
+    const std::vector<Case> cases = {
+        {"planted.png", "", fs::file_type::regular},
+        {"old.png", "", fs::file_type::regular},
+        {"fifo.png", "is a FIFO, not a regular file", fs::file_type::fifo},
+        {"folder.png", "is a folder, not a regular file", fs::file_type::directory},
+        {"device.png", "is a device, not a regular file", fs::file_type::symlink},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        const auto result =
+            runTool({"image", "swatch", "--color", "#00FF00", "--size", "2x2", file(c.out)});
+        if (c.refusal.empty()) {
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(pngSize(file(c.out)), (std::pair<unsigned, unsigned>{2, 2}));
+        } else {
+            EXPECT_EQ(result.status, 1);
+            EXPECT_NE(
+                result.err.find("cannot write \"" + file(c.out) + "\": it exists and " + c.refusal),
+                std::string::npos)
+                << result.err;
+        }
+        EXPECT_EQ(fs::symlink_status(file(c.out)).type(), c.typeAfter);
+    }
+    EXPECT_EQ(readWhole(victim), "keep") << "written through a link planted beside OUT";
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary file was left";
+}
+
+TEST_F(ImageCommand, DashIsTheStandardInputAsInAndTheStandardOutputAsOut) {
+    const std::string blue = readWhole(swatch("blue.png", "#0000FF", "4x4"));
+    const auto piped = runTool({"image", "tint", "-", "-", "--color", "#FF0000"}, blue);
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    ASSERT_EQ(piped.out.substr(0, 8), "\x89PNG\r\n\x1a\n") << "PNG bytes on the standard output";
+    std::ofstream(file("tinted.png"), std::ios::binary) << piped.out;
+    EXPECT_EQ(pngSize(file("tinted.png")), (std::pair<unsigned, unsigned>{8, 8}));
+    EXPECT_EQ(runTool({"image", "average", "-"}, piped.out).out,
+              "#FF0000  red 1 green 0 blue 0 alpha 1\n");
+    const auto junk = runTool({"image", "has-alpha", "-"}, "not a picture");
+    EXPECT_EQ(junk.status, 1);
+    EXPECT_NE(junk.err.find("the standard input is not a PNG image"), std::string::npos)
+        << junk.err;
+    EXPECT_FALSE(std::filesystem::exists("-")) << "a file named \"-\" in the working folder";
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // duskveil image ...: the image operations of the utility library on PNG files. Inputs are
 // read whole and checked: a file that is missing or no PNG this tool reads is an error, not
-// the library's silent fallback. Outputs are written whole through a temporary file.
+// the library's silent fallback. Outputs are written whole, atomically; "-" is the standard
+// input as IN and the standard output as OUT.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +21,8 @@
 #include "platform/foundation/NSNumber.h"
 #include "platform/uikit/UIImage.h"
 #include "platform/uikit/UIScreen.h"
+#include "support/atomic_write.h"
+#include "support/file_descriptor.h"
 #include "tools/commands/command.h"
 #include "tweakutils/UIColor+Kestrane.h"
 #include "tweakutils/UIImage+Color.h"
@@ -24,43 +31,55 @@ namespace tools {
 
 namespace {
 
+// "-" names the standard input as IN and the standard output as OUT.
+constexpr const char* kStandardStream = "-";
+
+std::vector<std::uint8_t> readStandardInput() {
+    std::vector<std::uint8_t> bytes;
+    char block[1 << 16];
+    for (;;) {
+        long got = support::readSome(STDIN_FILENO, block, sizeof block);
+        if (got < 0) throw CommandError("cannot read the standard input");
+        if (got == 0) return bytes;
+        bytes.insert(bytes.end(), block, block + got);
+    }
+}
+
 objc::Ref<UIImage> readImage(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw CommandError("cannot open \"" + path + "\"");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) throw CommandError("cannot read \"" + path + "\"");
+    std::vector<std::uint8_t> bytes;
+    if (path == kStandardStream) {
+        bytes = readStandardInput();
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw CommandError("cannot open \"" + path + "\"");
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) throw CommandError("cannot read \"" + path + "\"");
+    }
     auto image = UIImage::imageWithData(NSData::dataWithBytes(std::move(bytes)));
-    if (!image) throw CommandError("\"" + path + "\" is not a PNG image this tool can read");
+    const std::string shown = path == kStandardStream ? "the standard input" : "\"" + path + "\"";
+    if (!image) throw CommandError(shown + " is not a PNG image this tool can read");
     return image;
 }
 
-// Writes the image as PNG: a temporary file beside the target, then renamed over it.
+// Writes the image as PNG, to the standard output for "-", else atomically: OUT holds its old
+// content or the whole new picture, never a part, and something at OUT that is not a regular
+// file is refused rather than replaced.
 void writeImage(const UIImage* image, const std::string& path) {
     if (!image)
         throw CommandError("the result has no pixels (a zero size, or one too large for an image)");
     auto png = UIImagePNGRepresentation(image);
     if (!png) throw CommandError("the result cannot be encoded as PNG");
-    const std::filesystem::path target(path);
-    std::filesystem::path temporary = target;
-    temporary += ".partial";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(png->bytes().data()),
-                  static_cast<std::streamsize>(png->length()));
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            throw CommandError("cannot write \"" + path + "\"");
-        }
+    const std::string_view bytes(reinterpret_cast<const char*>(png->bytes().data()), png->length());
+    if (path == kStandardStream) {
+        if (!support::writeAll(STDOUT_FILENO, bytes))
+            throw CommandError(std::string("cannot write the standard output: ") +
+                               std::strerror(errno));
+        return;
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, target, error);
-    if (error) {
-        std::filesystem::remove(temporary, error);
-        throw CommandError("cannot write \"" + path + "\"");
-    }
+    support::AtomicWriteOptions options;
+    options.mode = 0666;  // as any new file of the user's, narrowed by the umask
+    if (auto failure = support::writeFileAtomically(path, bytes, options))
+        throw CommandError("cannot write \"" + path + "\": " + failure->message);
 }
 
 // "#RRGGBB" as the library reads it, or "#RRGGBBAA" with an alpha of its own.
@@ -179,7 +198,10 @@ CLI::App* addTransform(CLI::App& image, const char* name, const char* help, Tran
 }  // namespace
 
 void addImageCommand(CLI::App& app) {
-    CLI::App* image = app.add_subcommand("image", "Colour analysis and transforms of PNG images");
+    CLI::App* image =
+        app.add_subcommand("image",
+                           "Colour analysis and transforms of PNG images; \"-\" as IN reads the "
+                           "standard input, as OUT writes the standard output");
     image->require_subcommand(1);
     image->add_option_function<double>(
         "--scale",

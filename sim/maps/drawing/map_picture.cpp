@@ -1,7 +1,6 @@
 #include "sim/maps/drawing/map_picture.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 
 #include "platform/coregraphics/CGBitmapContext.h"
@@ -9,6 +8,7 @@
 #include "platform/coregraphics/CGImage.h"
 #include "platform/foundation/NSData.h"
 #include "platform/uikit/UIImage.h"
+#include "support/atomic_write.h"
 
 namespace sim::maps::drawing {
 
@@ -108,12 +108,13 @@ std::optional<MapPicture> decodePng(const std::vector<std::uint8_t>& bytes) {
 std::string writePng(const MapPicture& picture, const std::string& hostPath) {
     std::optional<std::vector<std::uint8_t>> png = encodePng(picture);
     if (!png) return "the picture could not be encoded as PNG";
-    std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
-    if (!out) return "cannot write " + hostPath;
-    out.write(reinterpret_cast<const char*>(png->data()),
-              static_cast<std::streamsize>(png->size()));
-    out.close();
-    if (!out) return "cannot write " + hostPath;
+    // Atomically, through a temporary file of a unique name: a reader never sees half a
+    // picture, and a FIFO, device or folder at the path is refused instead of written into.
+    support::AtomicWriteOptions options;
+    options.mode = 0666;  // narrowed by the umask, as any new file of the user's
+    const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
+    if (auto failure = support::writeFileAtomically(hostPath, bytes, options))
+        return "cannot write " + hostPath + ": " + failure->message;
     return "";
 }
 
