@@ -17,6 +17,12 @@ RootState& state() {
     return *instance;
 }
 
+// The root to use for `candidate`, absolute and normal; throws RootRefused for a refused one.
+std::filesystem::path usableRoot(const std::filesystem::path& candidate) {
+    if (std::optional<std::string> why = rootRefusal(candidate)) throw RootRefused(*why);
+    return std::filesystem::absolute(candidate).lexically_normal();
+}
+
 }  // namespace
 
 std::filesystem::path defaultRoot() {
@@ -33,8 +39,7 @@ std::filesystem::path root() {
     std::lock_guard lock(s.mutex);
     if (!s.chosen) {
         const char* env = std::getenv("DUSKVEIL_ROOT");
-        s.chosen = env && *env ? std::filesystem::path(env) : defaultRoot();
-        s.chosen = std::filesystem::absolute(*s.chosen).lexically_normal();
+        s.chosen = usableRoot(env && *env ? std::filesystem::path(env) : defaultRoot());
     }
     return *s.chosen;
 }
@@ -42,7 +47,7 @@ std::filesystem::path root() {
 void setRoot(const std::filesystem::path& root) {
     RootState& s = state();
     std::lock_guard lock(s.mutex);
-    s.chosen = std::filesystem::absolute(root).lexically_normal();
+    s.chosen = usableRoot(root);
     ::setenv("DUSKVEIL_ROOT", s.chosen->c_str(), 1);
 }
 

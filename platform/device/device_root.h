@@ -4,13 +4,25 @@
 // environment variable DUSKVEIL_ROOT, or else a per-user default under $XDG_DATA_HOME
 // (~/.local/share when unset). setRoot() also exports DUSKVEIL_ROOT, so the processes that
 // this one starts run on the same device.
+//
+// A root that rootRefusal() refuses (empty, or the machine's own "/") is never used: setRoot()
+// and root() throw RootRefused before any path under it is formed, so nothing is written there.
 #pragma once
 
 #include <filesystem>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
+#include "platform/device/root_refusal.h"
+
 namespace device {
+
+// A root that cannot be used; what() says why and what to do.
+class RootRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
 
 std::filesystem::path root();
 void setRoot(const std::filesystem::path& root);

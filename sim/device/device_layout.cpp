@@ -23,6 +23,7 @@ const std::vector<std::string>& deviceFolders() {
 void initDevice(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
     // The apps' Info.plist files are written through device paths, under the current root.
+    // First of all, since it refuses a root that is the machine's own "/" before any write.
     device::setRoot(root);
     for (const std::string& folder : deviceFolders()) {
         fs::create_directories(root / folder.substr(1));

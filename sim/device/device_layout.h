@@ -14,7 +14,8 @@ const std::vector<std::string>& deviceFolders();
 // "/User" as a link to "/var/mobile", and every built image and resource that a component
 // declared with duskveil_install_target / duskveil_install_file, and the built-in simulated
 // apps (simulated_apps.h). `root` becomes this process's device root. The outside dark-mode
-// tweak's preference file is not created. Throws std::filesystem::filesystem_error on failure.
+// tweak's preference file is not created. Throws device::RootRefused, before anything is
+// written, for a root that cannot be used, and std::filesystem::filesystem_error on failure.
 void initDevice(const std::filesystem::path& root);
 
 }  // namespace sim

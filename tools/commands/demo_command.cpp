@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 
 struct DemoArguments {
     std::string root;
+    bool rootGiven = false;  // --root was on the command line, even as ""
     std::string out;
 };
 
@@ -73,9 +74,15 @@ void printTable(const sim::demo::DemoResult& result) {
 
 void demoCommand(const DemoArguments& arguments) {
     std::signal(SIGPIPE, SIG_IGN);
+    // A refused root is said before the temporary folder for the pictures is made.
+    if (arguments.rootGiven) {
+        if (std::optional<std::string> why = device::rootRefusal(arguments.root))
+            throw CommandError(*why);
+    }
     fs::path folder;
-    if (arguments.root.empty() || arguments.out.empty()) folder = freshFolder();
-    fs::path root = arguments.root.empty() ? folder / "device" : fs::path(arguments.root);
+    if (!arguments.rootGiven || arguments.out.empty()) folder = freshFolder();
+    // A given root is used as given, so that an empty one is refused rather than replaced.
+    fs::path root = arguments.rootGiven ? fs::path(arguments.root) : folder / "device";
     fs::path out = arguments.out.empty() ? folder / "pictures" : fs::path(arguments.out);
     try {
         sim::initDevice(root);
@@ -107,11 +114,14 @@ void addDemoCommand(CLI::App& app) {
     auto arguments = std::make_shared<DemoArguments>();
     CLI::App* demo = app.add_subcommand(
         "demo", "The main job: every map app on a simulated device, through day, night and Noctis");
-    demo->add_option("--root", arguments->root,
-                     "Device root to use (default: a fresh temporary one)");
+    CLI::Option* root = demo->add_option("--root", arguments->root,
+                                         "Device root to use (default: a fresh temporary one)");
     demo->add_option("--out", arguments->out,
                      "Folder for the pictures (default: a fresh temporary one)");
-    demo->callback([arguments] { demoCommand(*arguments); });
+    demo->callback([arguments, root] {
+        arguments->rootGiven = root->count() > 0;
+        demoCommand(*arguments);
+    });
 }
 
 }  // namespace tools

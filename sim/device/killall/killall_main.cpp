@@ -16,6 +16,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/device/root_refusal.h"
 #include "sim/device/killall/signal_names.h"
 #include "sim/device/process_table.h"
 
@@ -57,6 +58,11 @@ int main(int argc, char** argv) {
     std::optional<fs::path> root = deviceRootOfThisProgram();
     if (!root) {
         std::fprintf(stderr, "killall: not installed in a device root (<root>/usr/bin/killall)\n");
+        return 2;
+    }
+    // Installed as the machine's own /usr/bin/killall, the "root" would be every process's.
+    if (std::optional<std::string> why = device::rootRefusal(*root)) {
+        std::fprintf(stderr, "killall: %s\n", why->c_str());
         return 2;
     }
     const fs::path runFolder = *root / "var/run/duskveil";

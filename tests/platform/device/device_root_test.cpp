@@ -30,6 +30,34 @@ TEST(DeviceRoot, PathsThatWouldLeaveTheRootAreRefused) {
         << "only a whole '..' component leaves";
 }
 
+// Only checks: setRoot refuses before anything is formed under the root, so nothing is written.
+TEST(DeviceRoot, RootsThatAreTheMachinesOwnAreRefused) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("duskveil-refuse-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    fs::create_directory_symlink("/", folder / "host");
+    fs::path upToHostRoot = folder;
+    for (const auto& part : folder) {
+        if (part != "/") upToHostRoot /= "..";
+    }
+    const fs::path cwd = fs::current_path();
+    fs::current_path("/");
+    for (const fs::path& refused :
+         {fs::path(""), fs::path("/"), fs::path("//"), fs::path("/./"), fs::path("/tmp/.."),
+          upToHostRoot, folder / "host", folder / "host" / ".", fs::path("."), fs::path("..")}) {
+        device::setRoot("/tmp/duskveil-root-test");
+        EXPECT_THROW(device::setRoot(refused), device::RootRefused) << refused;
+        EXPECT_EQ(device::root(), fs::path("/tmp/duskveil-root-test"))
+            << "a refused root leaves the earlier one: " << refused;
+        EXPECT_TRUE(device::rootRefusal(refused).has_value()) << refused;
+    }
+    fs::current_path(cwd);
+    for (const fs::path& accepted : {folder, folder / "host" / "tmp", folder / "new" / "device"}) {
+        EXPECT_EQ(device::rootRefusal(accepted), std::nullopt) << accepted;
+    }
+    fs::remove_all(folder);
+}
+
 TEST(DeviceRoot, DefaultFollowsXdgDataHome) {
     ::setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
     EXPECT_EQ(device::defaultRoot(), fs::path("/tmp/xdg-test/duskveil/device"));

@@ -1,0 +1,99 @@
+// Device roots that are the machine's own "/" are refused by every command, before any write.
+//
+// Each command runs in a read-only view of the machine (read_only_host.h): were a refusal
+// missing, the command would meet a read-only "/" instead of laying a device over the host.
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/hardening/read_only_host.h"
+#include "tests/tools/tool_process.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using hardening::testing::runReadOnly;
+
+// This process's environment without DUSKVEIL_ROOT, plus `extra`.
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("DUSKVEIL_ROOT=", 0) != 0) environment.emplace_back(*e);
+    }
+    environment.insert(environment.end(), extra.begin(), extra.end());
+    return environment;
+}
+
+struct RefusalCase {
+    std::string what;
+    std::vector<std::string> arguments;  // after the program name
+    std::vector<std::string> environment;
+    std::string says;  // a part of the error line
+};
+
+TEST(RootRefusal, EveryCommandRefusesTheMachinesOwnRoot) {
+    if (!hardening::testing::readOnlyViewAvailable()) {
+        GTEST_SKIP() << "user namespaces are not available, so no read-only view can be made";
+    }
+    tools::testing::TempFolder folder;
+    const fs::path linkToHostRoot = folder.path() / "host";
+    fs::create_directory_symlink("/", linkToHostRoot);
+    fs::path upToHostRoot = folder.path() / "a";
+    for (auto part = folder.path().begin(); part != folder.path().end(); ++part) {
+        if (*part != "/") upToHostRoot /= "..";
+    }
+    upToHostRoot /= "..";  // one more for "a" itself
+
+    const std::string own = "this machine's own \"/\"";
+    std::vector<RefusalCase> cases = {
+        {"empty", {"device", "init", "--root", ""}, {}, "the device root is empty"},
+        {"slash", {"device", "init", "--root", "/"}, {}, own},
+        {"double slash", {"device", "init", "--root", "//"}, {}, own},
+        {"dot-dot", {"device", "init", "--root", upToHostRoot.string()}, {}, own},
+        {"symlink", {"device", "init", "--root", linkToHostRoot.string()}, {}, own},
+        {"environment", {"device", "init"}, {"DUSKVEIL_ROOT=/"}, own},
+    };
+    // Every command that works on a device, given "/".
+    const std::vector<std::vector<std::string>> commands = {
+        {"device", "install-app", "Tweetbot", "--scheme", "tweetbot"},
+        {"device", "noctis", "on"},
+        {"settings", "show"},
+        {"settings", "set", "enabled", "true"},
+        {"settings", "tap", "Respring"},
+        {"boot"},
+        {"backboardd"},
+        {"launch", "com.apple.Maps"},
+        {"notify", "post", "com.example.x"},
+        {"notify", "watch", "com.example.x", "--count", "1"},
+        {"demo", "--out", "/demo-pictures"},
+    };
+    for (const auto& command : commands) {
+        std::vector<std::string> arguments = command;
+        arguments.insert(arguments.end(), {"--root", "/"});
+        cases.push_back({arguments[0] + " " + arguments[1], arguments, {}, own});
+        if (command[0] == "demo") continue;  // without --root it makes a fresh root of its own
+        cases.push_back({arguments[0] + " " + arguments[1] + " (environment)",
+                         command,
+                         {"DUSKVEIL_ROOT=" + linkToHostRoot.string()},
+                         own});
+    }
+
+    for (const RefusalCase& c : cases) {
+        std::vector<std::string> argv = {"duskveil"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        auto run = runReadOnly(DUSKVEIL_TOOL_PATH, argv, environmentWith(c.environment));
+        ASSERT_NE(run.status, 125) << "no read-only view for " << c.what;
+        EXPECT_EQ(run.status, 1) << c.what << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << ": " << run.err;
+        EXPECT_EQ(run.err.find("Read-only file system"), std::string::npos)
+            << c.what << " tried to write before refusing: " << run.err;
+    }
+}
+
+}  // namespace
