@@ -17,9 +17,10 @@ void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void*
     // A Darwin notification carries no object. Every behaviour while suspended is the same
     // here: a process that does not drain its socket finds the datagrams queued (up to the
     // queue's length, later posts are dropped), which is what coalescing promises.
+    // Silent, as on the device; a failure the centre can mend later is said in the log.
     if (!center || !name) return;
-    corefoundation::detail::DarwinCenter::shared().addObserver(center, observer, callback,
-                                                               name->utf8());
+    (void)corefoundation::detail::DarwinCenter::shared().addObserver(center, observer, callback,
+                                                                     name->utf8());
 }
 
 void CFNotificationCenterPostNotification(CFNotificationCenterRef center, CFStringRef name,

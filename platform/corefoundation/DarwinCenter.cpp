@@ -9,12 +9,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "platform/corefoundation/NotifyFolder.h"
+#include "platform/corefoundation/Observation.h"
 #include "platform/device/device_root.h"
 #include "platform/foundation/NSString.h"
 
@@ -31,32 +34,54 @@ namespace corefoundation::detail {
 
 namespace {
 
-// A datagram is the bare name. Names longer than this cannot be observed (see addObserver).
-constexpr std::size_t kLongestName = 4096;
+constexpr std::size_t kLongestName = DarwinCenter::kLongestName;
 constexpr unsigned kBatch = 16;  // datagrams taken from a socket per recvmmsg
 
-// One observation: a bound socket and what to run for each datagram it receives. Never freed
-// and never changed after it is published, so the delivery thread reads it without a lock.
-struct Observation {
-    std::string name;
-    objc::Ref<foundation::NSString> nameObject;  // what the callback is given
-    CFNotificationCenterRef center;
-    const void* observer;
-    CFNotificationCallback callback;
-    int socket;
-};
+// After a change in a watched folder, the delivery thread looks at its observations this much
+// later, so that a removal in progress (rm -r of the run folder) is over before it binds anew.
+constexpr auto kSettleAfterChange = std::chrono::milliseconds(100);
+// How often observations without a socket try again, and every observation is looked at when
+// folders cannot be watched (no descriptor for inotify).
+constexpr auto kRetryInterval = std::chrono::seconds(1);
 
-// The socket every post of the process sends from: unbound, made once, never closed.
+// The socket every post of the process sends from: unbound, made on first use, never closed.
+// Made again on a later post when it could not be made (too few descriptors at the time).
+// Call with the PostFolders lock held.
 int senderSocket() {
-    static const int sender = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    static int sender = -1;
+    if (sender < 0) sender = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     return sender;
 }
 
-std::string nextSocketFileName() {
-    static std::atomic<unsigned> counter{0};
-    return std::to_string(::getpid()) + "-" +
-           std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
-}
+// Tells the delivery thread when something changes in the folders of its observations: an
+// inotify descriptor with one watch per folder (a folder made again is watched anew), or none
+// when no descriptor could be had, in which case the thread looks at intervals.
+class FolderWatch {
+  public:
+    FolderWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+    ~FolderWatch() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int fd() const { return fd_; }
+    // Watching a folder twice is harmless: the second watch is the first one.
+    void watch(const std::filesystem::path& folder) {
+        if (fd_ >= 0) {
+            ::inotify_add_watch(fd_, folder.c_str(),
+                                IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF);
+        }
+    }
+    // Reads every waiting event; which folder changed does not matter, all are looked at.
+    void drain() {
+        alignas(inotify_event) char buffer[4096];
+        while (::read(fd_, buffer, sizeof buffer) > 0) {
+        }
+    }
+
+  private:
+    int fd_;
+};
 
 // Receive buffers of the delivery thread, one per datagram of a batch.
 struct ReceiveBatch {
@@ -139,14 +164,14 @@ std::vector<std::string> listFolder(int folder) {
 
 struct DarwinCenter::State {
     std::mutex mutex;
-    std::vector<std::unique_ptr<Observation>> observations;  // guarded by mutex
+    std::vector<std::unique_ptr<Observation>> observations;  // guarded by mutex; never removed
     int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);     // tells the thread to look again
     std::once_flag threadStarted;
     PostFolders postFolders;
 
-    std::vector<const Observation*> snapshot() {
+    std::vector<Observation*> snapshot() {
         std::lock_guard lock(mutex);
-        std::vector<const Observation*> all;
+        std::vector<Observation*> all;
         for (const auto& observation : observations) all.push_back(observation.get());
         return all;
     }
@@ -155,35 +180,89 @@ struct DarwinCenter::State {
     static void drain(const Observation& observation, ReceiveBatch& batch) {
         for (;;) {
             batch.reset();
-            int got = ::recvmmsg(observation.socket, batch.messages, kBatch, MSG_DONTWAIT, nullptr);
+            int got =
+                ::recvmmsg(observation.socket(), batch.messages, kBatch, MSG_DONTWAIT, nullptr);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) return;  // EAGAIN: nothing more waits
             for (int i = 0; i < got; ++i) {
-                if (!batch.carries(static_cast<unsigned>(i), observation.name)) continue;
-                observation.callback(observation.center, const_cast<void*>(observation.observer),
-                                     observation.nameObject.get(), nullptr, nullptr);
+                if (batch.carries(static_cast<unsigned>(i), observation.name()))
+                    observation.deliver();
             }
             if (static_cast<unsigned>(got) < kBatch) return;  // poll says when more arrive
         }
     }
 
-    [[noreturn]] void deliver() {
-        auto batch = std::make_unique<ReceiveBatch>();
-        std::vector<const Observation*> watched = snapshot();
-        std::vector<pollfd> fds;
-        for (;;) {
-            fds.assign(1, pollfd{wake, POLLIN, 0});
-            for (const Observation* observation : watched) {
-                fds.push_back(pollfd{observation->socket, POLLIN, 0});
+    // Binds again every observation whose socket is gone; true when all hold one now.
+    static bool keepAll(const std::vector<Observation*>& watched, FolderWatch& folders) {
+        bool allBound = true;
+        for (Observation* observation : watched) {
+            if (observation->keep()) {
+                folders.watch(observation->folder());  // a folder made again needs a new watch
+            } else {
+                allBound = false;
             }
-            if (::poll(fds.data(), fds.size(), -1) < 0) continue;  // EINTR
-            for (std::size_t i = 1; i < fds.size(); ++i) {
-                if (fds[i].revents & POLLIN) drain(*watched[i - 1], *batch);
+        }
+        return allBound;
+    }
+
+    // The delivery thread. It alone changes an observation once published (see Observation).
+    [[noreturn]] void deliver() {
+        using Clock = std::chrono::steady_clock;
+        auto batch = std::make_unique<ReceiveBatch>();
+        FolderWatch folders;
+        std::vector<Observation*> watched;
+        std::vector<Observation*> polled;
+        std::vector<pollfd> fds;
+        bool refresh = true;  // observations may have been added since the last look
+        bool allBound = true;
+        // When to look at every observation's socket next; never, while all are bound and watched.
+        const Clock::time_point never = Clock::time_point::max();
+        Clock::time_point lookAt = never;
+        for (;;) {
+            if (refresh) {
+                const std::size_t known = watched.size();
+                watched = snapshot();
+                for (std::size_t i = known; i < watched.size(); ++i) {
+                    if (watched[i]->socket() >= 0) {
+                        folders.watch(watched[i]->folder());
+                    } else {
+                        allBound = false;  // its first binding failed: try again in a while
+                    }
+                }
+                refresh = wake < 0;  // without a wake-up descriptor, look every time
+            }
+            if (lookAt != never && Clock::now() >= lookAt) {
+                allBound = keepAll(watched, folders);
+                lookAt = never;
+            }
+            if (!allBound || folders.fd() < 0 || wake < 0) {
+                lookAt = std::min(lookAt, Clock::now() + kRetryInterval);
+            }
+            fds.assign(1, pollfd{wake, POLLIN, 0});  // a negative descriptor is skipped
+            fds.push_back(pollfd{folders.fd(), POLLIN, 0});
+            polled.clear();
+            for (Observation* observation : watched) {
+                if (observation->socket() < 0) continue;
+                fds.push_back(pollfd{observation->socket(), POLLIN, 0});
+                polled.push_back(observation);
+            }
+            int timeout = -1;
+            if (lookAt != never) {
+                auto left = std::chrono::ceil<std::chrono::milliseconds>(lookAt - Clock::now());
+                timeout = static_cast<int>(std::max<long long>(0, left.count()));
+            }
+            if (::poll(fds.data(), fds.size(), timeout) < 0) continue;  // EINTR
+            for (std::size_t i = 2; i < fds.size(); ++i) {
+                if (fds[i].revents & POLLIN) drain(*polled[i - 2], *batch);
+            }
+            if (fds[1].revents & POLLIN) {
+                folders.drain();
+                lookAt = std::min(lookAt, Clock::now() + kSettleAfterChange);
             }
             if (fds[0].revents & POLLIN) {
                 eventfd_t ignored;
                 ::eventfd_read(wake, &ignored);
-                watched = snapshot();
+                refresh = true;
             }
         }
     }
@@ -196,35 +275,37 @@ DarwinCenter& DarwinCenter::shared() {
     return *center;
 }
 
-void DarwinCenter::addObserver(CFNotificationCenterRef center, const void* observer,
-                               CFNotificationCallback callback, std::string_view name) {
-    if (!callback || state_.wake < 0 || name.size() > kLongestName) return;
-    auto folder = OpenFolder::open(notifyFolderFor(name), true);
-    if (!folder) return;
-    int socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (socket < 0) return;
-    std::string file = nextSocketFileName();
-    ::unlinkat(folder->fd(), file.c_str(), 0);  // left by an ended process that had our pid
-    sockaddr_un address = folder->addressOf(file);
-    if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), addressLength(address)) != 0) {
-        ::close(socket);
-        return;
-    }
-    auto observation = std::make_unique<Observation>(Observation{
-        std::string(name), foundation::NSString::string(name), center, observer, callback, socket});
+std::optional<std::string> DarwinCenter::nameRefusal(std::string_view name) {
+    if (name.size() <= kLongestName) return std::nullopt;
+    return "the notification name is " + std::to_string(name.size()) +
+           " bytes long; a Darwin notification name has at most " + std::to_string(kLongestName) +
+           " bytes";
+}
+
+std::optional<std::string> DarwinCenter::addObserver(CFNotificationCenterRef center,
+                                                     const void* observer,
+                                                     CFNotificationCallback callback,
+                                                     std::string_view name) {
+    if (!callback) return "no callback to run";
+    if (std::optional<std::string> refused = nameRefusal(name)) return refused;
+    auto observation = std::make_unique<Observation>(std::string(name), center, observer, callback);
+    // A failure is said in the log and the observation kept: the delivery thread tries again.
+    std::optional<std::string> problem = observation->bindFirst();
     {
         std::lock_guard lock(state_.mutex);
         state_.observations.push_back(std::move(observation));
     }
     std::call_once(state_.threadStarted,
                    [this] { std::thread([this] { state_.deliver(); }).detach(); });
-    ::eventfd_write(state_.wake, 1);
+    if (state_.wake >= 0) ::eventfd_write(state_.wake, 1);
+    return problem;
 }
 
 void DarwinCenter::post(std::string_view name) {
-    int sender = senderSocket();
-    if (sender < 0 || name.size() > kLongestName) return;
+    if (name.size() > kLongestName) return;
     std::lock_guard lock(state_.postFolders.mutex());
+    const int sender = senderSocket();
+    if (sender < 0) return;
     PostFolders::Folder& open = state_.postFolders.folder(name);
     if (open.fd < 0) return;  // nobody has ever observed the name
     std::vector<std::string> sockets = listFolder(open.fd);

@@ -3,6 +3,9 @@
 // datagram to every socket of the name's folder.
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/corefoundation/CFNotificationCenter.h"
@@ -11,13 +14,23 @@ namespace corefoundation::detail {
 
 class DarwinCenter {
   public:
+    // The longest name a datagram carries whole; longer names can be neither posted nor observed.
+    static constexpr std::size_t kLongestName = 4096;
+
     // The one centre of the process; it and its delivery thread live until the process ends.
     static DarwinCenter& shared();
 
+    // Why the centre cannot carry `name` at all, or none when it can.
+    static std::optional<std::string> nameRefusal(std::string_view name);
+
     // Binds a new socket in the name's folder and has the delivery thread watch it, starting
-    // the thread on first use. Silent when the folder or the socket cannot be made.
-    void addObserver(CFNotificationCenterRef center, const void* observer,
-                     CFNotificationCallback callback, std::string_view name);
+    // the thread on first use. Answers none once the name is observed, else what is wrong.
+    // A name the centre refuses is not observed at all. Any other failure (the folder or the
+    // socket cannot be made: no space, too few descriptors) is said once in the log and the
+    // observation is kept: the delivery thread makes it again as soon as it can. The same
+    // holds for an observation whose socket is removed later (its folder deleted, say).
+    std::optional<std::string> addObserver(CFNotificationCenterRef center, const void* observer,
+                                           CFNotificationCallback callback, std::string_view name);
 
     // One datagram, without blocking, to each socket in the name's folder. A socket whose
     // process has ended (the send is refused) is removed; one whose queue is full is skipped,

@@ -58,6 +58,37 @@ TEST(NotifyCommand, ACountBelowOneIsRefused) {
     EXPECT_NE(watched.err.find("--count"), std::string::npos) << watched.err;
 }
 
+// A name longer than a datagram carries can be neither watched nor posted: a clear error, and
+// watch ends at once instead of waiting for deliveries that can never come. The longest name
+// that can be carried still works both ways.
+TEST(NotifyCommand, NamesTheCentreCannotCarryAreErrors) {
+    TempDeviceRoot root;
+    const std::string rootArg = root.path().string();
+    const std::string longest(4096, 'n');
+    for (std::size_t length : {std::size_t{4097}, std::size_t{5000}}) {
+        const std::string name(length, 'n');
+        for (const char* command : {"watch", "post"}) {
+            // First with a bound on the wait: a watch that waits forever fails here.
+            sim::testing::LinePeer bounded(
+                {DUSKVEIL_TOOL_PATH, "notify", command, name, "--root", rootArg});
+            ASSERT_EQ(bounded.exitCode(), 1) << command << " of " << length << " bytes";
+            auto run = tools::testing::runTool({"notify", command, name, "--root", rootArg});
+            EXPECT_EQ(run.status, 1) << command << " of " << length << " bytes";
+            EXPECT_NE(run.err.find(std::to_string(length) + " bytes long"), std::string::npos)
+                << run.err;
+            EXPECT_NE(run.err.find("at most 4096 bytes"), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find("watching"), std::string::npos) << run.err;
+        }
+    }
+    sim::testing::LinePeer watcher(
+        {DUSKVEIL_TOOL_PATH, "notify", "watch", longest, "--count", "1", "--root", rootArg});
+    ASSERT_TRUE(waitUntilWatched(longest));
+    auto posted = tools::testing::runTool({"notify", "post", longest, "--root", rootArg});
+    EXPECT_EQ(posted.status, 0) << posted.err;
+    EXPECT_EQ(watcher.readLine(), longest);
+    EXPECT_EQ(watcher.exitCode(), 0);
+}
+
 TEST(NotifyCommand, AnUnwritableRootIsReported) {
     TempDeviceRoot root;
     fs::create_directories(root.path() / "var/run");

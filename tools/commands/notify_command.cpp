@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/corefoundation/CFNotificationCenter.h"
+#include "platform/corefoundation/DarwinCenter.h"
 #include "platform/corefoundation/NotifyFolder.h"
 #include "tools/commands/command.h"
 
@@ -46,17 +47,26 @@ void requireNotifyFolder(const std::string& name) {
                            error.message());
 }
 
+// A name the centre cannot carry is an error: it would be dropped, or never heard.
+void requireCarriedName(const std::string& name) {
+    if (auto refused = corefoundation::detail::DarwinCenter::nameRefusal(name))
+        throw CommandError(*refused);
+}
+
 void post(const NotifyOptions& options) {
+    requireCarriedName(options.name);
     CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
                                          NSString::string(options.name), nullptr, nullptr, true);
 }
 
 void watch(const NotifyOptions& options) {
+    requireCarriedName(options.name);
     requireNotifyFolder(options.name);
     static Deliveries deliveries;  // outlives the observation, which lasts until the process ends
-    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), &deliveries,
-                                    printDelivery, NSString::string(options.name), nullptr,
-                                    CFNotificationSuspensionBehaviorCoalesce);
+    // The centre's own call, which says what went wrong where the device's call is silent.
+    if (auto problem = corefoundation::detail::DarwinCenter::shared().addObserver(
+            CFNotificationCenterGetDarwinNotifyCenter(), &deliveries, printDelivery, options.name))
+        throw CommandError("cannot watch " + options.name + ": " + *problem);
     std::fprintf(stderr, "watching %s\n",
                  options.name.c_str());  // on stderr: stdout is one line per delivery
     std::unique_lock lock(deliveries.mutex);

@@ -1,0 +1,126 @@
+#include "platform/corefoundation/Observation.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <system_error>
+
+#include "platform/corefoundation/NotifyFolder.h"
+#include "platform/foundation/NSLog.h"
+
+namespace corefoundation::detail {
+
+namespace {
+
+std::string nextSocketFileName() {
+    static std::atomic<unsigned> counter{0};
+    return std::to_string(::getpid()) + "-" +
+           std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+}
+
+std::string errorText(int error) {
+    return std::generic_category().message(error);
+}
+
+}  // namespace
+
+Observation::Observation(std::string name, CFNotificationCenterRef center, const void* observer,
+                         CFNotificationCallback callback)
+    : name_(std::move(name)),
+      nameObject_(foundation::NSString::string(name_)),
+      center_(center),
+      observer_(observer),
+      callback_(callback),
+      folder_(notifyFolderFor(name_)) {}
+
+Observation::~Observation() {
+    closeSocket();
+}
+
+void Observation::deliver() const {
+    callback_(center_, const_cast<void*>(observer_), nameObject_.get(), nullptr, nullptr);
+}
+
+std::optional<std::string> Observation::bindFirst() {
+    std::optional<std::string> problem = bind(true);
+    if (problem) {
+        foundation::logLine("notify: cannot observe " + name_ + ": " + *problem +
+                            "; observing it as soon as that can be done");
+        lossReported_ = true;
+    }
+    return problem;
+}
+
+bool Observation::keep() {
+    if (socket_ >= 0 && inPlace()) return true;
+    const bool lostNow = socket_ >= 0;  // bound before, removed since
+    closeSocket();
+    std::optional<std::string> problem = bind(false);
+    if (!problem) {
+        if (lossReported_) {
+            foundation::logLine("notify: observing " + name_ + " again");
+        } else if (lostNow) {
+            foundation::logLine("notify: the socket observing " + name_ +
+                                " was removed; observing it again");
+        }
+        lossReported_ = false;
+        return true;
+    }
+    if (!lossReported_) {
+        foundation::logLine("notify: cannot observe " + name_ + " any longer: " + *problem +
+                            "; observing it again as soon as that can be done");
+        lossReported_ = true;
+    }
+    return false;
+}
+
+std::optional<std::string> Observation::bind(bool makeWholePath) {
+    if (makeWholePath) {
+        std::error_code error;
+        std::filesystem::create_directories(folder_, error);
+    } else {
+        const std::filesystem::path notify = folder_.parent_path();
+        struct stat run;
+        if (::stat(notify.parent_path().c_str(), &run) != 0 || !S_ISDIR(run.st_mode)) {
+            return "the run folder " + notify.parent_path().string() + " is gone";
+        }
+        ::mkdir(notify.c_str(), 0777);
+        ::mkdir(folder_.c_str(), 0777);
+    }
+    auto folder = OpenFolder::open(folder_, false);
+    if (!folder) return "cannot open the folder " + folder_.string() + ": " + errorText(errno);
+    int made = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (made < 0) return "cannot make a socket: " + errorText(errno);
+    std::string file = nextSocketFileName();
+    ::unlinkat(folder->fd(), file.c_str(), 0);  // left by an ended process that had our pid
+    sockaddr_un address = folder->addressOf(file);
+    struct stat bound;
+    if (::bind(made, reinterpret_cast<const sockaddr*>(&address), addressLength(address)) != 0 ||
+        ::fstatat(folder->fd(), file.c_str(), &bound, AT_SYMLINK_NOFOLLOW) != 0) {
+        const int error = errno;
+        ::close(made);
+        return "cannot bind a socket in " + folder_.string() + ": " + errorText(error);
+    }
+    socket_ = made;
+    file_ = std::move(file);
+    fileDevice_ = bound.st_dev;
+    fileInode_ = bound.st_ino;
+    return std::nullopt;
+}
+
+bool Observation::inPlace() const {
+    struct stat now;
+    return ::lstat((folder_ / file_).c_str(), &now) == 0 && S_ISSOCK(now.st_mode) &&
+           now.st_dev == fileDevice_ && now.st_ino == fileInode_;
+}
+
+void Observation::closeSocket() {
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+}
+
+}  // namespace corefoundation::detail

@@ -1,0 +1,67 @@
+// One observation of a Darwin notification name: a datagram socket bound in the name's folder
+// and what to run for each datagram it receives.
+//
+// A socket can be lost after it was bound (its file or its folder removed) or never be made
+// (no space, too few descriptors). The observation then keeps trying: keep() binds a new socket
+// when the old one is gone, and the log says once per loss what happened, so an app never
+// stops hearing a name without a word.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/corefoundation/CFNotificationCenter.h"
+#include "platform/foundation/NSString.h"
+
+namespace corefoundation::detail {
+
+class Observation {
+  public:
+    Observation(std::string name, CFNotificationCenterRef center, const void* observer,
+                CFNotificationCallback callback);
+    Observation(const Observation&) = delete;
+    Observation& operator=(const Observation&) = delete;
+    ~Observation();
+
+    const std::string& name() const noexcept { return name_; }
+    const std::filesystem::path& folder() const noexcept { return folder_; }
+    // The bound socket, or -1 while there is none.
+    int socket() const noexcept { return socket_; }
+
+    // Runs the callback once, for one delivered datagram.
+    void deliver() const;
+
+    // The first binding, made by the caller that adds the observation (which creates the
+    // folders as needed). None when bound; else why not, said in the log as well.
+    std::optional<std::string> bindFirst();
+
+    // Makes sure a socket is bound where it should be: when it was removed or never made,
+    // binds a new one. A new folder is made only inside a run folder that still exists, so an
+    // observation never brings back a device root that was deleted. True when bound now.
+    bool keep();
+
+  private:
+    std::optional<std::string> bind(bool makeWholePath);
+    bool inPlace() const;
+    void closeSocket();
+
+    std::string name_;
+    objc::Ref<foundation::NSString> nameObject_;  // what the callback is given
+    CFNotificationCenterRef center_;
+    const void* observer_;
+    CFNotificationCallback callback_;
+    std::filesystem::path folder_;  // the name's folder under the root it was observed in
+
+    // Changed by the adding thread until the observation is published, then by the delivery
+    // thread alone.
+    int socket_ = -1;
+    std::string file_;  // the socket's name in the folder
+    dev_t fileDevice_ = 0;
+    ino_t fileInode_ = 0;
+    bool lossReported_ = false;  // the log said the name is not observed; it will say when it is
+};
+
+}  // namespace corefoundation::detail
