@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/commoncrypto/CommonDigest.h"
 #include "tweakutils/NSAttributedString+color.h"
 #include "tweakutils/NSString+MD5.h"
 #include "tweakutils/UIColor+Kestrane.h"
@@ -60,5 +61,23 @@ void BM_MD5(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_MD5)->Arg(32)->Arg(4096);
+
+// The streaming digest as `duskveil md5 --stdin` and `--file` run it: blocks of 256 KiB into
+// one context. Its bytes per second compare with md5sum's on the same machine.
+void BM_MD5Stream(benchmark::State& state) {
+    const std::string block(std::size_t{1} << 18, 'k');
+    const std::int64_t blocks = state.range(0);
+    unsigned char digest[CC_MD5_DIGEST_LENGTH];
+    for (auto _ : state) {
+        CC_MD5_CTX context;
+        CC_MD5_Init(&context);
+        for (std::int64_t i = 0; i < blocks; ++i)
+            CC_MD5_Update(&context, block.data(), static_cast<CC_LONG>(block.size()));
+        CC_MD5_Final(digest, &context);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(state.iterations() * blocks * static_cast<std::int64_t>(block.size()));
+}
+BENCHMARK(BM_MD5Stream)->Arg(64)->Unit(benchmark::kMillisecond);  // 16 MiB per iteration
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
+#include "platform/commoncrypto/CommonDigest.h"
+#include "tests/fixtures/rfc1321_suite.h"
 #include "tests/tools/tool_process.h"
 
 namespace {
@@ -57,6 +62,54 @@ TEST(Md5Command, StandardInputIsDigestedWholeZeroBytesIncluded) {
     const auto result = runTool({"md5", "--stdin"}, std::string("a\0b", 3));
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "70350f6027bce3713f6b76473084309b\n");
+}
+
+// The streams are digested in blocks as they arrive: the suite, and a text longer than a block
+// whose digest the one-call CC_MD5 gives.
+TEST(Md5Command, StandardInputAndFilesAreDigestedAsStreams) {
+    tools::testing::TempFolder folder;
+    std::string large(3 * 262144 + 5, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 256);
+    unsigned char digest[CC_MD5_DIGEST_LENGTH];
+    CC_MD5(large.data(), static_cast<CC_LONG>(large.size()), digest);
+    char largeDigest[33];
+    for (int i = 0; i < 16; ++i) std::snprintf(largeDigest + 2 * i, 3, "%02x", digest[i]);
+
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (const auto& [message, expected] : testing_support::kRfc1321Suite)
+        cases.emplace_back(message, expected);
+    cases.emplace_back(large, largeDigest);
+    for (const auto& [bytes, expected] : cases) {
+        SCOPED_TRACE(bytes.substr(0, 40));
+        const auto piped = runTool({"md5", "--stdin"}, bytes);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.out, expected + "\n");
+        const auto path = folder.path() / "input";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        const auto read = runTool({"md5", "--file", path.string()});
+        EXPECT_EQ(read.status, 0) << read.err;
+        EXPECT_EQ(read.out, expected + "\n");
+    }
+}
+
+TEST(Md5Command, AFileThatCannotBeReadIsAClearError) {
+    tools::testing::TempFolder folder;
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {(folder.path() / "missing").string(), "cannot open"},
+        {folder.path().string(), "cannot read"},
+        {"", "cannot open"},
+    };
+    for (const auto& c : cases) {
+        const auto result = runTool({"md5", "--file", c.path});
+        EXPECT_EQ(result.status, 1) << c.path;
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.message + " \"" + c.path + "\""), std::string::npos)
+            << result.err;
+    }
+    EXPECT_NE(runTool({"md5", "--stdin", "--file", "x"}).status, 0) << "one input at a time";
 }
 
 TEST(Md5Command, NoTextIsAnError) {

@@ -2,6 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "tests/fixtures/rfc1321_suite.h"
 
 #include "tweakutils/NSString+MD5.h"
 
@@ -15,17 +18,8 @@ struct DigestCase {
     std::string_view digest;
 };
 
+// Beyond the RFC 1321 suite, which the first test runs as it stands.
 const DigestCase kCases[] = {
-    // RFC 1321, appendix A.5.
-    {"", "d41d8cd98f00b204e9800998ecf8427e"},
-    {"a", "0cc175b9c0f1b6a831c399e269772661"},
-    {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-    {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-    {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-     "d174ab98d277d9f5a5611c2c9f419d9f"},
-    {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-     "57edf4a22be3c955ac49da2e2107b67a"},
     // Other characters are digested as their UTF-8 bytes.
     {"\u00e9", "66ddcd97cfdeabb2f6fb8a999b4bc76f"},
     {"\u65e5\u672c\u8a9e", "00110af8b4393ef3f72c50be5b332bec"},
@@ -37,7 +31,11 @@ const DigestCase kCases[] = {
 };
 
 TEST(NSStringMD5, DigestOfTheWholeUTF8Text) {
-    for (const DigestCase& c : kCases) {
+    std::vector<DigestCase> cases;
+    for (const auto& [text, digest] : testing_support::kRfc1321Suite)
+        cases.push_back({text, digest});
+    cases.insert(cases.end(), std::begin(kCases), std::end(kCases));
+    for (const DigestCase& c : cases) {
         auto digest = MD5(NSString::string(c.text));
         ASSERT_TRUE(digest);
         EXPECT_EQ(digest->utf8(), c.digest) << c.text;

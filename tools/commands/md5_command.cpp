@@ -1,9 +1,18 @@
-// duskveil md5 TEXT: the MD5 digest of a text as the utility library gives it.
-#include <cstdio>
-#include <iostream>
-#include <iterator>
-#include <string>
+// duskveil md5 TEXT: the MD5 digest of a text as the utility library gives it; --stdin and
+// --file PATH digest a stream of bytes as it arrives, in fixed-size blocks, so that memory
+// stays the same however long the input is.
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/commoncrypto/CommonDigest.h"
+#include "support/file_descriptor.h"
 #include "tools/commands/command.h"
 #include "tweakutils/NSString+MD5.h"
 
@@ -11,19 +20,51 @@ namespace tools {
 
 namespace {
 
+// Large enough that the per-call cost vanishes beside the digest, small enough for any stack
+// of the tool's and for the caches.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 18;
+
 struct Md5Options {
     std::string text;
     bool fromStdin = false;
+    std::optional<std::string> file;
 };
 
-void md5Command(const Md5Options& options) {
-    std::string text = options.text;
-    if (options.fromStdin) {
-        // Read whole, zero bytes included: a text from a file may hold U+0000.
-        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        if (std::cin.bad()) throw CommandError("cannot read the standard input");
+// The digest of every byte the descriptor gives until its end, zero bytes included.
+std::string digestStream(int fd, const std::string& what) {
+    std::vector<char> block(kBlockBytes);
+    CC_MD5_CTX context;
+    CC_MD5_Init(&context);
+    for (;;) {
+        long got = support::readSome(fd, block.data(), block.size());
+        if (got < 0) throw CommandError("cannot read " + what + ": " + std::strerror(errno));
+        if (got == 0) break;
+        CC_MD5_Update(&context, block.data(), static_cast<CC_LONG>(got));
     }
-    std::printf("%s\n", NSStringMD5::MD5(NSString::string(text))->UTF8String());
+    unsigned char digest[CC_MD5_DIGEST_LENGTH];
+    CC_MD5_Final(digest, &context);
+    char text[2 * CC_MD5_DIGEST_LENGTH + 1];
+    for (CC_LONG i = 0; i < CC_MD5_DIGEST_LENGTH; ++i)
+        std::snprintf(text + 2 * i, 3, "%02x", digest[i]);
+    return text;
+}
+
+std::string digestFile(const std::string& path) {
+    support::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) throw CommandError("cannot open \"" + path + "\": " + std::strerror(errno));
+    return digestStream(file.get(), "\"" + path + "\"");
+}
+
+void md5Command(const Md5Options& options) {
+    std::string digest;
+    if (options.fromStdin) {
+        digest = digestStream(STDIN_FILENO, "the standard input");
+    } else if (options.file) {
+        digest = digestFile(*options.file);
+    } else {
+        digest = NSStringMD5::MD5(NSString::string(options.text))->utf8();
+    }
+    std::printf("%s\n", digest.c_str());
 }
 
 }  // namespace
@@ -36,10 +77,14 @@ void addMd5Command(CLI::App& app) {
     CLI::Option* fromStdin =
         md5->add_flag("--stdin", options->fromStdin,
                       "Digest the standard input instead (all of it, zero bytes included)");
+    CLI::Option* file =
+        md5->add_option("--file", options->file, "Digest the bytes of the file at PATH instead");
     text->excludes(fromStdin);
-    md5->callback([options, text, fromStdin] {
-        if (text->count() == 0 && fromStdin->count() == 0) {
-            throw CommandError("md5: give a TEXT, or --stdin");
+    text->excludes(file);
+    fromStdin->excludes(file);
+    md5->callback([options, text, fromStdin, file] {
+        if (text->count() == 0 && fromStdin->count() == 0 && file->count() == 0) {
+            throw CommandError("md5: give a TEXT, --stdin or --file PATH");
         }
         md5Command(*options);
     });
