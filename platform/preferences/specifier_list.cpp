@@ -1,7 +1,11 @@
 #include "platform/preferences/specifier_list.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
+
+#include "platform/objc/method.h"
+#include "platform/objc/runtime.h"
 
 namespace preferences {
 
@@ -24,6 +28,31 @@ std::optional<std::string> stringProperty(const NSDictionary* entry, std::string
     auto* text = objc::cast<NSString>(value);
     if (!text) throw MalformedResource(where + ": \"" + std::string(key) + "\" is not a string");
     return text->utf8();
+}
+
+// A tap sends the action with no argument, or with the row's specifier when its name ends in
+// its one colon, and expects nothing back. A resource that names a method of another shape
+// (`specifiers`, say) is refused here: sent as an action, it would stop the process in the
+// runtime's signature check. A target without such a method at all answers a tap with nothing.
+void requireActionShape(const std::string& action, id target, const std::string& where) {
+    const auto colons = std::count(action.begin(), action.end(), ':');
+    const bool takesSpecifier = colons == 1 && action.back() == ':';
+    if (colons > 1 || (colons == 1 && !takesSpecifier)) {
+        throw MalformedResource(where + ": action \"" + action +
+                                "\" is not a message a tap sends (an action takes no argument, "
+                                "or the row's specifier alone)");
+    }
+    if (!target) return;
+    const objc::Method* method = objc::lookupMethod(target->isa(), sel_registerName(action));
+    if (!method) return;
+    const objc::Signature expected =
+        takesSpecifier ? objc::Signature::of<void, id>() : objc::Signature::of<void>();
+    if (!(method->signature == expected)) {
+        throw MalformedResource(
+            where + ": action \"" + action + "\" names a method of " +
+            class_getName(target->isa()) + " that is not an action (an action takes " +
+            (takesSpecifier ? "the row's specifier" : "no argument") + " and answers nothing)");
+    }
 }
 
 objc::Ref<PSSpecifier> specifierFromEntry(id item, id target, std::size_t index) {
@@ -57,6 +86,7 @@ objc::Ref<PSSpecifier> specifierFromEntry(id item, id target, std::size_t index)
         showsValue ? sel_registerName("readPreferenceValue:") : nullptr, detail, cell);
     if (auto action = stringProperty(entry, "action", where)) {
         if (action->empty()) throw MalformedResource(where + ": \"action\" is empty");
+        requireActionShape(*action, target, where);
         specifier->setAction(sel_registerName(*action));
     }
     for (const auto& [key, value] : entry->entries())

@@ -22,7 +22,8 @@ struct SpecifierList {
 // The specifiers of a resource, in its order, each with `target` as the receiver of its value
 // messages and its action. Value rows (switches and list choices) read and change their value
 // with readPreferenceValue: and setPreferenceValue:specifier:. A resource that breaks the form
-// above gives no specifiers and an error.
+// above gives no specifiers and an error, as does a row whose "action" names a method of the
+// target that a tap cannot send (one that answers a value or takes other arguments).
 SpecifierList specifiersFromResource(const NSDictionary* resource, id target);
 
 }  // namespace preferences

@@ -145,6 +145,54 @@ TEST(SpecifierList, AMalformedResourceGivesNoRowsAndSaysWhichItem) {
     }
 }
 
+// A tap sends an action with nothing, or with the row's specifier, and expects nothing back:
+// an action naming a method of another shape is refused when the page loads, instead of
+// stopping the Settings app in the runtime's signature check when tapped.
+void tapped(id, SEL) {}
+void tappedWith(id, SEL, id) {}
+Ref<objc::Object> answers(id, SEL) {
+    return nullptr;
+}
+
+TEST(SpecifierList, AnActionOfAnotherShapeIsRefusedNamingTheItem) {
+    Class page = objc::registerClass("ActionShapePage", PSListController::staticClass());
+    objc::addMethod<void>(page, "tapped", tapped);
+    objc::addMethod<void, id>(page, "tappedWith:", tappedWith);
+    objc::addMethod<Ref<objc::Object>>(page, "answers", answers);
+    Ref<objc::Object> target = objc::createInstance(page);
+
+    struct Case {
+        const char* action;
+        const char* error;  // "" when the row is accepted
+    };
+    const Case cases[] = {
+        {"tapped", ""},
+        {"tappedWith:", ""},
+        {"notImplemented", ""},  // a tap answers nothing, as any unknown message does
+        {"notImplemented:", ""},
+        {"specifiers", "action \"specifiers\" names a method of ActionShapePage that is not"},
+        {"answers", "action \"answers\" names a method of ActionShapePage that is not"},
+        {"readPreferenceValue:", "action \"readPreferenceValue:\" names a method of"},
+        {"tapped:", ""},  // another selector than "tapped", which the page lacks
+        {"setPreferenceValue:specifier:",
+         "action \"setPreferenceValue:specifier:\" is not a message a tap sends"},
+        {"a:b", "action \"a:b\" is not a message a tap sends"},
+    };
+    for (const Case& c : cases) {
+        auto list = specifiersFromResource(
+            resource({entry({{"cell", text("PSGroupCell")}}),
+                      entry({{"cell", text("PSButtonCell")}, {"action", text(c.action)}})}),
+            target);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(list.specifiers) << c.action << ": " << list.error;
+            continue;
+        }
+        EXPECT_FALSE(list.specifiers) << c.action;
+        EXPECT_NE(list.error.find(std::string("items[1]: ") + c.error), std::string::npos)
+            << c.action << " gave: " << list.error;
+    }
+}
+
 // A page class that keeps its values itself, as a settings bundle's page does.
 Ref<objc::Object> storedValue(id, SEL, id) {
     return NSString::string("from the override");
