@@ -1,13 +1,18 @@
 #include "sim/device/process_table.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <system_error>
 
 #include "support/atomic_write.h"
+#include "support/file_descriptor.h"
 
 namespace sim {
 
@@ -41,22 +46,86 @@ std::optional<unsigned long long> processStartTime(pid_t pid) {
 
 namespace {
 
-std::optional<unsigned long long> readRecord(const fs::path& record) {
-    std::ifstream in(record);
+// The identity of a device root: its folder's device and inode. A copy of a root (cp -a) is
+// another folder, so the records copied with it still name the root they were made in.
+struct RootIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const RootIdentity&) const = default;
+};
+
+// The device root of a run folder: "<root>/var/run/duskveil" belongs to <root>; any other
+// folder given as a run folder stands for itself.
+fs::path rootOfRunFolder(const fs::path& runFolder) {
+    fs::path folder = runFolder.lexically_normal();
+    if (folder.filename().empty()) folder = folder.parent_path();  // a trailing "/"
+    const fs::path run = folder.parent_path();
+    const fs::path var = run.parent_path();
+    if (folder.filename() == "duskveil" && run.filename() == "run" && var.filename() == "var")
+        return var.parent_path();
+    return folder;
+}
+
+std::optional<RootIdentity> rootIdentity(const fs::path& runFolder) {
+    struct stat root;
+    if (::stat(rootOfRunFolder(runFolder).c_str(), &root) != 0) return std::nullopt;
+    return RootIdentity{static_cast<unsigned long long>(root.st_dev),
+                        static_cast<unsigned long long>(root.st_ino)};
+}
+
+// A record's text: "<start time> <root's device> <root's inode>".
+std::string recordText(unsigned long long start, const RootIdentity& root) {
+    return std::to_string(start) + " " + std::to_string(root.device) + " " +
+           std::to_string(root.inode) + "\n";
+}
+
+struct RecordContent {
     unsigned long long start = 0;
-    if (!(in >> start)) return std::nullopt;
-    return start;
+    RootIdentity root;
+};
+
+// A record is a regular file: it is opened without following a link and without waiting (a
+// FIFO planted in the table would block a reader forever), and anything else is no record.
+enum class RecordRead { NotARecord, Unreadable, Read };
+
+RecordRead readRecord(int folder, const char* file, RecordContent& content) {
+    support::FileDescriptor fd(
+        ::openat(folder, file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat kind;
+    if (!fd || ::fstat(fd.get(), &kind) != 0 || !S_ISREG(kind.st_mode))
+        return RecordRead::NotARecord;
+    char text[96];
+    long got = support::readSome(fd.get(), text, sizeof text - 1);
+    if (got <= 0) return RecordRead::Unreadable;
+    std::istringstream fields(std::string(text, static_cast<std::size_t>(got)));
+    if (!(fields >> content.start >> content.root.device >> content.root.inode))
+        return RecordRead::Unreadable;
+    return RecordRead::Read;
 }
 
-// A record is live when its pid runs and started when the record says.
-bool isLive(pid_t pid, const fs::path& record) {
-    std::optional<unsigned long long> recorded = readRecord(record);
-    std::optional<unsigned long long> actual = processStartTime(pid);
-    return recorded && actual && *recorded == *actual;
+// An open folder of the table, reached without following a link at its own name.
+support::FileDescriptor openTableFolder(int parent, const char* name) {
+    return support::FileDescriptor(
+        ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-std::optional<pid_t> pidOfRecord(const fs::path& record) {
-    const std::string name = record.filename().string();
+// The names in an open folder, dot files left out.
+std::vector<std::string> folderEntries(int folder) {
+    std::vector<std::string> names;
+    int own = ::dup(folder);  // closedir closes its descriptor; the caller keeps `folder`
+    if (own < 0) return names;
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(own), ::closedir);
+    if (!listing) {
+        ::close(own);
+        return names;
+    }
+    while (dirent* entry = ::readdir(listing.get())) {
+        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    }
+    return names;
+}
+
+std::optional<pid_t> pidOfRecord(const std::string& name) {
     if (name.empty() || name.size() > 10 ||
         !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         return std::nullopt;
@@ -82,7 +151,9 @@ std::optional<ProcessRecord> ProcessRecord::create(const fs::path& runFolder,
     // disk; it still appears whole, never half written, to a killall reading the folder.
     support::AtomicWriteOptions options;
     options.flush = false;
-    if (support::writeFileAtomically(target, std::to_string(*start) + "\n", options))
+    std::optional<RootIdentity> root = rootIdentity(runFolder);
+    if (!root) return std::nullopt;
+    if (support::writeFileAtomically(target, recordText(*start, *root), options))
         return std::nullopt;
     return ProcessRecord(target);
 }
@@ -109,17 +180,28 @@ ProcessRecord::~ProcessRecord() {
 std::vector<pid_t> findProcesses(const fs::path& runFolder, std::string_view name) {
     std::vector<pid_t> pids;
     if (!isProcessName(name)) return pids;
-    std::error_code ec;
-    fs::path folder = processTableFolder(runFolder) / std::string(name);
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-        std::optional<pid_t> pid = pidOfRecord(entry.path());
+    const std::optional<RootIdentity> root = rootIdentity(runFolder);
+    if (!root) return pids;
+    support::FileDescriptor run(::open(runFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!run) return pids;
+    support::FileDescriptor table = openTableFolder(run.get(), "processes");
+    if (!table) return pids;
+    support::FileDescriptor folder = openTableFolder(table.get(), std::string(name).c_str());
+    if (!folder) return pids;
+    for (const std::string& file : folderEntries(folder.get())) {
+        std::optional<pid_t> pid = pidOfRecord(file);
         if (!pid) continue;
-        if (isLive(*pid, entry.path())) {
+        RecordContent record;
+        const RecordRead read = readRecord(folder.get(), file.c_str(), record);
+        if (read == RecordRead::NotARecord) continue;
+        std::optional<unsigned long long> started = processStartTime(*pid);
+        const bool live = read == RecordRead::Read && started && *started == record.start;
+        if (live && record.root == *root) {
             pids.push_back(*pid);
-        } else {
-            std::error_code ignored;
-            fs::remove(entry.path(), ignored);
+        } else if (!live) {
+            ::unlinkat(folder.get(), file.c_str(), 0);  // stale: its process is gone
         }
+        // A live process of another root (a record copied with its root) is left alone.
     }
     std::sort(pids.begin(), pids.end());
     return pids;
@@ -127,10 +209,11 @@ std::vector<pid_t> findProcesses(const fs::path& runFolder, std::string_view nam
 
 std::vector<std::string> runningProcessNames(const fs::path& runFolder) {
     std::vector<std::string> names;
-    std::error_code ec;
-    for (const fs::directory_entry& entry :
-         fs::directory_iterator(processTableFolder(runFolder), ec)) {
-        std::string name = entry.path().filename().string();
+    support::FileDescriptor run(::open(runFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    support::FileDescriptor table =
+        run ? openTableFolder(run.get(), "processes") : support::FileDescriptor();
+    if (!table) return names;
+    for (const std::string& name : folderEntries(table.get())) {
         if (!findProcesses(runFolder, name).empty()) names.push_back(name);
     }
     std::sort(names.begin(), names.end());

@@ -1,8 +1,14 @@
 // The process table of one device root. Each simulated process (backboardd, every app) leaves
-// a record "<run folder>/processes/<name>/<pid>" holding its start time, so the device's
-// killall finds processes by name within its own root only, never another root's or the
-// machine's. The start time guards against a reused pid: a record whose pid now belongs to
-// another process is stale and is removed when found.
+// a record "<run folder>/processes/<name>/<pid>" holding its start time and the identity
+// (device and inode) of its device root's folder, so the device's killall finds processes by
+// name within its own root only, never another root's or the machine's. The start time guards
+// against a reused pid: a record whose pid now belongs to another process is stale and is
+// removed when found. The root's identity guards against a copy of a running root (cp -a),
+// whose table holds the original's records: they match no process of the copy.
+//
+// Records are regular files, opened without following links and without blocking; the folders
+// of the table are reached without following a link at their own names. Anything else planted
+// there (a FIFO, a link, a folder) is no record and is left alone.
 //
 // Host paths only and the standard library only: the device's killall links this alone.
 #pragma once

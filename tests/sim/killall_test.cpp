@@ -1,10 +1,12 @@
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -86,8 +88,17 @@ Outcome runKillall(const fs::path& program, const std::vector<std::string>& args
         ::execve(program.c_str(), argv.data(), environment);
         ::_exit(127);
     }
+    // Bounded: a killall that hangs (on a FIFO planted in the table, say) fails the test.
     int status = 0;
-    ::waitpid(pid, &status, 0);
+    bool ended = false;
+    for (int i = 0; i < 1000 && !ended; ++i) {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
     std::ifstream in(errors);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     fs::remove(errors);
@@ -110,6 +121,70 @@ TEST(DeviceKillall, SignalsOnlyTheProcessesOfItsOwnRoot) {
     Outcome again = runKillall(mine.host("/usr/bin/killall"), {"-9", "backboardd"});
     EXPECT_EQ(again.status, 1);
     EXPECT_EQ(again.errors, "backboardd: no process found\n");
+}
+
+// A record matches only a process of the root whose table holds it, and only a regular file
+// reached without a link is a record.
+TEST(DeviceKillall, RecordsOfAnotherRootOrOfAnotherKindMatchNothing) {
+    struct Case {
+        const char* what;
+        // Shapes the tables; answers the root whose killall runs.
+        std::function<const TempRoot&(const TempRoot& a, const TempRoot& b, pid_t child)> prepare;
+        bool killsTheChild;
+    };
+    const auto folderOf = [](const TempRoot& root) {
+        return sim::processTableFolder(root.runFolder()) / "backboardd";
+    };
+    const Case cases[] = {
+        {"a copy of the running root",
+         [](const TempRoot& a, const TempRoot& b, pid_t) -> const TempRoot& {
+             // As a user copies a device: every file, the records of the running one too.
+             const std::string copy = "cp -a " + a.path().string() + "/. " + b.path().string();
+             EXPECT_EQ(std::system(copy.c_str()), 0);
+             return b;
+         },
+         false},
+        {"a link in place of the name's folder",
+         [&](const TempRoot& a, const TempRoot& b, pid_t) -> const TempRoot& {
+             fs::create_directories(folderOf(b).parent_path());
+             fs::create_directory_symlink(folderOf(a), folderOf(b));
+             return b;
+         },
+         false},
+        {"a link as a record",
+         [&](const TempRoot& a, const TempRoot& b, pid_t child) -> const TempRoot& {
+             fs::create_directories(folderOf(b));
+             fs::create_symlink(folderOf(a) / std::to_string(child),
+                                folderOf(b) / std::to_string(child));
+             return b;
+         },
+         false},
+        {"a FIFO among the records",
+         [&](const TempRoot& a, const TempRoot&, pid_t) -> const TempRoot& {
+             const fs::path fifo = folderOf(a) / std::to_string(::getpid());
+             EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+             return a;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempRoot a;
+        TempRoot b;
+        RecordedChild child(a.runFolder(), "backboardd");
+        const TempRoot& runs = c.prepare(a, b, child.pid());
+        Outcome outcome = runKillall(runs.host("/usr/bin/killall"), {"-9", "backboardd"});
+        if (c.killsTheChild) {
+            EXPECT_EQ(outcome.status, 0) << outcome.errors;
+            EXPECT_EQ(child.endingSignal(), SIGKILL);
+        } else {
+            EXPECT_EQ(outcome.status, 1) << outcome.errors;
+            EXPECT_EQ(outcome.errors, "backboardd: no process found\n");
+            EXPECT_TRUE(child.running()) << "the process of the other root is left alone";
+            EXPECT_TRUE(fs::exists(folderOf(a) / std::to_string(child.pid())))
+                << "and so is its record";
+        }
+    }
 }
 
 TEST(DeviceKillall, DefaultsToTermAndNeedsEveryNameToMatch) {
