@@ -20,11 +20,13 @@ struct HostedApp {
 };
 
 // An app's standard input is a pipe that only backboardd holds open and never writes: the app
-// reads the end of it when backboardd is gone, however it went, and quits.
+// reads the end of it when backboardd is gone and quits. An app busy elsewhere would not read
+// it, so the app is also killed the moment backboardd ends, however it ends.
 HostedApp startApp(const std::string& program, const std::string& bundleId) {
     SpawnOptions options;
     options.pipeStdin = true;
     options.quietStdout = true;
+    options.endsWithParent = true;
     return {bundleId, ChildProcess::spawn(program, {"duskveil", "launch", bundleId}, options)};
 }
 

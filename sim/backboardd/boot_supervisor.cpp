@@ -19,11 +19,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // backboardd leads a process group that holds its apps, so one signal ends all that is left.
+// It ends with boot, however boot ends (kill -9 included), and its apps end with it.
 ChildProcess startBackboardd(const BootOptions& options) {
     std::vector<std::string> arguments = {"backboardd", "backboardd"};
     arguments.insert(arguments.end(), options.bundleIds.begin(), options.bundleIds.end());
     SpawnOptions spawn;
     spawn.newProcessGroup = true;
+    spawn.endsWithParent = true;
     return ChildProcess::spawn(options.program, arguments, spawn);
 }
 

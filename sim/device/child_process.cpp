@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +48,82 @@ struct SpawnSetup {
         posix_spawn_file_actions_destroy(&actions);
     }
 };
+
+// What a child started by forkAndExec does before it runs the program: the same as the spawn
+// attributes and file actions of posix_spawn, which cannot set a parent-death signal.
+struct ForkedChildSetup {
+    int stdinFrom = -1;   // dup'ed onto standard input when >= 0
+    int stdoutFrom = -1;  // dup'ed onto standard output when >= 0
+    bool quietStdout = false;
+    bool newProcessGroup = false;
+    pid_t parent = -1;
+};
+
+// Puts `from` at `to` without the close-on-exec flag it carries. Async-signal-safe.
+bool moveDescriptor(int from, int to) {
+    if (from == to) return ::fcntl(to, F_SETFD, 0) == 0;
+    return ::dup2(from, to) == to;
+}
+
+// Runs in the forked child of a threaded process: system calls only, no allocation.
+[[noreturn]] void becomeProgram(const char* program, char* const* argv, char* const* envp,
+                                const ForkedChildSetup& setup, int reportError) {
+    // Set first, then check: a parent that ended before the call sent no signal.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0 || ::getppid() != setup.parent) {
+        ::_exit(127);
+    }
+    bool ready = !setup.newProcessGroup || ::setpgid(0, 0) == 0;
+    if (ready && setup.stdinFrom >= 0) ready = moveDescriptor(setup.stdinFrom, STDIN_FILENO);
+    if (ready && setup.stdoutFrom >= 0) ready = moveDescriptor(setup.stdoutFrom, STDOUT_FILENO);
+    if (ready && setup.quietStdout) {
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ready = null >= 0 && moveDescriptor(null, STDOUT_FILENO);
+    }
+    if (ready) {
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        for (int signal = 1; signal < NSIG; ++signal) {
+            if (signal != SIGKILL && signal != SIGSTOP) ::sigaction(signal, &byDefault, nullptr);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::execve(program, argv, envp);
+    }
+    const int error = errno;
+    (void)!::write(reportError, &error, sizeof error);
+    ::_exit(127);
+}
+
+// fork and exec with the setup of a spawn and a parent-death signal; answers the child's pid
+// or the errno of its failure to start (as posix_spawn does).
+int forkAndExec(pid_t* pid, const char* program, char* const* argv, char* const* envp,
+                const ForkedChildSetup& setup) {
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return errno;
+    *pid = ::fork();
+    if (*pid < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return error;
+    }
+    if (*pid == 0) becomeProgram(program, argv, envp, setup, report[1]);
+    ::close(report[1]);
+    // The pipe closes on exec: no bytes means the program runs; an errno means it never will.
+    int error = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof error)) {
+        while (::waitpid(*pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        *pid = -1;
+        return error != 0 ? error : ECHILD;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -104,8 +181,20 @@ ChildProcess ChildProcess::spawn(const std::string& program,
             envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
     }
-    int error = ::posix_spawn(&child.pid_, program.c_str(), &setup.actions, &setup.attributes,
-                              argv.data(), options.environment ? envp.data() : environ);
+    char* const* environment = options.environment ? envp.data() : environ;
+    int error = 0;
+    if (options.endsWithParent) {
+        ForkedChildSetup forked;
+        forked.stdinFrom = in[0];
+        forked.stdoutFrom = out[1];
+        forked.quietStdout = !options.pipeStdout && options.quietStdout;
+        forked.newProcessGroup = options.newProcessGroup;
+        forked.parent = ::getpid();
+        error = forkAndExec(&child.pid_, program.c_str(), argv.data(), environment, forked);
+    } else {
+        error = ::posix_spawn(&child.pid_, program.c_str(), &setup.actions, &setup.attributes,
+                              argv.data(), environment);
+    }
     closeFd(in[0]);
     closeFd(out[1]);
     child.stdin_ = in[1];

@@ -17,6 +17,12 @@ struct SpawnOptions {
     bool pipeStdout = false;  // else inherited, or /dev/null with quietStdout
     bool quietStdout = false;
     bool newProcessGroup = false;  // the child leads a group of its own (pgid = its pid)
+    // The child is killed (SIGKILL) when this process ends, however it ends, kill -9 included:
+    // the kernel's parent-death signal, set in the child before it runs the program. Should
+    // this process end before the child has set it, the child sees so and never runs the
+    // program. The signal follows the thread that starts the child, so start such children on
+    // a thread that lives as long as the process (the main thread).
+    bool endsWithParent = false;
     // The child's whole environment, as "NAME=value" entries; none: this process's.
     std::optional<std::vector<std::string>> environment;
 };

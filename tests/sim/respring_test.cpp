@@ -3,6 +3,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +34,67 @@ pid_t waitForNewProcess(const std::filesystem::path& runFolder, const std::strin
 
 bool running(pid_t pid) {
     return pid > 0 && ::kill(pid, 0) == 0;
+}
+
+// True once `pid` has ended: gone, or a zombie that its new parent has yet to reap.
+bool ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    return close == std::string::npos || text.substr(close + 2, 1) == "Z";
+}
+
+bool endsWithin(pid_t pid, std::chrono::milliseconds limit) {
+    for (auto deadline = std::chrono::steady_clock::now() + limit;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+        if (ended(pid)) return true;
+    }
+    return ended(pid);
+}
+
+// However boot ends, its backboardd and every app of its root end with it, within a second:
+// no process is left running, adopted by init.
+TEST(Boot, WhenBootEndsForAnyReasonItsProcessesEnd) {
+    for (int signal : {SIGKILL, SIGUSR1, SIGTERM}) {
+        SCOPED_TRACE(::strsignal(signal));
+        sim::testing::TempRoot root;
+        sim::SpawnOptions quiet;
+        quiet.quietStdout = true;
+        sim::ChildProcess boot = sim::ChildProcess::spawn(
+            DUSKVEIL_BINARY, {"duskveil", "boot", "com.apple.Maps", "com.google.Maps"}, quiet);
+        const std::vector<pid_t> started = {waitForNewProcess(root.runFolder(), "backboardd"),
+                                            waitForNewProcess(root.runFolder(), "Maps"),
+                                            waitForNewProcess(root.runFolder(), "GoogleMaps")};
+        for (pid_t pid : started) ASSERT_NE(pid, 0);
+
+        boot.signal(signal);
+        ASSERT_TRUE(boot.waitFor(10s)) << "boot ended";
+        for (pid_t pid : started) {
+            EXPECT_TRUE(endsWithin(pid, 1s)) << "pid " << pid << " ended with boot";
+            if (!ended(pid)) ::kill(pid, SIGKILL);  // leave nothing behind for the next case
+        }
+    }
+}
+
+// A backboardd that keeps ending is given up on: more than ten ends within ten seconds end
+// boot with an error, and its last user interface with it.
+TEST(Boot, GivesUpWithAnErrorWhenBackboarddKeepsEnding) {
+    sim::testing::TempRoot root;
+    sim::SpawnOptions quiet;
+    quiet.quietStdout = true;
+    sim::ChildProcess boot =
+        sim::ChildProcess::spawn(DUSKVEIL_BINARY, {"duskveil", "boot", "com.apple.Maps"}, quiet);
+    std::vector<pid_t> ended;
+    for (int i = 0; i < 11; ++i) {
+        pid_t backboardd = waitForNewProcess(root.runFolder(), "backboardd", ended);
+        ASSERT_NE(backboardd, 0) << "backboardd number " << i + 1 << " started";
+        ::kill(backboardd, SIGKILL);
+        ended.push_back(backboardd);
+    }
+    auto end = boot.waitFor(10s);
+    ASSERT_TRUE(end) << "boot gave up";
+    EXPECT_EQ(end->code, 1) << end->describe();
+    EXPECT_EQ(end->signal, 0);
 }
 
 TEST(Respring, KillingBackboarddRestartsTheUserInterfaceAndItsApps) {
