@@ -37,8 +37,8 @@ R sendToClass(Class cls, std::string_view name, Args&&... args) {
     SEL sel = classSelector(name);
     const Method* method = lookupMethod(cls, sel);
     if (!method) return detail::zeroResult<R>();
-    const Signature sent = Signature::of<R, Class, typename detail::MessageArg<Args>::type...>();
-    if (!(method->signature == sent)) detail::signatureMismatch(cls, sel, method->signature, sent);
+    detail::checkSignature(cls, sel, method->signature,
+                           Signature::of<R, Class, typename detail::MessageArg<Args>::type...>());
     auto imp = reinterpret_cast<Imp>(method->imp.load(std::memory_order_acquire));
     return imp(cls, sel, detail::MessageArg<Args>::pass(std::forward<Args>(args))...);
 }

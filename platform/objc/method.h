@@ -9,7 +9,9 @@ namespace objc {
 
 struct Method {
     SEL sel;
-    std::atomic<IMP> imp;  // none marks a negative cache entry: "not implemented"
+    // Never none: addMethod and replaceMethod refuse none. That a class lacks a selector is
+    // recorded by a negative cache entry, MethodCache::Entry::imp, not by a Method.
+    std::atomic<IMP> imp;
     Signature signature;
 };
 

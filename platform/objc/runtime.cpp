@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "platform/objc/class_data.h"
+#include "platform/objc/detail/runtime_internals.h"
+#include "platform/objc/method_replacement.h"
 
 namespace objc {
 
@@ -59,12 +60,13 @@ std::mutex& runtimeMutex() {
 }
 
 Method* ownMethodLocked(Class cls, SEL sel) {
-    auto it = cls->methods.find(sel);
-    return it == cls->methods.end() ? nullptr : it->second.get();
+    auto& methods = recordOf(cls).methods;
+    auto it = methods.find(sel);
+    return it == methods.end() ? nullptr : it->second.get();
 }
 
 const Method* lookupUncachedLocked(Class cls, SEL sel) {
-    for (Class c = cls; c; c = c->superclass) {
+    for (Class c = cls; c; c = recordOf(c).superclass) {
         if (const Method* method = ownMethodLocked(c, sel)) return method;
     }
     return nullptr;
@@ -73,19 +75,25 @@ const Method* lookupUncachedLocked(Class cls, SEL sel) {
 Method* addMethodLocked(Class cls, SEL sel, IMP imp, const Signature& signature) {
     auto method = std::unique_ptr<Method>(new Method{sel, {imp}, signature});
     Method* added = method.get();
-    cls->methods.emplace(sel, std::move(method));
+    recordOf(cls).methods.emplace(sel, std::move(method));
     flushCachesLocked(cls);
     return added;
 }
 
 void flushCachesLocked(Class cls) {
     cls->cache.flushLocked();
-    for (Class sub : cls->subclasses) flushCachesLocked(sub);
+    for (Class sub : recordOf(cls).subclasses) flushCachesLocked(sub);
 }
 
-void signatureMismatch(Class cls, SEL sel, const Signature& method, const Signature& sent) {
-    std::fprintf(stderr, "objc: message -[%s %s] sent with signature %s, but the method has %s\n",
-                 className(cls), sel_getName(sel), sent.pretty().c_str(), method.pretty().c_str());
+void signatureMismatch(Class cls, SEL sel, const Signature& method, const Signature& given,
+                       SignatureUse use) {
+    const char* format =
+        use == SignatureUse::Send
+            ? "objc: message -[%s %s] sent with signature %s, but the method has %s\n"
+            : "objc: replacement for -[%s %s] has signature %s, but the method has "
+              "%s\n";
+    std::fprintf(stderr, format, className(cls), sel_getName(sel), given.pretty().c_str(),
+                 method.pretty().c_str());
     std::abort();
 }
 
@@ -95,14 +103,14 @@ Class registerClass(std::string_view name, Class superclass, Factory factory) {
     std::lock_guard lock(detail::runtimeMutex());
     Registry& r = registry();
     if (auto it = r.byName.find(name); it != r.byName.end()) return it->second;
-    auto* cls = new ClassData;  // classes are never unregistered
-    cls->name = std::string(name);
-    cls->superclass = superclass;
-    cls->factory = factory;
-    if (superclass) superclass->subclasses.push_back(cls);
-    r.byName.emplace(cls->name, cls);
-    r.inOrder.push_back(cls);
-    return cls;
+    auto* record = new detail::ClassRecord;  // classes are never unregistered
+    record->name = std::string(name);
+    record->superclass = superclass;
+    record->factory = factory;
+    if (superclass) detail::recordOf(superclass).subclasses.push_back(record);
+    r.byName.emplace(record->name, record);
+    r.inOrder.push_back(record);
+    return record;
 }
 
 bool addMethod(Class cls, SEL sel, IMP imp, const Signature& signature) {
@@ -110,6 +118,29 @@ bool addMethod(Class cls, SEL sel, IMP imp, const Signature& signature) {
     std::lock_guard lock(detail::runtimeMutex());
     if (detail::ownMethodLocked(cls, sel)) return false;
     detail::addMethodLocked(cls, sel, imp, signature);
+    return true;
+}
+
+bool replaceMethod(Class cls, SEL sel, IMP replacement, const Signature& signature,
+                   std::atomic<IMP>& previous) {
+    using detail::SignatureUse;
+    if (!cls || !sel || !replacement) return false;
+    std::lock_guard lock(detail::runtimeMutex());
+    if (Method* own = detail::ownMethodLocked(cls, sel)) {
+        detail::checkSignature(cls, sel, own->signature, signature, SignatureUse::Replacement);
+        // The slot is filled before the replacement is published, so a thread that reaches
+        // the replacement always finds its previous implementation.
+        previous.store(own->imp.load(std::memory_order_acquire), std::memory_order_release);
+        own->imp.store(replacement, std::memory_order_release);
+        // Cache entries copy implementations: drop every copy of the one replaced.
+        detail::flushCachesLocked(cls);
+        return true;
+    }
+    const Method* inherited = detail::lookupUncachedLocked(cls, sel);
+    if (!inherited) return false;
+    detail::checkSignature(cls, sel, inherited->signature, signature, SignatureUse::Replacement);
+    previous.store(inherited->imp.load(std::memory_order_acquire), std::memory_order_release);
+    detail::addMethodLocked(cls, sel, replacement, signature);
     return true;
 }
 
@@ -125,23 +156,23 @@ const MethodCache::Entry* lookupAndFillCache(Class cls, SEL sel) {
 }  // namespace detail
 
 Ref<Object> createInstance(Class cls) {
-    for (Class c = cls; c; c = c->superclass) {
-        if (c->factory) return Ref<Object>::adopt(c->factory(cls));
+    for (Class c = cls; c; c = detail::recordOf(c).superclass) {
+        if (Factory factory = detail::recordOf(c).factory) return Ref<Object>::adopt(factory(cls));
     }
     return nullptr;
 }
 
 const char* className(Class cls) {
-    return cls ? cls->name.c_str() : "nil";
+    return cls ? detail::recordOf(cls).name.c_str() : "nil";
 }
 
 Class superclassOf(Class cls) {
-    return cls ? cls->superclass : nullptr;
+    return cls ? detail::recordOf(cls).superclass : nullptr;
 }
 
 bool isKindOf(const Object* object, Class cls) {
     if (!object || !cls) return false;
-    for (Class c = object->isa(); c; c = c->superclass) {
+    for (Class c = object->isa(); c; c = detail::recordOf(c).superclass) {
         if (c == cls) return true;
     }
     return false;

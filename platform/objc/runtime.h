@@ -16,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/objc/class_data.h"
+#include "platform/objc/class_cache.h"
+#include "platform/objc/method.h"
 #include "platform/objc/object.h"
 #include "platform/objc/ref.h"
 #include "platform/objc/selector.h"
@@ -24,8 +25,9 @@
 
 namespace objc {
 
-// A Factory (class_data.h) makes an instance of a class: the C++ constructor that serves the
-// class and its subclasses.
+// Makes an instance of a class: the C++ constructor that serves the class and its subclasses.
+using Factory = Object* (*)(Class);
+
 template <class T>
 Factory factoryFor() {
     return [](Class cls) -> Object* { return new T(cls); };
@@ -81,8 +83,18 @@ T* cast(Object* object) {
 }
 
 namespace detail {
+enum class SignatureUse { Send, Replacement };
 [[noreturn]] void signatureMismatch(Class cls, SEL sel, const Signature& method,
-                                    const Signature& sent);
+                                    const Signature& given, SignatureUse use);
+
+// The one signature check of the runtime: a send or a replacement whose signature differs from
+// the method's recorded one is a programming error that stops the process with a message
+// naming both, instead of calling a function through the wrong type.
+inline void checkSignature(Class cls, SEL sel, const Signature& method, const Signature& given,
+                           SignatureUse use = SignatureUse::Send) {
+    if (!(method == given)) [[unlikely]]
+        signatureMismatch(cls, sel, method, given, use);
+}
 
 template <class R>
 R zeroResult() {
@@ -98,8 +110,7 @@ template <class R, class... Args>
     Class cls = self->isa();
     const MethodCache::Entry* entry = cachedEntry(cls, sel);
     if (!entry->imp) return zeroResult<R>();
-    const Signature sent = Signature::of<R, Args...>();
-    if (!(entry->signature == sent)) signatureMismatch(cls, sel, entry->signature, sent);
+    checkSignature(cls, sel, entry->signature, Signature::of<R, Args...>());
     return reinterpret_cast<TypedImp<R, Args...>>(entry->imp)(self, sel, args...);
 }
 

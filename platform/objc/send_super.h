@@ -14,9 +14,8 @@ R sendSuper(Class superclass, const Object* self, SEL sel, Args&&... args) {
     using Typed = TypedImp<R, typename detail::MessageArg<Args>::type...>;
     const Method* method = lookupMethod(superclass, sel);
     if (!self || !method) return detail::zeroResult<R>();
-    const Signature sent = Signature::of<R, typename detail::MessageArg<Args>::type...>();
-    if (!(method->signature == sent))
-        detail::signatureMismatch(superclass, sel, method->signature, sent);
+    detail::checkSignature(superclass, sel, method->signature,
+                           Signature::of<R, typename detail::MessageArg<Args>::type...>());
     auto imp = reinterpret_cast<Typed>(method->imp.load(std::memory_order_acquire));
     return imp(const_cast<Object*>(self), sel,
                detail::MessageArg<Args>::pass(std::forward<Args>(args))...);

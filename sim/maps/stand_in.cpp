@@ -1,11 +1,12 @@
 #include "sim/maps/stand_in.h"
 
 #include <map>
+#include <mutex>
 #include <utility>
 
+#include <mutex>
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSString.h"
-#include "platform/objc/class_data.h"
 
 namespace sim::maps {
 

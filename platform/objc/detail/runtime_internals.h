@@ -1,24 +1,22 @@
-// The runtime's records of classes and methods. Their layout is visible so that the cached
-// send path can be inline; only the runtime and the method-replacement layer change them.
+// The runtime's own records and lock, for the runtime's own files only. Users register
+// classes, add and replace methods and send messages through runtime.h and
+// method_replacement.h, which keep these records consistent.
 #pragma once
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "platform/objc/method_cache.h"
-#include "platform/objc/signature.h"
+#include "platform/objc/class_cache.h"
+#include "platform/objc/method.h"
+#include "platform/objc/runtime.h"
 
-namespace objc {
+namespace objc::detail {
 
-// Makes an instance of a class: the C++ constructor that serves the class and its subclasses.
-using Factory = Object* (*)(Class);
-
-struct ClassData {
-    MethodCache cache;
+// Everything the runtime keeps about a class beside the cache that sends read.
+struct ClassRecord : ClassData {
     std::string name;
     Class superclass = nullptr;
     Factory factory = nullptr;
@@ -27,7 +25,10 @@ struct ClassData {
     std::vector<Class> subclasses;
 };
 
-namespace detail {
+// Every Class is a ClassRecord: registerClass makes nothing else.
+inline ClassRecord& recordOf(Class cls) {
+    return static_cast<ClassRecord&>(*cls);
+}
 
 // One lock serialises every change to the class tree and every slow lookup. Functions whose
 // name ends in Locked expect it to be held.
@@ -37,5 +38,4 @@ Method* ownMethodLocked(Class cls, SEL sel);
 Method* addMethodLocked(Class cls, SEL sel, IMP imp, const Signature& signature);
 void flushCachesLocked(Class cls);
 
-}  // namespace detail
-}  // namespace objc
+}  // namespace objc::detail
