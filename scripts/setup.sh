@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libplist-dev libplist-utils libpng-dev libssl-dev liburiparser-dev
   libcli11-dev nlohmann-json3-dev libfmt-dev
+  libpango1.0-dev fonts-dejavu-core
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "sim/demo/demo_run.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "sim/demo/app_connection.h"
 #include "sim/demo/demo_maps.h"
 #include "sim/device/noctis_preferences.h"
+#include "sim/maps/drawing/contact_sheet.h"
 #include "sim/maps/drawing/map_picture.h"
 
 namespace sim::demo {
@@ -168,10 +170,12 @@ DemoResult runDemo(const DemoOptions& options) {
     for (auto& [id, app] : apps) app->quit();
 
     DemoResult result;
-    std::vector<maps::drawing::MapPicture> pictures;
+    // Four looks a row, read back from the files the apps wrote.
+    std::vector<std::array<maps::drawing::MapPicture, 4>> pictures;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         DemoRow row;
         row.bundleId = shown[i].map->app.bundleId;
+        row.appName = shown[i].map->app.name;
         row.mapClass = shown[i].map->mapClass;
         row.hooked = shown[i].hooked;
         row.day = day[i];
@@ -180,23 +184,34 @@ DemoResult runDemo(const DemoOptions& options) {
         row.noctisOn = noctisOn[i];
         row.dayPicture = options.outputFolder / fileName(shown[i], "day");
         row.nightPicture = options.outputFolder / fileName(shown[i], "night");
-        std::optional<maps::drawing::MapPicture> dayPicture = readPicture(row.dayPicture);
-        std::optional<maps::drawing::MapPicture> nightPicture = readPicture(row.nightPicture);
-        if (!dayPicture || !nightPicture)
-            throw DemoError("cannot read the pictures of " + row.mapClass);
-        row.dayLuminance = maps::drawing::meanLuminance(*dayPicture);
-        row.nightLuminance = maps::drawing::meanLuminance(*nightPicture);
-        pictures.push_back(std::move(*dayPicture));
-        pictures.push_back(std::move(*nightPicture));
+        row.noctisOffPicture = options.outputFolder / fileName(shown[i], "noctis-off");
+        row.noctisOnPicture = options.outputFolder / fileName(shown[i], "noctis-on");
+        std::array<maps::drawing::MapPicture, 4>& looks = pictures.emplace_back();
+        const fs::path* files[] = {&row.dayPicture, &row.nightPicture, &row.noctisOffPicture,
+                                   &row.noctisOnPicture};
+        for (std::size_t look = 0; look < looks.size(); ++look) {
+            std::optional<maps::drawing::MapPicture> picture = readPicture(*files[look]);
+            if (!picture) throw DemoError("cannot read " + files[look]->string());
+            looks[look] = std::move(*picture);
+        }
+        row.dayLuminance = maps::drawing::meanLuminance(looks[0]);
+        row.nightLuminance = maps::drawing::meanLuminance(looks[1]);
         result.rows.push_back(std::move(row));
     }
-    std::vector<const maps::drawing::MapPicture*> cells;
-    for (const maps::drawing::MapPicture& p : pictures) cells.push_back(&p);
+    std::vector<maps::drawing::SheetRow> sheetRows;
+    for (std::size_t i = 0; i < result.rows.size(); ++i) {
+        maps::drawing::SheetRow& sheetRow = sheetRows.emplace_back();
+        sheetRow.title = result.rows[i].appName;
+        sheetRow.subtitle = result.rows[i].mapClass;
+        for (const maps::drawing::MapPicture& picture : pictures[i])
+            sheetRow.pictures.push_back(&picture);
+    }
     result.contactSheet = options.outputFolder / "contact-sheet.png";
-    std::string error = maps::drawing::writePng(maps::drawing::contactSheet(cells, 2, 8, 64),
-                                                result.contactSheet.string());
+    std::string error = maps::drawing::writePng(
+        maps::drawing::labelledContactSheet({"day", "night", "Noctis off", "Noctis on"}, sheetRows),
+        result.contactSheet.string());
     if (!error.empty()) throw DemoError(error);
-    say(options, "contact sheet: day beside night for every map");
+    say(options, "contact sheet: day, night, Noctis off and Noctis on for every map");
     return result;
 }
 

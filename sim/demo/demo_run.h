@@ -6,7 +6,8 @@
 //     every app has picked it up; take night pictures.
 //  4. Play the outside dark-mode tweak: its file says off, and Settings turns following on:
 //     every map goes back to day. Then its file says on, and Settings saves again: night.
-//  5. Write a contact sheet: day beside night for every map.
+//  5. Write a contact sheet: a row for every map (its app and class), its four looks side by
+//     side under a header that names them.
 #pragma once
 
 #include <chrono>
@@ -39,7 +40,8 @@ struct DemoRow {
     MapLookSeen day, night, noctisOff, noctisOn;
     double dayLuminance = 0;
     double nightLuminance = 0;
-    std::filesystem::path dayPicture, nightPicture;
+    std::string appName;
+    std::filesystem::path dayPicture, nightPicture, noctisOffPicture, noctisOnPicture;
     // Day when it should be, dark when it should be, and the night picture darker.
     bool followed() const;
 };

@@ -26,6 +26,22 @@ struct DemoArguments {
     std::string root;
     bool rootGiven = false;  // --root was on the command line, even as ""
     std::string out;
+    bool keepRoot = false;
+};
+
+// Removes a folder when the scope ends, however it ends; an empty path is left alone.
+class RemovedAtEnd {
+  public:
+    explicit RemovedAtEnd(fs::path path) : path_(std::move(path)) {}
+    RemovedAtEnd(const RemovedAtEnd&) = delete;
+    RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
+    ~RemovedAtEnd() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+
+  private:
+    fs::path path_;
 };
 
 fs::path freshFolder() {
@@ -84,6 +100,11 @@ void demoCommand(const DemoArguments& arguments) {
     // A given root is used as given, so that an empty one is refused rather than replaced.
     fs::path root = arguments.rootGiven ? fs::path(arguments.root) : folder / "device";
     fs::path out = arguments.out.empty() ? folder / "pictures" : fs::path(arguments.out);
+    // A temporary root is only the demo's: it goes when the demo ends, apps and all, unless
+    // asked to stay (the pictures stay in any case). With the pictures elsewhere, so does the
+    // temporary folder that held it.
+    bool temporaryRoot = !arguments.rootGiven && !arguments.keepRoot;
+    RemovedAtEnd removed(!temporaryRoot ? fs::path() : arguments.out.empty() ? root : folder);
     try {
         sim::initDevice(root);
     } catch (const fs::filesystem_error& e) {
@@ -118,6 +139,8 @@ void addDemoCommand(CLI::App& app) {
                                          "Device root to use (default: a fresh temporary one)");
     demo->add_option("--out", arguments->out,
                      "Folder for the pictures (default: a fresh temporary one)");
+    demo->add_flag("--keep-root", arguments->keepRoot,
+                   "Keep the temporary device root when the demo ends (default: removed)");
     demo->callback([arguments, root] {
         arguments->rootGiven = root->count() > 0;
         demoCommand(*arguments);

@@ -6,8 +6,17 @@
 
 namespace sim::maps::drawing {
 
+// How wide each kind of road is drawn, in pixels, not counting its stroke (one pixel each
+// side).
+struct RoadWidths {
+    double local = 2.5;
+    double arterial = 4.5;
+    double highway = 7;
+};
+
 struct MapLook {
     MapPalette palette;
+    RoadWidths roads = {};
     bool inverted = false;  // a "colorInvert" layer filter applies to the drawn map
 };
 

@@ -2,6 +2,7 @@
 // toolkit chooses among: day, night, and a high-contrast driving palette.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,11 @@ struct Rgb {
     double blue = 0;
     bool operator==(const Rgb&) const = default;
 };
+
+// 0xRRGGBB as a colour, for palettes written in code.
+constexpr Rgb rgb(std::uint32_t value) {
+    return {((value >> 16) & 0xff) / 255.0, ((value >> 8) & 0xff) / 255.0, (value & 0xff) / 255.0};
+}
 
 // "#rrggbb" (either case) as a colour; none for any other text.
 std::optional<Rgb> rgbFromHex(std::string_view hex);

@@ -65,11 +65,17 @@ MapPicture contactSheet(const std::vector<const MapPicture*>& pictures, std::siz
         const MapPicture& p = *pictures[n];
         std::size_t left = gap + (n % columns) * (cellWidth + gap);
         std::size_t top = gap + (n / columns) * (cellHeight + gap);
-        for (std::size_t y = 0; y < p.height; ++y) {
-            std::copy_n(p.pixel(0, y), p.width * 4, sheet.pixel(left, top + y));
-        }
+        placePicture(sheet, p, left, top);
     }
     return sheet;
+}
+
+void placePicture(MapPicture& sheet, const MapPicture& picture, std::size_t left, std::size_t top) {
+    if (left >= sheet.width || top >= sheet.height) return;
+    std::size_t width = std::min(picture.width, sheet.width - left);
+    std::size_t height = std::min(picture.height, sheet.height - top);
+    for (std::size_t y = 0; y < height; ++y)
+        std::copy_n(picture.pixel(0, y), width * 4, sheet.pixel(left, top + y));
 }
 
 std::optional<std::vector<std::uint8_t>> encodePng(const MapPicture& picture) {

@@ -27,6 +27,10 @@ void invertColours(MapPicture& picture);
 // The mean relative luminance of the pixels (Rec. 709 weights on the stored values), 0...1.
 double meanLuminance(const MapPicture& picture);
 
+// Copies the picture into the sheet with its top left corner at (left, top), clipped to the
+// sheet.
+void placePicture(MapPicture& sheet, const MapPicture& picture, std::size_t left, std::size_t top);
+
 // Pictures side by side in rows of `columns`, `gap` pixels apart on a `background` grey
 // (0...255); every cell as large as the largest picture.
 MapPicture contactSheet(const std::vector<const MapPicture*>& pictures, std::size_t columns,

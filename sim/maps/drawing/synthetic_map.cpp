@@ -123,7 +123,9 @@ void drawLabel(Painter& paint, const MapPalette& palette, double x, double y, do
     paint.rect(x + 0.012, y + 0.025, w - 0.024, 0.025);
 }
 
-void drawMap(Painter& paint, const MapPalette& p) {
+void drawMap(Painter& paint, const MapLook& look) {
+    const MapPalette& p = look.palette;
+    const RoadWidths& widths = look.roads;
     paint.colour(p.land);
     paint.rect(0, 0, 1, 1);
 
@@ -137,14 +139,14 @@ void drawMap(Painter& paint, const MapPalette& p) {
     paint.polygon({{0.42, 0.64}, {0.46, 0.84}, {0.60, 0.78}, {0.56, 0.60}});
 
     for (double x : {0.12, 0.34, 0.52, 0.80}) {
-        paint.road({{x, 0.0}, {x, 1.0}}, 2.5, p.localFill, p.localStroke);
+        paint.road({{x, 0.0}, {x, 1.0}}, widths.local, p.localFill, p.localStroke);
     }
     for (double y : {0.10, 0.46, 0.88}) {
-        paint.road({{0.0, y}, {1.0, y}}, 2.5, p.localFill, p.localStroke);
+        paint.road({{0.0, y}, {1.0, y}}, widths.local, p.localFill, p.localStroke);
     }
-    paint.road({{0.0, 0.36}, {0.45, 0.40}, {1.0, 0.30}}, 4.5, p.arterialFill, p.arterialStroke);
-    paint.road({{0.64, 0.0}, {0.62, 0.52}, {0.70, 1.0}}, 4.5, p.arterialFill, p.arterialStroke);
-    paint.road({{0.0, 0.95}, {0.30, 0.62}, {0.55, 0.50}, {1.0, 0.05}}, 7, p.highwayFill,
+    paint.road({{0.0, 0.36}, {0.45, 0.40}, {1.0, 0.30}}, widths.arterial, p.arterialFill, p.arterialStroke);
+    paint.road({{0.64, 0.0}, {0.62, 0.52}, {0.70, 1.0}}, widths.arterial, p.arterialFill, p.arterialStroke);
+    paint.road({{0.0, 0.95}, {0.30, 0.62}, {0.55, 0.50}, {1.0, 0.05}}, widths.highway, p.highwayFill,
                p.highwayStroke);
 
     paint.colour(p.transit);
@@ -171,7 +173,7 @@ MapPicture drawSyntheticMap(const MapLook& look, std::size_t width, std::size_t 
     if (!context) return picture;
     {
         Painter paint(context.get(), static_cast<double>(width), static_cast<double>(height));
-        drawMap(paint, look.palette);
+        drawMap(paint, look);
     }
     // The context's memory holds the top row first, as the picture does.
     picture.width = width;

@@ -8,6 +8,20 @@
 
 namespace sim::maps {
 
+namespace {
+
+// Citymaps' day map: the brightest of all (it has no dark look, only an inverted one, which must
+// come out dark), pale blue water, coral stations.
+drawing::MapPalette ownDayPalette() {
+    using drawing::rgb;
+    return {"day",         rgb(0xfbfaf6), rgb(0xb3dcf7), rgb(0xd8f0cf), rgb(0xffd36b),
+            rgb(0xf0b33c), rgb(0xffffff), rgb(0xe2ded4), rgb(0xffffff), rgb(0xebe7de),
+            rgb(0x9f9faf), rgb(0xf26b3a), rgb(0xffffff), rgb(0x555555)};
+}
+constexpr drawing::RoadWidths kOwnRoads{2, 3, 5};
+
+}  // namespace
+
 Class TACitymapsMapView::staticClass() {
     static Class cls = registerStandInClass<TACitymapsMapView>("TACitymapsMapView", [](Class c) {
         defineCountedAction<&TACitymapsMapView::layouts_>(c, "layoutSubviews");
@@ -32,7 +46,7 @@ std::vector<std::string> TACitymapsMapView::layerFilterNames() const {
 drawing::MapLook TACitymapsMapView::look() const {
     std::vector<std::string> filters = layerFilterNames();
     bool inverted = std::find(filters.begin(), filters.end(), "colorInvert") != filters.end();
-    return {drawing::dayPalette(), inverted};
+    return {ownDayPalette(), kOwnRoads, inverted};
 }
 
 void TACitymapsMapView::addState(foundation::NSMutableDictionary& state) const {

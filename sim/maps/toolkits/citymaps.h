@@ -16,7 +16,7 @@ class TACitymapsMapView : public StandIn {
     // The names of the layer's filters, in order.
     std::vector<std::string> layerFilterNames() const;
 
-    // Day, inverted when the layer's filters hold "colorInvert".
+    // Its own day map, inverted when the layer's filters hold "colorInvert".
     drawing::MapLook look() const override;
 
   private:

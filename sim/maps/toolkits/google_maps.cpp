@@ -9,6 +9,26 @@ namespace sim::maps {
 
 namespace {
 
+using drawing::rgb;
+
+// The Google Maps SDK's day map, which styles start from: cool grey land, periwinkle water,
+// golden highways, blue stations; broad roads.
+drawing::MapPalette sdkDayPalette() {
+    return {"day",         rgb(0xf1f3f4), rgb(0x8ab4f8), rgb(0xc8e6c9), rgb(0xfbc02d),
+            rgb(0xe8a500), rgb(0xffffff), rgb(0xdadce0), rgb(0xffffff), rgb(0xe8eaed),
+            rgb(0x9aa0a6), rgb(0x1a73e8), rgb(0xffffff), rgb(0x3c4043)};
+}
+constexpr drawing::RoadWidths kSdkRoads{3, 5, 8};
+
+// The Google Maps app's driving tiles by day: olive-grey land, orange highways drawn widest of
+// all, green stations.
+drawing::MapPalette drivingDayPalette() {
+    return {"day",         rgb(0xeef0e6), rgb(0x7fb8e0), rgb(0xb9dcb0), rgb(0xff9e40),
+            rgb(0xd9731a), rgb(0xfff3c4), rgb(0xd8c98a), rgb(0xffffff), rgb(0xd7d9cf),
+            rgb(0x8d9199), rgb(0x34a853), rgb(0xffffff), rgb(0x202124)};
+}
+constexpr drawing::RoadWidths kDrivingRoads{3.5, 6, 10};
+
 // The stand-in keeps each styler's value as JSON text.
 drawing::Styler drawnStyler(const GMSMapStyle::Styler& styler) {
     drawing::Styler result;
@@ -20,7 +40,7 @@ drawing::Styler drawnStyler(const GMSMapStyle::Styler& styler) {
 }
 
 drawing::MapPalette styledPalette(const GMSMapStyle* style) {
-    if (!style) return drawing::dayPalette();
+    if (!style) return sdkDayPalette();
     std::vector<drawing::StyleRule> rules;
     for (const GMSMapStyle::Rule& rule : style->rules()) {
         drawing::StyleRule converted{rule.featureType, rule.elementType, {}};
@@ -28,7 +48,7 @@ drawing::MapPalette styledPalette(const GMSMapStyle* style) {
             converted.stylers.push_back(drawnStyler(styler));
         rules.push_back(std::move(converted));
     }
-    return drawing::applyStyle(drawing::dayPalette(), rules);
+    return drawing::applyStyle(sdkDayPalette(), rules);
 }
 
 }  // namespace
@@ -47,7 +67,7 @@ objc::Ref<GMSMapStyle> GMSMapView::mapStyle() const {
 }
 
 drawing::MapLook GMSMapView::look() const {
-    return {styledPalette(mapStyle().get())};
+    return {styledPalette(mapStyle().get()), kSdkRoads};
 }
 
 void GMSMapView::addState(foundation::NSMutableDictionary& state) const {
@@ -70,7 +90,8 @@ bool GMSTilesEntityProvider::prefersHighContrastDrivingStyle() const {
 
 drawing::MapLook GMSTilesEntityProvider::look() const {
     return {prefersHighContrastDrivingStyle() ? drawing::highContrastDrivingPalette()
-                                              : drawing::dayPalette()};
+                                              : drivingDayPalette(),
+            kDrivingRoads};
 }
 
 void GMSTilesEntityProvider::addState(foundation::NSMutableDictionary& state) const {

@@ -16,7 +16,7 @@ class GMSMapView : public StandIn {
     // The style stored by setMapStyle: (none before, or after none was stored).
     objc::Ref<GMSMapStyle> mapStyle() const;
 
-    // The style's rules applied to the day palette; none stored: day.
+    // The style's rules applied to the SDK's own day map; none stored: that day map.
     drawing::MapLook look() const override;
 
   private:
@@ -31,7 +31,7 @@ class GMSTilesEntityProvider : public StandIn {
 
     bool prefersHighContrastDrivingStyle() const;
 
-    // The high-contrast driving style: the driving palette; else day.
+    // The high-contrast driving style: the driving palette; else its own day map.
     drawing::MapLook look() const override;
 
   private:

@@ -14,7 +14,7 @@ class HSIMapView : public StandIn {
 
     objc::Ref<NSString> mapScheme() const;  // none until one is set
 
-    // A scheme holding ".night": night; else day.
+    // A scheme holding ".night": night; else its own day map.
     drawing::MapLook look() const override;
 
   private:

@@ -14,7 +14,7 @@ class MGLMapView : public StandIn {
     objc::Ref<NSURL> styleURL() const;  // none until one is set
 
     // A dark style ("mapbox://styles/mapbox/dark-v9": the style's name begins with "dark"):
-    // night; else day.
+    // night; else its own day map.
     drawing::MapLook look() const override;
 
   private:

@@ -10,7 +10,7 @@ class MKMapView : public NightModeMapView {
     static Class staticClass();
     explicit MKMapView(Class cls = staticClass()) : NightModeMapView(cls) {}
 
-    // Night mode on: the night palette; else day.
+    // Night mode on: the night palette; else its own day map.
     drawing::MapLook look() const override;
 };
 

@@ -12,7 +12,7 @@ class PXPlacesMapView : public NightModeMapView {
     static Class staticClass();
     explicit PXPlacesMapView(Class cls = staticClass()) : NightModeMapView(cls) {}
 
-    // Night mode on: the night palette; else day.
+    // Night mode on: the night palette; else its own day map.
     drawing::MapLook look() const override;
 };
 

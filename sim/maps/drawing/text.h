@@ -1,0 +1,34 @@
+// Text drawn into a picture with a real font stack: pango lays a line out in the DejaVu fonts
+// (found through fontconfig) and cairo renders its coverage, which is then blended into the
+// picture in the colour asked for.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "sim/maps/drawing/map_palette.h"
+#include "sim/maps/drawing/map_picture.h"
+
+namespace sim::maps::drawing {
+
+struct TextStyle {
+    double pixelSize = 12;  // the font's em size in pixels
+    bool bold = false;
+    Rgb colour{1, 1, 1};
+};
+
+// The size in pixels that `text` takes in the style (0 by 0 for no text, or when the font
+// stack cannot lay it out).
+struct TextSize {
+    std::size_t width = 0;
+    std::size_t height = 0;
+};
+TextSize measureText(std::string_view text, const TextStyle& style);
+
+// Draws one line of UTF-8 text (invalid sequences show as replacement marks) with its top
+// left corner at (left, top) pixels, clipped to the picture, and at most `maxWidth` pixels
+// wide (longer text is cut with an ellipsis). False when the font stack fails.
+bool drawText(MapPicture& picture, std::string_view text, std::size_t left, std::size_t top,
+              std::size_t maxWidth, const TextStyle& style);
+
+}  // namespace sim::maps::drawing
