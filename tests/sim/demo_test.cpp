@@ -1,5 +1,7 @@
 // The main job on a fresh device: real app processes with the injector loaded by its filter,
 // the Settings host in processes of its own, the notification crossing between them.
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <string>
@@ -7,20 +9,56 @@
 #include <gtest/gtest.h>
 
 #include "sim/demo/demo_run.h"
+#include "sim/device/child_process.h"
+#include "sim/maps/drawing/contact_sheet.h"
 #include "sim/maps/drawing/map_picture.h"
+#include "tests/sim/line_peer.h"
 #include "tests/sim/temp_root.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-double luminanceOfFile(const fs::path& file) {
+using sim::maps::drawing::MapPicture;
+
+MapPicture pictureOfFile(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                     std::istreambuf_iterator<char>());
     auto picture = sim::maps::drawing::decodePng(bytes);
     EXPECT_TRUE(picture) << file << " is no PNG";
-    return picture ? sim::maps::drawing::meanLuminance(*picture) : -1;
+    return picture.value_or(MapPicture{});
+}
+
+double luminanceOfFile(const fs::path& file) {
+    MapPicture picture = pictureOfFile(file);
+    return picture.rgba.empty() ? -1 : sim::maps::drawing::meanLuminance(picture);
+}
+
+// Pixels of the box that differ from the sheet's background grey.
+std::size_t inkIn(const MapPicture& sheet, std::size_t left, std::size_t top, std::size_t width,
+                  std::size_t height) {
+    const std::uint8_t grey = sim::maps::drawing::SheetLayout{}.background;
+    std::size_t ink = 0;
+    for (std::size_t y = top; y < std::min(top + height, sheet.height); ++y) {
+        for (std::size_t x = left; x < std::min(left + width, sheet.width); ++x) {
+            const std::uint8_t* p = sheet.pixel(x, y);
+            if (p[0] != grey || p[1] != grey || p[2] != grey) ++ink;
+        }
+    }
+    return ink;
+}
+
+// No two files of the list hold the same picture.
+void expectAllDiffer(const std::vector<fs::path>& files) {
+    std::vector<MapPicture> pictures;
+    for (const fs::path& file : files) pictures.push_back(pictureOfFile(file));
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        for (std::size_t j = i + 1; j < pictures.size(); ++j) {
+            EXPECT_NE(pictures[i].rgba, pictures[j].rgba)
+                << files[i].filename() << " and " << files[j].filename() << " are alike";
+        }
+    }
 }
 
 TEST(Demo, EveryMapTurnsDarkWithNightModeAndFollowsNoctis) {
@@ -67,13 +105,99 @@ TEST(Demo, EveryMapTurnsDarkWithNightModeAndFollowsNoctis) {
     }
     EXPECT_TRUE(result.allFollowed());
 
-    std::ifstream sheetFile(result.contactSheet, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(sheetFile)),
-                                    std::istreambuf_iterator<char>());
-    auto sheet = sim::maps::drawing::decodePng(bytes);
-    ASSERT_TRUE(sheet);
-    EXPECT_GT(sheet->width, 2 * sheet->height / expected.size()) << "two columns: day beside night";
-    EXPECT_GT(sheet->height, expected.size() * 100) << "a row for every map";
+    // Every row can be told from every other by its pictures alone, by day and by night.
+    std::vector<fs::path> days, nights;
+    for (const sim::demo::DemoRow& row : result.rows) {
+        days.push_back(row.dayPicture);
+        nights.push_back(row.nightPicture);
+    }
+    expectAllDiffer(days);
+    expectAllDiffer(nights);
+
+    MapPicture sheet = pictureOfFile(result.contactSheet);
+    ASSERT_FALSE(sheet.rgba.empty());
+    EXPECT_GT(sheet.width, 2 * sheet.height / expected.size()) << "two columns: day beside night";
+    EXPECT_GT(sheet.height, expected.size() * 100) << "a row for every map";
+    // The sheet's layout: a header band of column titles over four columns (the four looks),
+    // a label band left of every row.
+    const sim::maps::drawing::SheetLayout layout;
+    const MapPicture day = pictureOfFile(result.rows.front().dayPicture);
+    const std::size_t cellWidth = day.width + layout.gap, cellHeight = day.height + layout.gap;
+    const std::size_t left = layout.labelWidth + layout.gap, top = layout.headerHeight + layout.gap;
+    ASSERT_EQ(sheet.width, left + 4 * cellWidth) << "day, night, Noctis off, Noctis on";
+    ASSERT_EQ(sheet.height, top + result.rows.size() * cellHeight);
+    for (std::size_t column = 0; column < 4; ++column) {
+        EXPECT_GT(inkIn(sheet, left + column * cellWidth, 0, day.width, layout.headerHeight), 50u)
+            << "the title of column " << column;
+    }
+    for (std::size_t r = 0; r < result.rows.size(); ++r) {
+        EXPECT_GT(inkIn(sheet, 0, top + r * cellHeight, layout.labelWidth, 20), 50u)
+            << result.rows[r].mapClass << ": its app's name";
+        EXPECT_GT(inkIn(sheet, 0, top + r * cellHeight + 22, layout.labelWidth, 18), 50u)
+            << result.rows[r].mapClass << ": its class";
+        MapPicture noctisOn = pictureOfFile(result.rows[r].noctisOnPicture);
+        const std::uint8_t* shown = sheet.pixel(left + 3 * cellWidth, top + r * cellHeight);
+        EXPECT_EQ(std::vector<std::uint8_t>(shown, shown + 4),
+                  std::vector<std::uint8_t>(noctisOn.pixel(0, 0), noctisOn.pixel(0, 0) + 4))
+            << result.rows[r].mapClass << ": the Noctis-on picture in the fourth column";
+    }
+}
+
+// What `duskveil demo` leaves in a fresh temporary folder (its $TMPDIR) after it ends.
+struct DemoRun {
+    sim::ExitStatus end;
+    std::string lastLine;           // the pictures' folder
+    std::vector<fs::path> scratch;  // what the demo made in $TMPDIR, with what is inside it
+};
+
+DemoRun runDemoCommand(const fs::path& tmp, const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {"duskveil", "demo"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    sim::SpawnOptions spawn;
+    spawn.pipeStdout = true;
+    spawn.environment = sim::testing::environmentWith({"TMPDIR=" + tmp.string()});
+    sim::ChildProcess demo = sim::ChildProcess::spawn(DUSKVEIL_BINARY, arguments, spawn);
+    DemoRun run;
+    while (std::optional<std::string> line = demo.readLine(std::chrono::seconds(60))) {
+        if (!line->empty()) run.lastLine = *line;
+    }
+    run.end = demo.wait();
+    for (const auto& entry : fs::recursive_directory_iterator(tmp)) {
+        if (entry.path().parent_path().parent_path() == tmp) run.scratch.push_back(entry.path());
+    }
+    return run;
+}
+
+bool holds(const DemoRun& run, const std::string& name) {
+    return std::any_of(run.scratch.begin(), run.scratch.end(),
+                       [&](const fs::path& p) { return p.filename() == name; });
+}
+
+TEST(DemoCommand, RemovesItsTemporaryDeviceRootUnlessKeptAndAlwaysKeepsThePictures) {
+    sim::testing::TempRoot scratch;  // a folder that goes at the end, whatever the demo leaves
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        bool temporaryRootLeft;
+    };
+    const fs::path givenRoot = scratch.path() / "given-root";
+    const std::vector<Case> cases = {
+        {"a temporary root", {}, false},
+        {"a temporary root kept", {"--keep-root"}, true},
+        {"a root given", {"--root", givenRoot.string()}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path tmp = scratch.path() / ("tmp-" + std::to_string(&c - cases.data()));
+        fs::create_directories(tmp);
+        DemoRun run = runDemoCommand(tmp, c.options);
+        EXPECT_TRUE(run.end.succeeded()) << run.end.describe();
+        EXPECT_EQ(holds(run, "device"), c.temporaryRootLeft);
+        EXPECT_TRUE(holds(run, "pictures")) << "the pictures stay";
+        EXPECT_TRUE(fs::is_regular_file(fs::path(run.lastLine) / "contact-sheet.png"))
+            << "the last line names the pictures' folder: " << run.lastLine;
+    }
+    EXPECT_TRUE(fs::is_directory(givenRoot / "Applications")) << "a given root stays a device";
 }
 
 }  // namespace

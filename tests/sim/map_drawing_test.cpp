@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/maps/drawing/contact_sheet.h"
 #include "sim/maps/drawing/map_palette.h"
 #include "sim/maps/drawing/map_picture.h"
 #include "sim/maps/drawing/map_style.h"
 #include "sim/maps/drawing/synthetic_map.h"
+#include "sim/maps/drawing/text.h"
 
 namespace {
 
@@ -114,7 +116,7 @@ TEST(SyntheticMap, NightIsDarkerAndInversionComplementsEverySample) {
 
     MapPicture inverted = day;
     invertColours(inverted);
-    EXPECT_EQ(drawSyntheticMap({dayPalette(), /*inverted=*/true}).rgba, inverted.rgba)
+    EXPECT_EQ(drawSyntheticMap({dayPalette(), {}, /*inverted=*/true}).rgba, inverted.rgba)
         << "a look that says inverted is drawn inverted";
     EXPECT_NEAR(meanLuminance(inverted), 1 - meanLuminance(day), 1e-9);
     for (std::size_t i = 0; i < day.rgba.size(); i += 997) {
@@ -144,6 +146,111 @@ TEST(MapPicture, PngRoundTripsAndSheetsPlacePicturesSideBySide) {
               std::vector<std::uint8_t>(night.pixel(0, 0), night.pixel(0, 0) + 4));
     EXPECT_EQ(sheet.pixel(0, 0)[0], 128) << "the gap";
     EXPECT_EQ(sheet.pixel(60, 50)[0], 128) << "the empty fourth cell";
+}
+
+// A plain picture of one grey, for text and sheets to be drawn on.
+MapPicture plain(std::size_t width, std::size_t height, std::uint8_t grey) {
+    MapPicture picture{width, height, std::vector<std::uint8_t>(width * height * 4, grey)};
+    for (std::size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;
+    return picture;
+}
+
+// How many pixels of the box differ from the grey (alpha aside).
+std::size_t inkIn(const MapPicture& picture, std::size_t left, std::size_t top, std::size_t width,
+                  std::size_t height, std::uint8_t grey) {
+    std::size_t ink = 0;
+    for (std::size_t y = top; y < std::min(top + height, picture.height); ++y) {
+        for (std::size_t x = left; x < std::min(left + width, picture.width); ++x) {
+            const std::uint8_t* p = picture.pixel(x, y);
+            if (p[0] != grey || p[1] != grey || p[2] != grey) ++ink;
+        }
+    }
+    return ink;
+}
+
+TEST(Text, IsDrawnWithARealFontInsideItsMeasuredBoxAndCutToTheWidthGiven) {
+    TextStyle style{16, true, {1, 1, 1}};
+    TextSize size = measureText("Maps", style);
+    ASSERT_GT(size.width, 20u) << "four glyphs of a 16-pixel font";
+    ASSERT_GT(size.height, 12u);
+    EXPECT_GT(measureText("Maps and more maps", style).width, 3 * size.width);
+    EXPECT_LT(measureText("Maps", {16, false, {1, 1, 1}}).width, size.width)
+        << "bold is wider than regular";
+
+    MapPicture picture = plain(200, 60, 0);
+    ASSERT_TRUE(drawText(picture, "Maps", 10, 20, 180, style));
+    std::size_t inside = inkIn(picture, 10, 20, size.width, size.height, 0);
+    EXPECT_GT(inside, 40u) << "glyphs were drawn";
+    EXPECT_EQ(inkIn(picture, 0, 0, 200, 60, 0), inside) << "nothing outside the text's box";
+    // Antialiased, in the colour asked for: white ink over black keeps red = green = blue.
+    bool grey = true, partial = false;
+    for (std::size_t i = 0; i < picture.rgba.size(); i += 4) {
+        grey = grey && picture.rgba[i] == picture.rgba[i + 1] &&
+               picture.rgba[i] == picture.rgba[i + 2];
+        partial = partial || (picture.rgba[i] > 0 && picture.rgba[i] < 255);
+    }
+    EXPECT_TRUE(grey);
+    EXPECT_TRUE(partial) << "edges are blended, not hand-made blocks";
+
+    MapPicture cut = plain(400, 40, 0);
+    ASSERT_TRUE(drawText(cut, "AZVectorMapViewController and more", 0, 0, 60, style));
+    EXPECT_EQ(inkIn(cut, 61, 0, 339, 40, 0), 0u) << "cut at the width given";
+    MapPicture clipped = plain(30, 10, 0);
+    EXPECT_TRUE(drawText(clipped, "clipped at the picture's edge", 20, 2, 500, style));
+    EXPECT_TRUE(drawText(clipped, "\xff\xfe not UTF-8", 0, 0, 30, style));
+}
+
+TEST(LabelledContactSheet, HeaderAndRowLabelsSitBesideThePictures) {
+    MapPicture day = drawSyntheticMap({dayPalette()}, 40, 30);
+    MapPicture night = drawSyntheticMap({nightPalette()}, 40, 30);
+    const SheetLayout layout{4, 100, 24, 64};
+    MapPicture sheet = labelledContactSheet({"day", "night", "Noctis off"},
+                                            {{"Maps", "MKMapView", {&day, &night, &day}},
+                                             {"Photos", "PXPlacesMapView", {&night, &day}}},
+                                            layout);
+    const std::size_t left = 100 + 4, top = 24 + 4, cell = 40 + 4, row = 30 + 4;
+    ASSERT_EQ(sheet.width, left + 3 * cell);
+    ASSERT_EQ(sheet.height, top + 2 * row);
+    EXPECT_EQ(
+        std::vector<std::uint8_t>(sheet.pixel(left + cell, top), sheet.pixel(left + cell, top) + 4),
+        std::vector<std::uint8_t>(night.pixel(0, 0), night.pixel(0, 0) + 4))
+        << "the first row's second picture";
+    EXPECT_EQ(std::vector<std::uint8_t>(sheet.pixel(left, top + row + 29),
+                                        sheet.pixel(left, top + row + 29) + 4),
+              std::vector<std::uint8_t>(night.pixel(0, 29), night.pixel(0, 29) + 4))
+        << "the second row's first picture";
+    EXPECT_EQ(inkIn(sheet, left + 2 * cell, top + row, 40, 30, 64), 0u)
+        << "a row with fewer pictures leaves the cell empty";
+
+    for (std::size_t c = 0; c < 3; ++c)
+        EXPECT_GT(inkIn(sheet, left + c * cell, 0, 40, 24, 64), 20u) << "column title " << c;
+    EXPECT_EQ(inkIn(sheet, 0, 0, 100, 24, 64), 0u) << "no title over the labels";
+    MapPicture rows[2];
+    for (std::size_t r = 0; r < 2; ++r) {
+        EXPECT_GT(inkIn(sheet, 0, top + r * row, 100, row, 64), 40u) << "row label " << r;
+        rows[r] = plain(100, row, 0);
+        for (std::size_t y = 0; y < row; ++y)
+            std::copy_n(sheet.pixel(0, top + r * row + y), 100 * 4, rows[r].pixel(0, y));
+    }
+    EXPECT_NE(rows[0].rgba, rows[1].rgba) << "each row says its own names";
+    EXPECT_EQ(labelledContactSheet({}, {{"Maps", "MKMapView", {&day}}}).width, 0u);
+    EXPECT_EQ(labelledContactSheet({"day"}, {}).width, 0u);
+}
+
+TEST(SyntheticMap, RoadWidthsOfTheLookAreDrawn) {
+    // A local street runs north-south at x = 0.12; across it, a wider road covers more pixels.
+    auto streetPixels = [](double width) {
+        MapPicture picture = drawSyntheticMap({dayPalette(), {width, 4.5, 7}});
+        std::size_t y = static_cast<std::size_t>(0.30 * static_cast<double>(picture.height));
+        std::string fill = hexFromRgb(dayPalette().localFill);
+        std::size_t count = 0;
+        for (std::size_t x = 0; x < picture.width / 5; ++x) {
+            const std::uint8_t* p = picture.pixel(x, y);
+            if (hexFromRgb({p[0] / 255.0, p[1] / 255.0, p[2] / 255.0}) == fill) ++count;
+        }
+        return count;
+    };
+    EXPECT_GE(streetPixels(6.5), streetPixels(2.5) + 3);
 }
 
 }  // namespace

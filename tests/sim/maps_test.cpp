@@ -10,6 +10,7 @@
 #include "platform/quartzcore/CAFilter.h"
 #include "platform/substrate/substrate.h"
 #include "sim/maps/catalogue.h"
+#include "sim/maps/drawing/synthetic_map.h"
 #include "sim/maps/map_classes.h"
 #include "sim/maps/toolkits/citymaps.h"
 #include "sim/maps/toolkits/gms_map_style.h"
@@ -283,6 +284,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) {
         return std::string(info.param.mapClass) + "_" + std::to_string(info.index);
     });
+
+TEST(MapLooks, EveryCataloguedMapDrawsItsDayInAStyleOfItsOwn) {
+    std::vector<std::pair<std::string_view, sim::maps::drawing::MapPicture>> days;
+    for (const sim::maps::MapClassEntry& entry : sim::maps::mapCatalogue()) {
+        Ref<objc::Object> map = instanceOf(entry);
+        std::optional<sim::maps::drawing::MapLook> look = sim::maps::lookOf(map);
+        ASSERT_TRUE(look) << entry.mapClass;
+        EXPECT_EQ(look->palette.name, "day") << entry.mapClass;
+        days.emplace_back(entry.mapClass, sim::maps::drawing::drawSyntheticMap(*look));
+        // Light enough that an inverted day map (the only dark look some apps get) is dark.
+        EXPECT_GT(sim::maps::drawing::meanLuminance(days.back().second), 0.75) << entry.mapClass;
+    }
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        for (std::size_t j = i + 1; j < days.size(); ++j) {
+            EXPECT_NE(days[i].second.rgba, days[j].second.rgba)
+                << days[i].first << " and " << days[j].first << " look alike by day";
+        }
+    }
+}
 
 TEST(MapClasses, RecordedAccessorsRecordEachCallAndKeepTheValue) {
     sim::maps::registerMapClasses(sim::maps::appMapClassNames());
