@@ -169,16 +169,17 @@ std::size_t inkIn(const MapPicture& picture, std::size_t left, std::size_t top, 
 }
 
 TEST(Text, IsDrawnWithARealFontInsideItsMeasuredBoxAndCutToTheWidthGiven) {
+    const TextRenderer text;
     TextStyle style{16, true, {1, 1, 1}};
-    TextSize size = measureText("Maps", style);
+    TextSize size = text.measure("Maps", style);
     ASSERT_GT(size.width, 20u) << "four glyphs of a 16-pixel font";
     ASSERT_GT(size.height, 12u);
-    EXPECT_GT(measureText("Maps and more maps", style).width, 3 * size.width);
-    EXPECT_LT(measureText("Maps", {16, false, {1, 1, 1}}).width, size.width)
+    EXPECT_GT(text.measure("Maps and more maps", style).width, 3 * size.width);
+    EXPECT_LT(text.measure("Maps", {16, false, {1, 1, 1}}).width, size.width)
         << "bold is wider than regular";
 
     MapPicture picture = plain(200, 60, 0);
-    ASSERT_TRUE(drawText(picture, "Maps", 10, 20, 180, style));
+    ASSERT_TRUE(text.draw(picture, "Maps", 10, 20, 180, style));
     std::size_t inside = inkIn(picture, 10, 20, size.width, size.height, 0);
     EXPECT_GT(inside, 40u) << "glyphs were drawn";
     EXPECT_EQ(inkIn(picture, 0, 0, 200, 60, 0), inside) << "nothing outside the text's box";
@@ -193,11 +194,11 @@ TEST(Text, IsDrawnWithARealFontInsideItsMeasuredBoxAndCutToTheWidthGiven) {
     EXPECT_TRUE(partial) << "edges are blended, not hand-made blocks";
 
     MapPicture cut = plain(400, 40, 0);
-    ASSERT_TRUE(drawText(cut, "AZVectorMapViewController and more", 0, 0, 60, style));
+    ASSERT_TRUE(text.draw(cut, "AZVectorMapViewController and more", 0, 0, 60, style));
     EXPECT_EQ(inkIn(cut, 61, 0, 339, 40, 0), 0u) << "cut at the width given";
     MapPicture clipped = plain(30, 10, 0);
-    EXPECT_TRUE(drawText(clipped, "clipped at the picture's edge", 20, 2, 500, style));
-    EXPECT_TRUE(drawText(clipped, "\xff\xfe not UTF-8", 0, 0, 30, style));
+    EXPECT_TRUE(text.draw(clipped, "clipped at the picture's edge", 20, 2, 500, style));
+    EXPECT_TRUE(text.draw(clipped, "\xff\xfe not UTF-8", 0, 0, 30, style));
 }
 
 TEST(LabelledContactSheet, HeaderAndRowLabelsSitBesideThePictures) {

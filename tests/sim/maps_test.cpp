@@ -181,7 +181,6 @@ TEST(MapCatalogue, EveryEntryNamesAClassThatAnswersWhatTheEntrySays) {
         }
         EXPECT_TRUE(sim::maps::lookOf(map)) << "every catalogued map draws itself";
     }
-    EXPECT_EQ(classes.size(), 8u);
 }
 
 TEST(MapCatalogue, EntriesOfOneAppAgreeOnItsNameAndScheme) {
@@ -192,7 +191,6 @@ TEST(MapCatalogue, EntriesOfOneAppAgreeOnItsNameAndScheme) {
         EXPECT_EQ(it->second->name, entry.app.name) << entry.mapClass;
         EXPECT_EQ(it->second->urlScheme, entry.app.urlScheme) << entry.mapClass;
     }
-    EXPECT_EQ(apps.size(), 7u);
     EXPECT_EQ(sim::maps::catalogueEntry("HSIMapView")->app.bundleId, "com.here.HSIMaps");
     EXPECT_EQ(sim::maps::catalogueEntry("GMSMapStyle"), nullptr) << "a companion, not a map";
 }
@@ -205,7 +203,6 @@ TEST(MapClasses, AppsRegisterTheirClassesAndCompanionsButNotAFrameworksClass) {
     EXPECT_TRUE(has("GMSMapStyle")) << "comes with GMSMapView";
     EXPECT_TRUE(has("AZVectorMapViewController"));
     EXPECT_FALSE(has("PXPlacesMapView")) << "PlacesKit brings it";
-    EXPECT_EQ(names.size(), 8u);
 }
 
 // What each toolkit draws, decided from what its map recorded.

@@ -35,17 +35,18 @@ MapPicture labelledContactSheet(const std::vector<std::string>& columnTitles,
     sheet.rgba.assign(sheet.width * sheet.height * 4, layout.background);
     for (std::size_t i = 3; i < sheet.rgba.size(); i += 4) sheet.rgba[i] = 255;
 
+    const TextRenderer text;
     for (std::size_t c = 0; c < columns; ++c) {
         std::size_t left = picturesLeft + c * (cellWidth + gap);
         std::size_t top = layout.headerHeight > 20 ? layout.headerHeight - 20 : 0;
-        drawText(sheet, columnTitles[c], left, top, cellWidth, kColumnTitle);
+        text.draw(sheet, columnTitles[c], left, top, cellWidth, kColumnTitle);
     }
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const SheetRow& row = rows[r];
         std::size_t top = picturesTop + r * (cellHeight + gap);
         std::size_t labelWidth = layout.labelWidth > gap ? layout.labelWidth - gap : 0;
-        drawText(sheet, row.title, gap, top, labelWidth, kRowTitle);
-        drawText(sheet, row.subtitle, gap, top + 22, labelWidth, kRowSubtitle);
+        text.draw(sheet, row.title, gap, top, labelWidth, kRowTitle);
+        text.draw(sheet, row.subtitle, gap, top + 22, labelWidth, kRowSubtitle);
         for (std::size_t c = 0; c < std::min(columns, row.pictures.size()); ++c) {
             const MapPicture* p = row.pictures[c];
             if (!p) continue;

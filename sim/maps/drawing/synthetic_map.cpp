@@ -144,10 +144,12 @@ void drawMap(Painter& paint, const MapLook& look) {
     for (double y : {0.10, 0.46, 0.88}) {
         paint.road({{0.0, y}, {1.0, y}}, widths.local, p.localFill, p.localStroke);
     }
-    paint.road({{0.0, 0.36}, {0.45, 0.40}, {1.0, 0.30}}, widths.arterial, p.arterialFill, p.arterialStroke);
-    paint.road({{0.64, 0.0}, {0.62, 0.52}, {0.70, 1.0}}, widths.arterial, p.arterialFill, p.arterialStroke);
-    paint.road({{0.0, 0.95}, {0.30, 0.62}, {0.55, 0.50}, {1.0, 0.05}}, widths.highway, p.highwayFill,
-               p.highwayStroke);
+    paint.road({{0.0, 0.36}, {0.45, 0.40}, {1.0, 0.30}}, widths.arterial, p.arterialFill,
+               p.arterialStroke);
+    paint.road({{0.64, 0.0}, {0.62, 0.52}, {0.70, 1.0}}, widths.arterial, p.arterialFill,
+               p.arterialStroke);
+    paint.road({{0.0, 0.95}, {0.30, 0.62}, {0.55, 0.50}, {1.0, 0.05}}, widths.highway,
+               p.highwayFill, p.highwayStroke);
 
     paint.colour(p.transit);
     for (double x = 0.02; x < 0.98; x += 0.06)

@@ -4,7 +4,6 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 
 namespace sim::maps::drawing {
@@ -17,15 +16,16 @@ struct SurfaceDeleter {
 struct ContextDeleter {
     void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
-struct LayoutDeleter {
-    void operator()(PangoLayout* l) const { g_object_unref(l); }
-};
 struct FontDeleter {
     void operator()(PangoFontDescription* f) const { pango_font_description_free(f); }
 };
+struct GObjectDeleter {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <class T>
+using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
 using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 using Context = std::unique_ptr<cairo_t, ContextDeleter>;
-using Layout = std::unique_ptr<PangoLayout, LayoutDeleter>;
 
 // Text surfaces are small; anything larger is a caller's mistake, not a label.
 constexpr int kMaxTextSide = 4096;
@@ -40,39 +40,6 @@ std::pair<Surface, Context> coverageSurface(int width, int height) {
     return {std::move(surface), std::move(context)};
 }
 
-Layout layoutOn(cairo_t* context, std::string_view text, const TextStyle& style, int maxWidth) {
-    Layout layout(pango_cairo_create_layout(context));
-    if (!layout) return nullptr;
-    std::unique_ptr<PangoFontDescription, FontDeleter> font(pango_font_description_new());
-    pango_font_description_set_family(font.get(), "DejaVu Sans");
-    pango_font_description_set_weight(font.get(),
-                                      style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_absolute_size(font.get(), style.pixelSize * PANGO_SCALE);
-    pango_layout_set_font_description(layout.get(), font.get());
-    if (maxWidth > 0) {
-        pango_layout_set_width(layout.get(), maxWidth * PANGO_SCALE);
-        pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
-    }
-    pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-    // pango wants valid UTF-8; a label from outside may not be.
-    std::unique_ptr<gchar, decltype(&g_free)> valid(
-        g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())), &g_free);
-    pango_layout_set_text(layout.get(), valid.get(), -1);
-    return layout;
-}
-
-// A one-pixel context, only to lay text out and measure it.
-TextSize measured(std::string_view text, const TextStyle& style, int maxWidth) {
-    auto [surface, context] = coverageSurface(1, 1);
-    if (!context) return {};
-    Layout layout = layoutOn(context.get(), text, style, maxWidth);
-    if (!layout) return {};
-    int width = 0, height = 0;
-    pango_layout_get_pixel_size(layout.get(), &width, &height);
-    return {static_cast<std::size_t>(std::max(width, 0)),
-            static_cast<std::size_t>(std::max(height, 0))};
-}
-
 std::uint8_t blend(std::uint8_t under, double over, unsigned coverage) {
     double a = coverage / 255.0;
     return static_cast<std::uint8_t>(under * (1 - a) + std::clamp(over, 0.0, 1.0) * 255 * a + 0.5);
@@ -80,36 +47,74 @@ std::uint8_t blend(std::uint8_t under, double over, unsigned coverage) {
 
 }  // namespace
 
-TextSize measureText(std::string_view text, const TextStyle& style) {
+struct TextRenderer::Fonts {
+    GObjectPtr<PangoFontMap> map{pango_cairo_font_map_new()};
+    GObjectPtr<PangoContext> context{map ? pango_font_map_create_context(map.get()) : nullptr};
+
+    GObjectPtr<PangoLayout> layout(std::string_view text, const TextStyle& style,
+                                   int maxWidth) const {
+        if (!context) return nullptr;
+        GObjectPtr<PangoLayout> layout(pango_layout_new(context.get()));
+        std::unique_ptr<PangoFontDescription, FontDeleter> font(pango_font_description_new());
+        pango_font_description_set_family(font.get(), "DejaVu Sans");
+        pango_font_description_set_weight(font.get(),
+                                          style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_absolute_size(font.get(), style.pixelSize * PANGO_SCALE);
+        pango_layout_set_font_description(layout.get(), font.get());
+        if (maxWidth > 0) {
+            pango_layout_set_width(layout.get(), maxWidth * PANGO_SCALE);
+            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        }
+        pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+        // pango wants valid UTF-8; a label from outside may not be.
+        std::unique_ptr<gchar, decltype(&g_free)> valid(
+            g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())), &g_free);
+        pango_layout_set_text(layout.get(), valid.get(), -1);
+        return layout;
+    }
+};
+
+TextRenderer::TextRenderer() : fonts_(std::make_unique<Fonts>()) {}
+TextRenderer::~TextRenderer() = default;
+
+TextSize TextRenderer::measure(std::string_view text, const TextStyle& style) const {
     if (text.empty()) return {};
-    return measured(text, style, 0);
+    GObjectPtr<PangoLayout> layout = fonts_->layout(text, style, 0);
+    if (!layout) return {};
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout.get(), &width, &height);
+    return {static_cast<std::size_t>(std::max(width, 0)),
+            static_cast<std::size_t>(std::max(height, 0))};
 }
 
-bool drawText(MapPicture& picture, std::string_view text, std::size_t left, std::size_t top,
-              std::size_t maxWidth, const TextStyle& style) {
+bool TextRenderer::draw(MapPicture& picture, std::string_view text, std::size_t left,
+                        std::size_t top, std::size_t maxWidth, const TextStyle& style) const {
     if (text.empty() || left >= picture.width || top >= picture.height) return true;
     int limit = static_cast<int>(std::min<std::size_t>(maxWidth, kMaxTextSide));
-    TextSize size = measured(text, style, limit);
-    if (size.width == 0 || size.height == 0) return false;
-    int width = static_cast<int>(std::min<std::size_t>(size.width, kMaxTextSide));
-    int height = static_cast<int>(std::min<std::size_t>(size.height, kMaxTextSide));
+    GObjectPtr<PangoLayout> layout = fonts_->layout(text, style, limit);
+    if (!layout) return false;
+    int measuredWidth = 0, measuredHeight = 0;
+    pango_layout_get_pixel_size(layout.get(), &measuredWidth, &measuredHeight);
+    int width = std::clamp(measuredWidth, 0, kMaxTextSide);
+    int height = std::clamp(measuredHeight, 0, kMaxTextSide);
+    if (width == 0 || height == 0) return false;
     auto [surface, context] = coverageSurface(width, height);
     if (!context) return false;
-    Layout layout = layoutOn(context.get(), text, style, limit);
-    if (!layout) return false;
+    pango_cairo_update_context(context.get(), fonts_->context.get());
+    pango_layout_context_changed(layout.get());
     cairo_set_source_rgba(context.get(), 0, 0, 0, 1);
     cairo_move_to(context.get(), 0, 0);
     pango_cairo_show_layout(context.get(), layout.get());
     cairo_surface_flush(surface.get());
 
     const unsigned char* coverage = cairo_image_surface_get_data(surface.get());
-    int stride = cairo_image_surface_get_stride(surface.get());
     if (!coverage) return false;
+    auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get()));
     std::size_t rows = std::min<std::size_t>(height, picture.height - top);
     std::size_t columns = std::min<std::size_t>(width, picture.width - left);
     for (std::size_t y = 0; y < rows; ++y) {
         for (std::size_t x = 0; x < columns; ++x) {
-            unsigned a = coverage[y * static_cast<std::size_t>(stride) + x];
+            unsigned a = coverage[y * stride + x];
             if (a == 0) continue;
             std::uint8_t* p = picture.pixel(left + x, top + y);
             p[0] = blend(p[0], style.colour.red, a);

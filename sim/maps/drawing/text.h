@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "sim/maps/drawing/map_palette.h"
@@ -17,18 +18,33 @@ struct TextStyle {
     Rgb colour{1, 1, 1};
 };
 
-// The size in pixels that `text` takes in the style (0 by 0 for no text, or when the font
-// stack cannot lay it out).
 struct TextSize {
     std::size_t width = 0;
     std::size_t height = 0;
 };
-TextSize measureText(std::string_view text, const TextStyle& style);
 
-// Draws one line of UTF-8 text (invalid sequences show as replacement marks) with its top
-// left corner at (left, top) pixels, clipped to the picture, and at most `maxWidth` pixels
-// wide (longer text is cut with an ellipsis). False when the font stack fails.
-bool drawText(MapPicture& picture, std::string_view text, std::size_t left, std::size_t top,
-              std::size_t maxWidth, const TextStyle& style);
+// A font stack of its own: its font map and the caches pango and fontconfig fill go with it,
+// so a process that draws text keeps nothing once it is done. One thread at a time.
+class TextRenderer {
+  public:
+    TextRenderer();
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // The size in pixels that `text` takes in the style (0 by 0 for no text, or when the font
+    // stack cannot lay it out).
+    TextSize measure(std::string_view text, const TextStyle& style) const;
+
+    // Draws one line of UTF-8 text (invalid sequences show as replacement marks) with its top
+    // left corner at (left, top) pixels, clipped to the picture, and at most `maxWidth` pixels
+    // wide (longer text is cut with an ellipsis). False when the font stack fails.
+    bool draw(MapPicture& picture, std::string_view text, std::size_t left, std::size_t top,
+              std::size_t maxWidth, const TextStyle& style) const;
+
+  private:
+    struct Fonts;
+    std::unique_ptr<Fonts> fonts_;
+};
 
 }  // namespace sim::maps::drawing
