@@ -4,6 +4,7 @@
 
 #include "sim/apps/protocol/command_parser.h"
 #include "sim/apps/protocol_session.h"
+#include "sim/maps/drawing/contact_sheet.h"
 #include "sim/maps/drawing/map_picture.h"
 #include "sim/maps/drawing/synthetic_map.h"
 #include "sim/maps/map_classes.h"
@@ -47,5 +48,32 @@ void BM_EncodeMapPicture(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EncodeMapPicture)->Unit(benchmark::kMillisecond);
+
+// The demo's contact sheet: eight rows of four 240x180 looks, a header and the rows' labels
+// drawn as text, then the whole sheet encoded as PNG.
+void BM_DrawContactSheet(benchmark::State& state) {
+    using namespace sim::maps::drawing;
+    MapPicture day = drawSyntheticMap({dayPalette()});
+    MapPicture night = drawSyntheticMap({nightPalette()});
+    std::vector<SheetRow> rows(
+        8, SheetRow{"GoogleMaps", "GMSTilesEntityProvider", {&day, &night, &day, &night}});
+    for (auto _ : state) {
+        MapPicture sheet = labelledContactSheet({"day", "night", "Noctis off", "Noctis on"}, rows);
+        benchmark::DoNotOptimize(sheet.rgba.data());
+    }
+}
+BENCHMARK(BM_DrawContactSheet)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeContactSheet(benchmark::State& state) {
+    using namespace sim::maps::drawing;
+    MapPicture day = drawSyntheticMap({dayPalette()});
+    std::vector<SheetRow> rows(8, SheetRow{"Maps", "MKMapView", {&day, &day, &day, &day}});
+    MapPicture sheet = labelledContactSheet({"day", "night", "Noctis off", "Noctis on"}, rows);
+    for (auto _ : state) {
+        auto png = encodePng(sheet);
+        benchmark::DoNotOptimize(png);
+    }
+}
+BENCHMARK(BM_EncodeContactSheet)->Unit(benchmark::kMillisecond);
 
 }  // namespace
