@@ -145,6 +145,7 @@ ChildProcess ChildProcess::spawn(const std::string& program,
     ChildProcess child;
     int in[2] = {-1, -1};
     int out[2] = {-1, -1};
+    int err[2] = {-1, -1};
     SpawnSetup setup;
     if (options.pipeStdin) {
         makePipe(in);
@@ -155,6 +156,10 @@ ChildProcess ChildProcess::spawn(const std::string& program,
         posix_spawn_file_actions_adddup2(&setup.actions, out[1], STDOUT_FILENO);
     } else if (options.quietStdout) {
         posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    if (options.pipeStderr) {
+        makePipe(err);
+        posix_spawn_file_actions_adddup2(&setup.actions, err[1], STDERR_FILENO);
     }
     // The child starts clean whatever this process blocks or ignores for its own wait loop.
     sigset_t none;
@@ -197,8 +202,10 @@ ChildProcess ChildProcess::spawn(const std::string& program,
     }
     closeFd(in[0]);
     closeFd(out[1]);
+    closeFd(err[1]);
     child.stdin_ = in[1];
     child.stdout_ = out[0];
+    child.stderr_ = err[0];
     if (error != 0) {
         child.pid_ = -1;
         fail(error, "cannot start " + program);
@@ -218,6 +225,7 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
         leadsGroup_ = other.leadsGroup_;
         stdin_ = std::exchange(other.stdin_, -1);
         stdout_ = std::exchange(other.stdout_, -1);
+        stderr_ = std::exchange(other.stderr_, -1);
         pending_ = std::move(other.pending_);
         status_ = std::exchange(other.status_, std::nullopt);
     }
@@ -231,6 +239,7 @@ ChildProcess::~ChildProcess() {
 void ChildProcess::release() noexcept {
     closeFd(stdin_);
     closeFd(stdout_);
+    closeFd(stderr_);
     if (pid_ > 0 && !status_) {
         ::kill(pid_, SIGKILL);
         int status = 0;
@@ -282,6 +291,45 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds time
 
 void ChildProcess::closeStdin() {
     closeFd(stdin_);
+}
+
+CapturedOutput ChildProcess::readToEnd(std::size_t limit) {
+    CapturedOutput captured;
+    struct Stream {
+        int& fd;
+        std::string& text;
+    };
+    Stream streams[] = {{stdout_, captured.standardOutput}, {stderr_, captured.standardError}};
+    char buffer[65536];
+    // Both pipes are drained together, so a child that fills one while the other is read
+    // never blocks.
+    while (stdout_ >= 0 || stderr_ >= 0) {
+        pollfd fds[2] = {{stdout_, POLLIN, 0}, {stderr_, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            fail(errno, "poll");
+        }
+        for (int i = 0; i < 2; ++i) {
+            Stream& stream = streams[i];
+            if (stream.fd < 0 || fds[i].revents == 0) continue;
+            ssize_t n = ::read(stream.fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                closeFd(stream.fd);
+                continue;
+            }
+            std::size_t room = limit - stream.text.size();
+            if (static_cast<std::size_t>(n) > room) {
+                stream.text.append(buffer, room);
+                captured.truncated = true;
+                closeFd(stdout_);
+                closeFd(stderr_);
+                break;
+            }
+            stream.text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    return captured;
 }
 
 void ChildProcess::signal(int signal, bool wholeGroup) {

@@ -16,6 +16,7 @@ struct SpawnOptions {
     bool pipeStdin = false;   // else inherited
     bool pipeStdout = false;  // else inherited, or /dev/null with quietStdout
     bool quietStdout = false;
+    bool pipeStderr = false;       // else inherited
     bool newProcessGroup = false;  // the child leads a group of its own (pgid = its pid)
     // The child is killed (SIGKILL) when this process ends, however it ends, kill -9 included:
     // the kernel's parent-death signal, set in the child before it runs the program. Should
@@ -25,6 +26,13 @@ struct SpawnOptions {
     bool endsWithParent = false;
     // The child's whole environment, as "NAME=value" entries; none: this process's.
     std::optional<std::vector<std::string>> environment;
+};
+
+// What a child wrote until it closed its output (readToEnd).
+struct CapturedOutput {
+    std::string standardOutput;
+    std::string standardError;
+    bool truncated = false;  // the child wrote more than the limit; the rest was not read
 };
 
 // How a child ended.
@@ -60,6 +68,9 @@ class ChildProcess {
     // the output or when no whole line came within `timeout`.
     std::optional<std::string> readLine(std::chrono::milliseconds timeout);
     void closeStdin();
+    // Everything the child writes on its piped standard output and error until it closes
+    // both, at most `limit` bytes of each (then it stops reading and says so).
+    CapturedOutput readToEnd(std::size_t limit);
 
     // Sends a signal to the child (or to its group, when it leads one); harmless once reaped.
     void signal(int signal, bool wholeGroup = false);
@@ -79,6 +90,7 @@ class ChildProcess {
     bool leadsGroup_ = false;
     int stdin_ = -1;
     int stdout_ = -1;
+    int stderr_ = -1;
     std::string pending_;  // output read but not yet returned as a line
     std::optional<ExitStatus> status_;
 };

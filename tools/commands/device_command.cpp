@@ -1,4 +1,4 @@
-// duskveil device init: lay out a device root and print what it holds.
+// duskveil device: lay out a device root and print what it holds; install apps and packages.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +7,7 @@
 #include "platform/device/device_root.h"
 #include "sim/device/device_layout.h"
 #include "sim/device/noctis_preferences.h"
+#include "sim/device/packages/package_installer.h"
 #include "sim/device/simulated_apps.h"
 #include "tools/commands/command.h"
 
@@ -36,9 +37,8 @@ void initCommand() {
     std::filesystem::path root = device::root();
     try {
         sim::initDevice(root);
-    } catch (const std::filesystem::filesystem_error& e) {
-        throw CommandError("cannot lay out the device at " + root.string() + ": " +
-                           e.code().message());
+    } catch (const std::exception& e) {
+        throw CommandError("cannot lay out the device at " + root.string() + ": " + e.what());
     }
     std::printf("device root %s\n", root.c_str());
     printTree(root);
@@ -83,6 +83,21 @@ void noctisCommand(const std::string& state) {
     }
 }
 
+void installPackageCommand(const std::string& file) {
+    sim::packages::PackageReport report = sim::packages::installPackage(device::root(), file);
+    if (!report.ok()) throw CommandError("cannot install " + file + ": " + report.error);
+    std::printf("%s %s %s (%zu paths) into %s\n", report.reinstalled ? "reinstalled" : "installed",
+                report.package.c_str(), report.version.c_str(), report.paths,
+                device::root().c_str());
+}
+
+void removePackageCommand(const std::string& name) {
+    sim::packages::PackageReport report = sim::packages::removePackage(device::root(), name);
+    if (!report.ok()) throw CommandError("cannot remove " + name + ": " + report.error);
+    std::printf("removed %s %s from %s\n", report.package.c_str(), report.version.c_str(),
+                device::root().c_str());
+}
+
 }  // namespace
 
 void addDeviceCommand(CLI::App& app) {
@@ -114,6 +129,23 @@ void addDeviceCommand(CLI::App& app) {
         ->required()
         ->check(CLI::IsMember({"on", "off", "absent"}));
     noctis->callback([noctisState] { noctisCommand(*noctisState); });
+
+    auto packageFile = std::make_shared<std::string>();
+    CLI::App* installPackage = device->add_subcommand(
+        "install-package", "Install a .deb package into the device, as the device's dpkg does");
+    addRootOption(*installPackage);
+    installPackage->add_option("file", *packageFile, "The package file, e.g. NAME_VERSION_ARCH.deb")
+        ->required();
+    installPackage->callback([packageFile] { installPackageCommand(*packageFile); });
+
+    auto packageName = std::make_shared<std::string>();
+    CLI::App* removePackage = device->add_subcommand(
+        "remove-package", "Remove an installed package and its files from the device");
+    addRootOption(*removePackage);
+    removePackage
+        ->add_option("name", *packageName, "The package's name, e.g. com.kestrane.duskveil")
+        ->required();
+    removePackage->callback([packageName] { removePackageCommand(*packageName); });
 }
 
 }  // namespace tools

@@ -1,0 +1,86 @@
+#include "sim/device/packages/member_paths.h"
+
+#include <vector>
+
+namespace sim::packages {
+
+namespace {
+
+std::vector<std::string_view> components(std::string_view path) {
+    std::vector<std::string_view> parts;
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        if (!part.empty()) parts.push_back(part);
+        path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::optional<std::string> memberDevicePath(std::string_view stored, std::string& why) {
+    if (stored.empty()) {
+        why = "a member has no name";
+        return std::nullopt;
+    }
+    if (stored.front() == '/') {
+        why = "member " + std::string(stored) + " has an absolute path";
+        return std::nullopt;
+    }
+    std::string device;
+    for (std::string_view part : components(stored)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            why = "member " + std::string(stored) + " climbs out with ..";
+            return std::nullopt;
+        }
+        device += "/";
+        device += part;
+    }
+    return device.empty() ? "/" : device;
+}
+
+std::optional<std::string> linkTargetWithinRoot(std::string_view linkDevicePath,
+                                                std::string_view target, std::string& why) {
+    if (target.empty()) {
+        why = "link " + std::string(linkDevicePath) + " has no target";
+        return std::nullopt;
+    }
+    // The link's folder, then the target resolved from it (or from the top when absolute),
+    // never above the device's top folder.
+    std::vector<std::string_view> folder = components(linkDevicePath);
+    if (!folder.empty()) folder.pop_back();
+    std::vector<std::string_view> resolved =
+        target.front() == '/' ? std::vector<std::string_view>{} : folder;
+    for (std::string_view part : components(target)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (resolved.empty()) {
+                why = "link " + std::string(linkDevicePath) + " points outside the device (" +
+                      std::string(target) + ")";
+                return std::nullopt;
+            }
+            resolved.pop_back();
+            continue;
+        }
+        resolved.push_back(part);
+    }
+    // Written in its plain form: climb from the link's folder (real folders, checked) as far
+    // as needed, then down. A ".." after a link inside the target could otherwise climb
+    // above the root, where the kernel and this reading part ways.
+    std::size_t common = 0;
+    while (common < folder.size() && common < resolved.size() && folder[common] == resolved[common])
+        ++common;
+    std::string relative;
+    for (std::size_t i = common; i < folder.size(); ++i) relative += "../";
+    for (std::size_t i = common; i < resolved.size(); ++i) {
+        relative += resolved[i];
+        relative += "/";
+    }
+    if (relative.empty()) return std::string(".");
+    relative.pop_back();
+    return relative;
+}
+
+}  // namespace sim::packages

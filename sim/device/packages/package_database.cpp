@@ -1,0 +1,152 @@
+#include "sim/device/packages/package_database.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "sim/device/packages/package_error.h"
+#include "support/atomic_write.h"
+
+namespace sim::packages {
+
+namespace {
+
+std::optional<std::string> readWhole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return text.str();
+}
+
+void writeAtomically(const std::filesystem::path& file, const std::string& text) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) throw PackageError("cannot make " + file.parent_path().string() + ": " + ec.message());
+    if (auto failure = support::writeFileAtomically(file, text))
+        throw PackageError("cannot write the device's package database: " + failure->message);
+}
+
+}  // namespace
+
+std::filesystem::path PackageDatabase::host(std::string_view devicePath) const {
+    return root_ / std::string(devicePath.substr(1));
+}
+
+PackageDatabase PackageDatabase::load(const std::filesystem::path& root) {
+    PackageDatabase database;
+    database.root_ = root;
+    std::filesystem::path status = database.host(kStatusFile);
+    std::error_code ec;
+    if (!std::filesystem::exists(status, ec)) return database;
+    std::optional<std::string> text = readWhole(status);
+    if (!text) throw PackageError("cannot read the device's package database " + status.string());
+    try {
+        database.packages_ = parseParagraphs(*text);
+    } catch (const PackageError& e) {
+        throw PackageError("the device's package database " + status.string() +
+                           " is damaged: " + e.what());
+    }
+    for (const Paragraph& paragraph : database.packages_) {
+        std::optional<std::string> name = paragraph.get("Package");
+        if (!name || !isPackageName(*name))
+            throw PackageError("the device's package database " + status.string() +
+                               " holds a paragraph without a valid Package field");
+        for (const std::string& path : database.fileList(*name))
+            database.owners_[path].push_back(*name);
+    }
+    return database;
+}
+
+const Paragraph* PackageDatabase::find(std::string_view package) const {
+    for (const Paragraph& paragraph : packages_) {
+        if (paragraph.get("Package") == package) return &paragraph;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> PackageDatabase::installedNames() const {
+    std::vector<std::string> names;
+    for (const Paragraph& paragraph : packages_) names.push_back(*paragraph.get("Package"));
+    return names;
+}
+
+bool PackageDatabase::satisfies(const Relation& relation, std::string_view except) const {
+    for (const Paragraph& paragraph : packages_) {
+        std::string name = *paragraph.get("Package");
+        if (name == except) continue;
+        if (name == relation.package && relation.satisfiedBy(paragraph.get("Version").value_or("")))
+            return true;
+        // An unversioned Provides satisfies only an unversioned relation, as in dpkg.
+        if (!relation.op.empty()) continue;
+        std::optional<std::string> provides = paragraph.get("Provides");
+        if (!provides) continue;
+        try {
+            for (const Alternatives& clause : parseRelations(*provides)) {
+                for (const Relation& provided : clause) {
+                    if (provided.package == relation.package) return true;
+                }
+            }
+        } catch (const PackageError&) {
+            // A Provides that does not parse provides nothing.
+        }
+    }
+    return false;
+}
+
+void PackageDatabase::put(Paragraph paragraph) {
+    std::string name = *paragraph.get("Package");
+    for (Paragraph& existing : packages_) {
+        if (existing.get("Package") == name) {
+            existing = std::move(paragraph);
+            return;
+        }
+    }
+    packages_.push_back(std::move(paragraph));
+}
+
+void PackageDatabase::erase(std::string_view package) {
+    std::erase_if(packages_, [&](const Paragraph& p) { return p.get("Package") == package; });
+}
+
+std::vector<std::string> PackageDatabase::fileList(std::string_view package) const {
+    std::vector<std::string> paths;
+    std::optional<std::string> text =
+        readWhole(host(std::string(kInfoFolder) + "/" + std::string(package) + ".list"));
+    if (!text) return paths;
+    std::istringstream lines(*text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] == '/') paths.push_back(line);
+    }
+    return paths;
+}
+
+std::optional<std::string> PackageDatabase::ownerOf(std::string_view devicePath,
+                                                    std::string_view except) const {
+    auto it = owners_.find(devicePath);
+    if (it == owners_.end()) return std::nullopt;
+    for (const std::string& owner : it->second) {
+        if (owner != except && find(owner)) return owner;
+    }
+    return std::nullopt;
+}
+
+void PackageDatabase::saveFileList(std::string_view package,
+                                   const std::vector<std::string>& paths) const {
+    std::string text;
+    for (const std::string& path : paths) text += path + "\n";
+    writeAtomically(host(std::string(kInfoFolder) + "/" + std::string(package) + ".list"), text);
+}
+
+void PackageDatabase::removeFileList(std::string_view package) const {
+    std::error_code ec;
+    std::filesystem::remove(host(std::string(kInfoFolder) + "/" + std::string(package) + ".list"),
+                            ec);
+}
+
+void PackageDatabase::saveStatus() const {
+    writeAtomically(host(kStatusFile), formatParagraphs(packages_));
+}
+
+}  // namespace sim::packages

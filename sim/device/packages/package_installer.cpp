@@ -1,0 +1,464 @@
+#include "sim/device/packages/package_installer.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "sim/device/packages/deb_file.h"
+#include "sim/device/packages/member_paths.h"
+#include "sim/device/packages/package_database.h"
+#include "sim/device/packages/package_error.h"
+
+namespace sim::packages {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the device file system holds at a path, without following a link there.
+enum class Existing { Nothing, Folder, Link, Other };
+
+Existing existing(const fs::path& host) {
+    struct stat st {};
+    if (::lstat(host.c_str(), &st) != 0) return Existing::Nothing;
+    if (S_ISLNK(st.st_mode)) return Existing::Link;
+    if (S_ISDIR(st.st_mode)) return Existing::Folder;
+    return Existing::Other;
+}
+
+std::string parentOf(const std::string& devicePath) {
+    std::size_t slash = devicePath.rfind('/');
+    return slash == 0 ? "/" : devicePath.substr(0, slash);
+}
+
+// A device root has its package database folder from `device init` on; a folder without one
+// is no device, and nothing is made there.
+void requireDevice(const fs::path& root) {
+    if (existing(root / "var/lib/dpkg") != Existing::Folder)
+        throw PackageError(
+            root.string() +
+            " holds no device (no package database); lay one out with `duskveil device init`");
+}
+
+// Holds dpkg's lock of the device's database while a package is installed or removed, so two
+// commands on one device never interleave.
+class DatabaseLock {
+  public:
+    explicit DatabaseLock(const fs::path& root) {
+        fs::path folder = root / "var/lib/dpkg";
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        fd_ = ::open((folder / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640);
+        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
+            throw PackageError("cannot lock the device's package database in " + folder.string() +
+                               ": " + std::strerror(errno));
+    }
+    DatabaseLock(const DatabaseLock&) = delete;
+    DatabaseLock& operator=(const DatabaseLock&) = delete;
+    ~DatabaseLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+// One path the package puts on the device, in the order it is created.
+struct Step {
+    std::string devicePath;
+    MemberType type = MemberType::Directory;
+    unsigned mode = 0755;
+    const std::string* content = nullptr;
+    std::string linkTarget;
+    bool create = true;  // false for a folder the device already has
+};
+
+class Plan {
+  public:
+    Plan(const fs::path& root, const PackageDatabase& database, std::string package)
+        : root_(root), database_(database), package_(std::move(package)) {}
+
+    void add(const TarMember& member) {
+        std::string why;
+        std::optional<std::string> devicePath = memberDevicePath(member.path, why);
+        if (!devicePath) throw PackageError(why);
+        if (*devicePath == "/") return;  // the archive's top folder: the device root itself
+        if (member.type == MemberType::HardLink)
+            throw PackageError("member " + *devicePath +
+                               " is a hard link, which this device does not take");
+        if (planned_.count(*devicePath)) {
+            // dpkg-deb writes a folder once; anything else named twice is not a sound package.
+            if (member.type == MemberType::Directory &&
+                planned_[*devicePath] == MemberType::Directory)
+                return;
+            throw PackageError("member " + *devicePath + " appears twice");
+        }
+        addFolders(parentOf(*devicePath));
+
+        Step step;
+        step.devicePath = *devicePath;
+        step.type = member.type;
+        // Permission bits only: a package gets no set-user-id program onto the device.
+        step.mode = member.mode & 0777;
+        Existing there = existing(host(*devicePath));
+        switch (member.type) {
+            case MemberType::Directory:
+                if (there == Existing::Link || there == Existing::Other)
+                    throw PackageError("folder " + *devicePath + " is " +
+                                       (there == Existing::Link ? "a link" : "a file") +
+                                       " on the device");
+                step.create = there == Existing::Nothing;
+                if (step.mode == 0) step.mode = 0755;
+                break;
+            case MemberType::Symlink: {
+                std::optional<std::string> target =
+                    linkTargetWithinRoot(*devicePath, member.linkTarget, why);
+                if (!target) throw PackageError(why);
+                step.linkTarget = *target;
+                [[fallthrough]];
+            }
+            case MemberType::File:
+                if (there == Existing::Folder)
+                    throw PackageError(*devicePath + " is a folder on the device");
+                if (auto owner = database_.ownerOf(*devicePath, package_))
+                    throw PackageError("trying to overwrite '" + *devicePath +
+                                       "', which is also in package " + *owner);
+                step.content = &member.content;
+                if (step.mode == 0) step.mode = 0644;
+                break;
+            case MemberType::HardLink:
+                break;
+        }
+        planned_[*devicePath] = member.type;
+        steps_.push_back(std::move(step));
+    }
+
+    const std::vector<Step>& steps() const { return steps_; }
+    bool lists(const std::string& devicePath) const { return planned_.count(devicePath) != 0; }
+
+  private:
+    fs::path host(const std::string& devicePath) const { return root_ / devicePath.substr(1); }
+
+    // Every folder on the way to a member must be a real folder: one the package makes or one
+    // the device has; never a link (the package's own or the device's), never a file.
+    void addFolders(const std::string& folder) {
+        if (folder == "/") return;
+        auto it = planned_.find(folder);
+        if (it != planned_.end()) {
+            if (it->second == MemberType::Directory) return;
+            throw PackageError("a member passes through " + folder + ", which the package makes " +
+                               (it->second == MemberType::Symlink ? "a link" : "a file"));
+        }
+        addFolders(parentOf(folder));
+        Existing there = existing(host(folder));
+        if (there == Existing::Link)
+            throw PackageError("a member passes through " + folder + ", a link on the device");
+        if (there == Existing::Other)
+            throw PackageError("a member passes through " + folder + ", a file on the device");
+        Step step;
+        step.devicePath = folder;
+        step.create = there == Existing::Nothing;
+        planned_[folder] = MemberType::Directory;
+        steps_.push_back(std::move(step));
+    }
+
+    const fs::path& root_;
+    const PackageDatabase& database_;
+    std::string package_;
+    std::map<std::string, MemberType> planned_;
+    std::vector<Step> steps_;
+};
+
+void writeAll(int fd, const std::string& bytes, const fs::path& file) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            throw PackageError("cannot write " + file.string() + ": " + std::strerror(errno));
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+// Puts the plan on the device: folders first as they come, every file and link beside its
+// place as NAME.dpkg-new, and only when all of them are written, each renamed into place.
+// A failure before the renames takes back everything this call made.
+void apply(const fs::path& root, const std::vector<Step>& steps) {
+    std::vector<fs::path> madeFolders;
+    std::vector<std::pair<fs::path, fs::path>> staged;  // written beside, final place
+    auto takeBack = [&] {
+        for (const auto& [written, place] : staged) ::unlink(written.c_str());
+        for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) ::rmdir(it->c_str());
+    };
+    try {
+        for (const Step& step : steps) {
+            fs::path place = root / step.devicePath.substr(1);
+            if (step.type == MemberType::Directory) {
+                if (!step.create) continue;
+                if (::mkdir(place.c_str(), 0700) != 0)
+                    throw PackageError("cannot make " + place.string() + ": " +
+                                       std::strerror(errno));
+                madeFolders.push_back(place);
+                ::chmod(place.c_str(), step.mode);
+                continue;
+            }
+            fs::path written = place;
+            written += ".dpkg-new";
+            ::unlink(written.c_str());  // a leftover of an interrupted install
+            if (step.type == MemberType::Symlink) {
+                if (::symlink(step.linkTarget.c_str(), written.c_str()) != 0)
+                    throw PackageError("cannot make the link " + place.string() + ": " +
+                                       std::strerror(errno));
+                staged.emplace_back(written, place);
+                continue;
+            }
+            int fd =
+                ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0)
+                throw PackageError("cannot write " + place.string() + ": " + std::strerror(errno));
+            staged.emplace_back(written, place);
+            try {
+                writeAll(fd, *step.content, place);
+                if (::fchmod(fd, step.mode) != 0 || ::close(fd) != 0) {
+                    fd = -1;
+                    throw PackageError("cannot write " + place.string() + ": " +
+                                       std::strerror(errno));
+                }
+            } catch (...) {
+                if (fd >= 0) ::close(fd);
+                throw;
+            }
+        }
+    } catch (...) {
+        takeBack();
+        throw;
+    }
+    for (const auto& [written, place] : staged) {
+        if (::rename(written.c_str(), place.c_str()) != 0)
+            throw PackageError("cannot put " + place.string() +
+                               " in place: " + std::strerror(errno));
+    }
+}
+
+// Whether a listed path can be touched: no "..", no link on the way (the list is a file in the
+// root, and a damaged one must not lead a removal outside it).
+bool safeToTouch(const fs::path& root, const std::string& devicePath) {
+    std::string why;
+    if (devicePath.size() < 2 || !memberDevicePath(devicePath.substr(1), why)) return false;
+    for (std::string folder = parentOf(devicePath); folder != "/"; folder = parentOf(folder)) {
+        if (existing(root / folder.substr(1)) != Existing::Folder) return false;
+    }
+    return true;
+}
+
+// Removes listed paths that no other package lists, deepest first; folders only when empty.
+void removeListed(const fs::path& root, const PackageDatabase& database, const std::string& package,
+                  std::vector<std::string> paths) {
+    std::sort(paths.begin(), paths.end(), std::greater<>());
+    for (const std::string& devicePath : paths) {
+        if (devicePath == "/." || !safeToTouch(root, devicePath)) continue;
+        if (database.ownerOf(devicePath, package)) continue;
+        fs::path place = root / devicePath.substr(1);
+        if (existing(place) == Existing::Folder) {
+            ::rmdir(place.c_str());  // a folder that still holds something stays
+        } else {
+            ::unlink(place.c_str());
+        }
+    }
+}
+
+void checkControl(const Paragraph& control, const std::vector<std::string>& controlMembers,
+                  std::string& package, std::string& version) {
+    package = control.get("Package").value_or("");
+    if (!isPackageName(package))
+        throw PackageError("the control file names no valid package ('" + package + "')");
+    version = control.get("Version").value_or("");
+    if (!isVersion(version))
+        throw PackageError("package " + package + " has no valid version ('" + version + "')");
+    std::string architecture = control.get("Architecture").value_or("");
+    if (architecture != deviceArchitecture() && architecture != "all")
+        throw PackageError("package " + package + " is for architecture '" + architecture +
+                           "'; this device takes " + std::string(deviceArchitecture()));
+    for (const char* script : {"preinst", "postinst", "prerm", "postrm", "config"}) {
+        if (std::find(controlMembers.begin(), controlMembers.end(), script) != controlMembers.end())
+            throw PackageError("package " + package + " has a " + script +
+                               " script; this device runs no program of a package");
+    }
+}
+
+void checkRelations(const Paragraph& control, const PackageDatabase& database,
+                    const std::string& package) {
+    for (const char* field : {"Pre-Depends", "Depends"}) {
+        std::vector<Alternatives> clauses;
+        try {
+            clauses = parseRelations(control.get(field).value_or(""));
+        } catch (const PackageError& e) {
+            throw PackageError("package " + package + ": " + field + ": " + e.what());
+        }
+        for (const Alternatives& clause : clauses) {
+            bool met = std::any_of(clause.begin(), clause.end(), [&](const Relation& r) {
+                return database.satisfies(r, package);
+            });
+            if (met) continue;
+            std::string wanted;
+            for (const Relation& r : clause) wanted += (wanted.empty() ? "" : " | ") + r.describe();
+            throw PackageError("dependency problems: " + package + " depends on " + wanted +
+                               ", which the device does not have");
+        }
+    }
+    std::vector<Alternatives> conflicts;
+    try {
+        conflicts = parseRelations(control.get("Conflicts").value_or(""));
+    } catch (const PackageError& e) {
+        throw PackageError("package " + package + ": Conflicts: " + e.what());
+    }
+    for (const Alternatives& clause : conflicts) {
+        for (const Relation& r : clause) {
+            if (database.satisfies(r, package))
+                throw PackageError("package " + package + " conflicts with " + r.describe() +
+                                   ", which the device has");
+        }
+    }
+}
+
+Paragraph statusParagraph(const Paragraph& control, const std::string& package) {
+    Paragraph status;
+    status.set("Package", package);
+    status.set("Status", "install ok installed");
+    for (const auto& [name, value] : control.fields()) {
+        if (name != "Package" && name != "Status") status.set(name, value);
+    }
+    return status;
+}
+
+}  // namespace
+
+std::string_view deviceArchitecture() {
+    return DUSKVEIL_DEVICE_ARCHITECTURE;
+}
+
+PackageReport installPackage(const fs::path& root, const fs::path& debFile) {
+    PackageReport report;
+    try {
+        DebFile deb = readDebFile(debFile);
+        checkControl(deb.control, deb.controlMembers, report.package, report.version);
+        requireDevice(root);
+        DatabaseLock lock(root);
+        PackageDatabase database = PackageDatabase::load(root);
+        checkRelations(deb.control, database, report.package);
+        report.reinstalled = database.find(report.package) != nullptr;
+
+        Plan plan(root, database, report.package);
+        for (const TarMember& member : deb.data) plan.add(member);
+        apply(root, plan.steps());
+
+        std::vector<std::string> listed = {"/."};
+        for (const Step& step : plan.steps()) listed.push_back(step.devicePath);
+        std::vector<std::string> dropped;
+        for (const std::string& old : database.fileList(report.package)) {
+            if (old != "/." && !plan.lists(old)) dropped.push_back(old);
+        }
+        removeListed(root, database, report.package, dropped);
+        database.put(statusParagraph(deb.control, report.package));
+        database.saveFileList(report.package, listed);
+        database.saveStatus();
+        report.paths = listed.size() - 1;
+    } catch (const PackageError& e) {
+        report.error = e.what();
+    }
+    return report;
+}
+
+PackageReport removePackage(const fs::path& root, std::string_view name) {
+    PackageReport report;
+    report.package = std::string(name);
+    try {
+        requireDevice(root);
+        DatabaseLock lock(root);
+        PackageDatabase database = PackageDatabase::load(root);
+        const Paragraph* installed = database.find(name);
+        if (!installed) throw PackageError("package " + report.package + " is not installed");
+        report.version = installed->get("Version").value_or("");
+        for (const std::string& other : database.installedNames()) {
+            if (other == name) continue;
+            const Paragraph* paragraph = database.find(other);
+            for (const char* field : {"Pre-Depends", "Depends"}) {
+                std::vector<Alternatives> clauses;
+                try {
+                    clauses = parseRelations(paragraph->get(field).value_or(""));
+                } catch (const PackageError&) {
+                    continue;  // an installed record that does not parse depends on nothing
+                }
+                for (const Alternatives& clause : clauses) {
+                    bool metNow = std::any_of(clause.begin(), clause.end(), [&](const Relation& r) {
+                        return database.satisfies(r);
+                    });
+                    bool metAfter =
+                        std::any_of(clause.begin(), clause.end(),
+                                    [&](const Relation& r) { return database.satisfies(r, name); });
+                    if (metNow && !metAfter)
+                        throw PackageError("dependency problems prevent removal of " +
+                                           report.package + ": " + other + " depends on it");
+                }
+            }
+        }
+        std::vector<std::string> listed = database.fileList(name);
+        report.paths = listed.empty() ? 0 : listed.size() - 1;
+        removeListed(root, database, report.package, listed);
+        database.erase(name);
+        database.removeFileList(name);
+        database.saveStatus();
+    } catch (const PackageError& e) {
+        report.error = e.what();
+    }
+    return report;
+}
+
+void recordBasePackages(const fs::path& root) {
+    struct Base {
+        const char* name;
+        const char* version;
+        const char* description;
+        std::vector<std::string> folders;  // theirs, so removing a tweak leaves them in place
+    };
+    static const Base kBase[] = {
+        {"mobilesubstrate",
+         "0.9.7113",
+         "The substrate loader of the simulated device",
+         {"/Library", "/Library/MobileSubstrate", "/Library/MobileSubstrate/DynamicLibraries"}},
+        {"preferenceloader",
+         "2.2.6",
+         "Settings entries of the simulated device's tweaks",
+         {"/Library", "/Library/PreferenceBundles", "/Library/PreferenceLoader",
+          "/Library/PreferenceLoader/Preferences"}},
+    };
+    DatabaseLock lock(root);
+    PackageDatabase database = PackageDatabase::load(root);
+    bool changed = false;
+    for (const Base& base : kBase) {
+        if (database.find(base.name)) continue;
+        Paragraph paragraph;
+        paragraph.set("Package", base.name);
+        paragraph.set("Status", "install ok installed");
+        paragraph.set("Priority", "required");
+        paragraph.set("Architecture", std::string(deviceArchitecture()));
+        paragraph.set("Version", base.version);
+        paragraph.set("Description", base.description);
+        database.put(std::move(paragraph));
+        std::vector<std::string> listed = {"/."};
+        listed.insert(listed.end(), base.folders.begin(), base.folders.end());
+        database.saveFileList(base.name, listed);
+        changed = true;
+    }
+    if (changed) database.saveStatus();
+}
+
+}  // namespace sim::packages
