@@ -3,8 +3,10 @@ BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
-.PHONY: all setup configure build test demo bench test-asan test-tsan fuzz clean
+.PHONY: all setup configure build test demo bench install package test-asan test-tsan fuzz clean
 
 all: build
 
@@ -28,6 +30,17 @@ demo: build
 bench: build
 	$(BUILD)/bench/duskveil_bench
 
+# The command line, its libraries, the device's files and the product's package, the man page
+# and the bash and zsh completion, under $(DESTDIR)$(PREFIX).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The tweak as it ships: a .deb built with dpkg-deb, copied to packages/.
+package: build
+	mkdir -p packages
+	cp $(BUILD)/lib/duskveil/packages/*.deb packages/
+	@ls -1 packages/*.deb
+
 # Sanitizer builds live in their own folders so they never mix with the normal build.
 test-asan: setup
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDUSKVEIL_SANITIZE=address
@@ -46,4 +59,4 @@ fuzz: setup
 	bash scripts/run-fuzzers.sh build-fuzz
 
 clean:
-	rm -rf $(BUILD) build-asan build-tsan build-fuzz
+	rm -rf $(BUILD) build-asan build-tsan build-fuzz packages

@@ -9,6 +9,7 @@
 #include "platform/foundation/NSNumber.h"
 #include "sim/device/child_process.h"
 #include "sim/device/noctis_preferences.h"
+#include "tests/sim/packages/test_deb.h"
 #include "tests/sim/temp_root.h"
 
 namespace {
@@ -67,6 +68,41 @@ TEST(DeviceCommand, NoctisWritesAndRemovesTheOutsideTweaksFile) {
     EXPECT_EQ(darkMode(), "absent");
     EXPECT_NE(duskveil({"device", "noctis", "maybe"}).status, 0);
     EXPECT_EQ(darkMode(), "absent");
+}
+
+TEST(DeviceCommand, InstallPackageAndRemovePackageAsAUserRunsThem) {
+    sim::testing::TempRoot root;
+    sim::testing::TestPackage package;
+    package.data = {sim::testing::file("./Library/Tool/tool.plist", "<plist/>")};
+    std::filesystem::path deb = package.write(root.path() / "tool.deb");
+
+    CommandRun first = duskveil({"device", "install-package", deb.string()});
+    EXPECT_EQ(first.status, 0) << first.output;
+    EXPECT_NE(first.output.find("installed com.example.tool 1.0 (3 paths)"), std::string::npos)
+        << first.output;
+    EXPECT_TRUE(std::filesystem::exists(root.host("/Library/Tool/tool.plist")));
+    CommandRun again = duskveil({"device", "install-package", deb.string(), "--root", root.path()});
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_NE(again.output.find("reinstalled com.example.tool 1.0"), std::string::npos)
+        << again.output;
+
+    CommandRun removed = duskveil({"device", "remove-package", "com.example.tool"});
+    EXPECT_EQ(removed.status, 0) << removed.output;
+    EXPECT_NE(removed.output.find("removed com.example.tool 1.0"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(root.host("/Library/Tool")));
+
+    // Failures: a clear line on stderr (not captured here), status 1, nothing printed.
+    for (const std::vector<std::string>& failing :
+         {std::vector<std::string>{"device", "remove-package", "com.example.tool"},
+          {"device", "install-package", (root.path() / "absent.deb").string()},
+          {"device", "install-package", root.host("/Applications/Maps.app/Info.plist").string()},
+          {"device", "install-package", deb.string(), "--root", (root.path() / "var").string()}}) {
+        CommandRun run = duskveil(failing);
+        EXPECT_EQ(run.status, 1) << failing.back();
+        EXPECT_EQ(run.output, "") << failing.back();
+    }
+    EXPECT_FALSE(std::filesystem::exists(root.host("/var/var")))
+        << "a root without a device got a folder";
 }
 
 }  // namespace
