@@ -107,9 +107,8 @@ void demoCommand(const DemoArguments& arguments) {
     RemovedAtEnd removed(!temporaryRoot ? fs::path() : arguments.out.empty() ? root : folder);
     try {
         sim::initDevice(root);
-    } catch (const fs::filesystem_error& e) {
-        throw CommandError("cannot lay out the device at " + root.string() + ": " +
-                           e.code().message());
+    } catch (const std::exception& e) {
+        throw CommandError("cannot lay out the device at " + root.string() + ": " + e.what());
     }
     std::printf("demo: device root %s\n", device::root().c_str());
 

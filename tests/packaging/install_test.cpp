@@ -1,0 +1,171 @@
+// `make install` into a temporary DESTDIR, then the installed duskveil run from "/" with the
+// source and build folders hidden (an empty file system mounted over each, in a mount
+// namespace of the test's own): it lays out a device and runs the demo from what it installed
+// alone. The shell completion is run on the installed binary too.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "sim/device/child_process.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct ProgramRun {
+    sim::ExitStatus status;
+    std::string output;
+    std::string errors;
+};
+
+ProgramRun run(const std::string& program, const std::vector<std::string>& argv,
+               const std::vector<std::string>& extraEnvironment = {}) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
+    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    sim::SpawnOptions options;
+    options.pipeStdout = true;
+    options.pipeStderr = true;
+    options.environment = environment;
+    sim::ChildProcess child = sim::ChildProcess::spawn(program, argv, options);
+    sim::CapturedOutput output = child.readToEnd(16u << 20);
+    return {child.wait(), output.standardOutput, output.standardError};
+}
+
+fs::path freshFolder(const char* name) {
+    std::string pattern = (fs::temp_directory_path() / name).string() + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    return pattern;
+}
+
+// One installation for every test of the suite.
+class Installed : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        destdir_ = freshFolder("duskveil-destdir");
+        ProgramRun install =
+            run(CMAKE_COMMAND, {"cmake", "--install", BUILD_FOLDER, "--prefix", "/usr"},
+                {"DESTDIR=" + destdir_.string()});
+        installed_ = install.status.succeeded();
+        if (!installed_) ADD_FAILURE() << "cmake --install failed:\n" << install.errors;
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        fs::remove_all(destdir_, ec);
+    }
+    void SetUp() override { ASSERT_TRUE(installed_); }
+
+    static fs::path installed(const std::string& path) { return destdir_ / path.substr(1); }
+
+    static inline fs::path destdir_;
+    static inline bool installed_ = false;
+};
+
+TEST_F(Installed, EveryPartLandsUnderThePrefix) {
+    for (const char* path :
+         {"/usr/bin/duskveil", "/usr/lib/duskveil/libplatform.so",
+          "/usr/lib/duskveil/libsim_maps.so", "/usr/lib/duskveil/device/usr/bin/killall",
+          "/usr/lib/duskveil/device/System/Library/PrivateFrameworks/"
+          "PlacesKit.framework/PlacesKit",
+          "/usr/share/man/man1/duskveil.1", "/usr/share/bash-completion/completions/duskveil",
+          "/usr/share/zsh/site-functions/_duskveil"}) {
+        EXPECT_TRUE(fs::is_regular_file(installed(path))) << path;
+    }
+    int packages = 0;
+    for (const auto& entry : fs::directory_iterator(installed("/usr/lib/duskveil/packages")))
+        packages += entry.path().extension() == ".deb";
+    EXPECT_EQ(packages, 1);
+    // The binary finds its libraries relative to itself, wherever the prefix is.
+    ProgramRun dynamic = run("/usr/bin/readelf", {"readelf", "-d", installed("/usr/bin/duskveil")});
+    EXPECT_NE(dynamic.output.find("[$ORIGIN/../lib/duskveil]"), std::string::npos)
+        << dynamic.output;
+    EXPECT_EQ(dynamic.output.find(BUILD_FOLDER), std::string::npos) << dynamic.output;
+    // The man page is made from the help texts, subcommands included.
+    std::ifstream page(installed("/usr/share/man/man1/duskveil.1"));
+    std::string text((std::istreambuf_iterator<char>(page)), {});
+    for (const char* part : {".TH DUSKVEIL \"1\"", "duskveil device install\\-package", "EXAMPLES"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+}
+
+TEST_F(Installed, RunsFromAnyFolderWithTheSourceAndBuildFoldersOutOfReach) {
+    if (!run("/usr/bin/unshare", {"unshare", "-rm", "true"}).status.succeeded())
+        GTEST_SKIP() << "this machine gives no mount namespace to hide the build folder in";
+    fs::path work = freshFolder("duskveil-installed-run");
+    // Hidden in the order that works when the build folder lies inside the source folder.
+    const std::string script = R"sh(set -e
+for folder in "$1" "$2"; do mount -t tmpfs none "$folder"; done
+test -z "$(ls -A "$1")"
+cd /
+"$3" device init --root "$4/device" > "$4/init.txt"
+"$3" demo --root "$4/demo-device" --out "$4/pictures" > "$4/demo.txt"
+)sh";
+    ProgramRun hidden =
+        run("/usr/bin/unshare",
+            {"unshare", "-rm", "/bin/sh", "-c", script, "sh", BUILD_FOLDER, SOURCE_FOLDER,
+             installed("/usr/bin/duskveil").string(), work.string()});
+    EXPECT_TRUE(hidden.status.succeeded()) << hidden.status.describe() << "\n" << hidden.errors;
+    EXPECT_TRUE(
+        fs::exists(work / "device/Library/MobileSubstrate/DynamicLibraries/Duskveil.dylib"));
+    EXPECT_TRUE(fs::exists(work / "device/var/lib/dpkg/info/com.kestrane.duskveil.list"));
+    EXPECT_TRUE(fs::exists(work / "device/usr/bin/killall"));
+    EXPECT_TRUE(fs::exists(work / "pictures/contact-sheet.png"));
+    std::ifstream demo(work / "demo.txt");
+    std::string table((std::istreambuf_iterator<char>(demo)), {});
+    EXPECT_NE(table.find("MKMapView"), std::string::npos) << table;
+    std::error_code ec;
+    fs::remove_all(work, ec);
+}
+
+TEST_F(Installed, BashCompletesSubcommandsOptionsAndFolders) {
+    fs::path folders = freshFolder("duskveil-completion");
+    fs::create_directory(folders / "device-a");
+    struct Case {
+        std::vector<std::string> words;  // the last is the word being completed
+        std::vector<std::string> offered;
+    };
+    const Case cases[] = {
+        {{"dev"}, {"device"}},
+        {{"de"}, {"demo", "device"}},
+        {{"device", ""}, {"init", "install-app", "install-package", "noctis", "remove-package"}},
+        {{"device", "install-package", "--r"}, {"--root"}},
+        {{"device", "init", "--root", (folders / "dev").string()},
+         {(folders / "device-a").string()}},
+        {{"bogus", "--h"}, {"--help"}},
+    };
+    for (const Case& c : cases) {
+        std::string words = "duskveil";
+        for (const std::string& w : c.words) words += " '" + w + "'";
+        std::string script = "source \"$1\"; COMP_WORDS=(" + words +
+                             "); COMP_CWORD=" + std::to_string(c.words.size()) +
+                             "; _duskveil duskveil; printf '%s\\n' \"${COMPREPLY[@]}\" | sort";
+        ProgramRun completion =
+            run("/bin/bash",
+                {"bash", "-c", script, "bash",
+                 installed("/usr/share/bash-completion/completions/duskveil").string()},
+                {"PATH=" + installed("/usr/bin").string() + ":/usr/bin:/bin"});
+        // Words offered beyond those named are fine (a subcommand added later), as long as
+        // each one completes the word typed.
+        std::istringstream lines(completion.output);
+        std::vector<std::string> got;
+        for (std::string line; std::getline(lines, line);) got.push_back(line);
+        for (const std::string& o : c.offered)
+            EXPECT_NE(std::find(got.begin(), got.end(), o), got.end())
+                << words << " did not offer " << o << ":\n"
+                << completion.output << completion.errors;
+        for (const std::string& g : got)
+            EXPECT_EQ(g.rfind(c.words.back(), 0), 0u) << words << " offered " << g;
+    }
+    std::error_code ec;
+    fs::remove_all(folders, ec);
+}
+
+}  // namespace

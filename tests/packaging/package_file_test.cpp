@@ -1,0 +1,70 @@
+// The tweak's .deb as tweaks ship: its control fields, and its files at their device paths,
+// read back with Debian's own dpkg-deb.
+#include <gtest/gtest.h>
+
+#include "sim/device/child_process.h"
+#include "sim/device/packages/control_paragraphs.h"
+#include "sim/device/packages/deb_file.h"
+
+namespace {
+
+std::string dpkgDeb(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"dpkg-deb"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    sim::SpawnOptions options;
+    options.pipeStdout = true;
+    options.pipeStderr = true;
+    sim::ChildProcess child = sim::ChildProcess::spawn(sim::packages::kDpkgDeb, argv, options);
+    sim::CapturedOutput output = child.readToEnd(64u << 20);
+    EXPECT_TRUE(child.wait().succeeded()) << output.standardError;
+    return output.standardOutput;
+}
+
+TEST(PackageFile, ControlFieldsAreThoseOfATweak) {
+    std::vector<sim::packages::Paragraph> control =
+        sim::packages::parseParagraphs(dpkgDeb({"--field", PACKAGE_FILE}));
+    ASSERT_EQ(control.size(), 1u);
+    const std::pair<const char*, std::string> expected[] = {
+        {"Package", PACKAGE_IDENTIFIER},
+        {"Name", "Duskveil"},
+        {"Version", PROJECT_VERSION},
+        {"Architecture", "iphoneos-arm"},
+        {"Maintainer", PACKAGE_MAINTAINER},
+        {"Author", PACKAGE_AUTHOR},
+        {"Depends", "mobilesubstrate, preferenceloader"},
+        {"Section", "Tweaks"},
+    };
+    for (const auto& [field, value] : expected) EXPECT_EQ(control[0].get(field), value) << field;
+    std::string description = control[0].get("Description").value_or("");
+    EXPECT_NE(description.find("Night appearance for the map views"), std::string::npos);
+    EXPECT_NE(description.find("\n "), std::string::npos) << "a long description follows";
+    EXPECT_NE(
+        std::string(PACKAGE_FILE)
+            .find(std::string(PACKAGE_IDENTIFIER) + "_" + PROJECT_VERSION + "_iphoneos-arm.deb"),
+        std::string::npos);
+}
+
+TEST(PackageFile, FilesSitAtTheirDevicePathsOwnedByRoot) {
+    std::string contents = dpkgDeb({"--contents", PACKAGE_FILE});
+    for (const char* path : {"./Library/MobileSubstrate/DynamicLibraries/Duskveil.dylib",
+                             "./Library/MobileSubstrate/DynamicLibraries/Duskveil.plist",
+                             "./Library/PreferenceBundles/duskveilsettings.bundle/duskveilsettings",
+                             "./Library/PreferenceBundles/duskveilsettings.bundle/Info.plist",
+                             "./Library/PreferenceBundles/duskveilsettings.bundle/Root.plist",
+                             "./Library/PreferenceBundles/duskveilsettings.bundle/my_tweaks.plist",
+                             "./Library/PreferenceLoader/Preferences/duskveilsettings.plist"}) {
+        EXPECT_NE(contents.find(std::string(" ") + path + "\n"), std::string::npos)
+            << path << " missing from\n"
+            << contents;
+    }
+    std::istringstream lines(contents);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_NE(line.find(" root/root "), std::string::npos) << line;
+        EXPECT_TRUE(line.find(" ./Library/") != std::string::npos || line.ends_with(" ./"))
+            << "only the product's own places: " << line;
+    }
+    // The injector is the only library the substrate loader finds there, with its filter.
+    EXPECT_EQ(contents.find(".dylib"), contents.rfind(".dylib"));
+}
+
+}  // namespace
