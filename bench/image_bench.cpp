@@ -13,10 +13,7 @@
 namespace {
 
 objc::Ref<UIImage> photoLike() {
-    CGImageRef photo = testimages::photoLikeImage(100, 100);
-    auto image = UIImage::imageWithCGImage(photo);
-    CGImageRelease(photo);
-    return image;
+    return UIImage::imageWithCGImage(testimages::photoLikeImage(100, 100).get());
 }
 
 void BM_MainColours(benchmark::State& state) {
@@ -40,15 +37,12 @@ constexpr std::size_t kWhiteSide = 2048;
 
 objc::Ref<UIImage> white() {
     std::vector<std::uint8_t> bytes(kWhiteSide * kWhiteSide * 4, 255);
-    CGDataProviderRef provider =
-        CGDataProviderCreateWithData(nullptr, bytes.data(), bytes.size(), nullptr);
-    CGImageRef bitmap = CGImageCreate(kWhiteSide, kWhiteSide, 8, 32, kWhiteSide * 4,
-                                      CGColorSpaceCreateDeviceRGB(), kCGImageAlphaPremultipliedLast,
-                                      provider, nullptr, false, kCGRenderingIntentDefault);
-    CGDataProviderRelease(provider);
-    auto image = UIImage::imageWithCGImage(bitmap);
-    CGImageRelease(bitmap);
-    return image;
+    CGDataProviderPtr provider(
+        CGDataProviderCreateWithData(nullptr, bytes.data(), bytes.size(), nullptr));
+    CGImagePtr bitmap(CGImageCreate(kWhiteSide, kWhiteSide, 8, 32, kWhiteSide * 4,
+                                    CGColorSpaceCreateDeviceRGB(), kCGImageAlphaPremultipliedLast,
+                                    provider.get(), nullptr, false, kCGRenderingIntentDefault));
+    return UIImage::imageWithCGImage(bitmap.get());
 }
 
 void BM_ImageIsAllWhite(benchmark::State& state) {

@@ -1,10 +1,12 @@
 // The image command decodes whatever file it is given as PNG (UIImage imageWithData:). Any bytes
-// must give no image or a whole one: sides from 1 to 32,767 pixels, a bitmap that covers them,
-// and an encoding of it that decodes back to equal bytes.
+// must give no image or a whole one: sides from 1 to the surface limit, no more pixels than the
+// decoding budget, a bitmap that covers them, and an encoding of it that decodes back to equal
+// bytes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/coregraphics/CGBitmapContext.h"
 #include "platform/coregraphics/detail/ImageData.h"
 #include "platform/foundation/NSData.h"
 #include "platform/uikit/UIImage.h"
@@ -47,8 +49,9 @@ void decodeAndCheck(std::vector<std::uint8_t> input) {
 
     CGImageRef bitmap = image->CGImage();
     require(bitmap != nullptr);
-    require(bitmap->width >= 1 && bitmap->width <= 32767);
-    require(bitmap->height >= 1 && bitmap->height <= 32767);
+    require(bitmap->width >= 1 && bitmap->width <= coregraphics::kMaxSurfaceSide);
+    require(bitmap->height >= 1 && bitmap->height <= coregraphics::kMaxSurfaceSide);
+    require(std::uint64_t{bitmap->width} * bitmap->height <= uikit::kMaxDecodedImagePixels);
     require(bitmap->bytesPerRow * 8 >= bitmap->width * bitmap->bitsPerPixel);
     require(bitmap->bytes.size() >= bitmap->bytesPerRow * bitmap->height);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/coregraphics/CGBitmapContext.h"
+#include "platform/coregraphics/PremultipliedRows.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSScanner.h"
@@ -125,15 +126,10 @@ namespace UIColorKestrane {
 
 namespace {
 
-struct ContextRelease {
-    void operator()(CGContextRef context) const noexcept { CGContextRelease(context); }
-};
-using ContextPtr = std::unique_ptr<CGContext, ContextRelease>;
-
 // A premultiplied RGBA bitmap in `space` over `pixels` (width × height × 4 bytes, zero).
-ContextPtr bitmapOver(std::vector<std::uint8_t>& pixels, std::size_t width, std::size_t height,
-                      CGColorSpaceRef space) {
-    return ContextPtr(
+CGContextPtr bitmapOver(std::vector<std::uint8_t>& pixels, std::size_t width, std::size_t height,
+                        CGColorSpaceRef space) {
+    return CGContextPtr(
         CGBitmapContextCreate(pixels.data(), width, height, 8, width * 4, space,
                               kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big));
 }
@@ -148,46 +144,12 @@ SamplingLevel samplingLevel(std::int32_t detail) {
     return {10, 2, 60};
 }
 
-// The image's pixels at full size, premultiplied RGBA rows of width × 4 bytes, drawn with the
-// copy blend mode; nothing when the image has no pixels, not drawable when it cannot be drawn.
-// The copy writes every byte of the bitmap, so its memory is not cleared first: on a large
-// image that pass would cost as much as the test itself.
-struct FullSize {
-    bool drawable = true;
-    std::size_t size = 0;
-    std::unique_ptr<std::uint8_t[]> pixels;
-};
-
-FullSize fullSizePixels(const UIImage* image) {
-    FullSize result;
-    CGImageRef bitmap = image ? image->CGImage() : nullptr;
-    const std::size_t width = CGImageGetWidth(bitmap), height = CGImageGetHeight(bitmap);
-    if (width == 0 || height == 0) return result;
-    // The device's bitmap takes the image's own colour space; a grey image cannot give RGBA
-    // bytes there, so it is read through device RGB instead.
-    CGColorSpaceRef space =
-        CGColorSpaceGetModel(CGImageGetColorSpace(bitmap)) == kCGColorSpaceModelRGB
-            ? CGImageGetColorSpace(bitmap)
-            : CGColorSpaceCreateDeviceRGB();
-    if (width > 32767 || height > 32767) {  // what the renderer draws; the bytes fit then
-        result.drawable = false;
-        return result;
-    }
-    result.size = width * height * 4;
-    result.pixels = std::make_unique_for_overwrite<std::uint8_t[]>(result.size);
-    ContextPtr context(
-        CGBitmapContextCreate(result.pixels.get(), width, height, 8, width * 4, space,
-                              kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big));
-    if (!context) {
-        result = FullSize{};
-        result.drawable = false;
-        return result;
-    }
-    CGContextSetBlendMode(context.get(), kCGBlendModeCopy);
-    CGContextDrawImage(context.get(),
-                       CGRectMake(0, 0, static_cast<CGFloat>(width), static_cast<CGFloat>(height)),
-                       bitmap);
-    return result;
+// The image's pixels at full size, premultiplied RGBA rows of width × 4 bytes in memory order:
+// what a copy-mode draw into a full-size premultiplied RGBA bitmap gives, read straight from
+// the image's own bytes (a grey image through device RGB). No bitmap is drawn, so an image of
+// any size the platform holds is read, and one already in that layout is not copied at all.
+coregraphics::PremultipliedRows fullSizeRows(const UIImage* image) {
+    return coregraphics::PremultipliedRows(image ? image->CGImage() : nullptr);
 }
 
 }  // namespace
@@ -196,7 +158,7 @@ objc::Ref<NSDictionary> mainColoursInImage(const UIImage* image, std::int32_t de
     const SamplingLevel level = samplingLevel(detail);
     const auto side = static_cast<std::size_t>(level.side);
     std::vector<std::uint8_t> pixels(side * side * 4, 0);
-    if (ContextPtr context = bitmapOver(pixels, side, side, CGColorSpaceCreateDeviceRGB())) {
+    if (CGContextPtr context = bitmapOver(pixels, side, side, CGColorSpaceCreateDeviceRGB())) {
         CGContextDrawImage(context.get(), CGRectMake(0, 0, level.side, level.side),
                            image ? image->CGImage() : nullptr);
     }
@@ -218,7 +180,7 @@ objc::Ref<NSDictionary> mainColoursInImage(const UIImage* image, std::int32_t de
 
 objc::Ref<UIColor> averageColorForImage(const UIImage* image) {
     std::vector<std::uint8_t> pixel(4, 0);
-    if (ContextPtr context = bitmapOver(pixel, 1, 1, CGColorSpaceCreateDeviceRGB()))
+    if (CGContextPtr context = bitmapOver(pixel, 1, 1, CGColorSpaceCreateDeviceRGB()))
         CGContextDrawImage(context.get(), CGRectMake(0, 0, 1, 1),
                            image ? image->CGImage() : nullptr);
     const double r = pixel[0], g = pixel[1], b = pixel[2], a = pixel[3];
@@ -228,33 +190,38 @@ objc::Ref<UIColor> averageColorForImage(const UIImage* image) {
 }
 
 bool imageIsLightColor(const UIImage* image) {
-    const FullSize full = fullSizePixels(image);
-    if (!full.drawable) return false;
-    for (std::size_t i = 0; i < full.size; i += 4) {
-        const float red = static_cast<float>(full.pixels[i]) / 255.0f;
-        const float green = static_cast<float>(full.pixels[i + 1]) / 255.0f;
-        const float blue = static_cast<float>(full.pixels[i + 2]) / 255.0f;
-        const float alpha = static_cast<float>(full.pixels[i + 3]) / 255.0f;
-        auto hex = NSString::string(foundation::format(
-            "#%02lX%02lX%02lX%02lX", std::lround(red * 255.0f), std::lround(green * 255.0f),
-            std::lround(blue * 255.0f), std::lround(alpha * 255.0f)));
-        NSLog("%@ red: %f green: %f, blue:%f alpha: %f HEX:%@", image, static_cast<double>(red),
-              static_cast<double>(green), static_cast<double>(blue), static_cast<double>(alpha),
-              hex);
-        if (!isLightColor(UIColor::colorWithRed(red, green, blue, alpha).get())) return false;
+    coregraphics::PremultipliedRows rows = fullSizeRows(image);
+    for (std::size_t y = 0; y < rows.height(); ++y) {
+        const std::uint8_t* pixel = rows.row(y);
+        for (std::size_t x = 0; x < rows.width(); ++x, pixel += 4) {
+            const float red = static_cast<float>(pixel[0]) / 255.0f;
+            const float green = static_cast<float>(pixel[1]) / 255.0f;
+            const float blue = static_cast<float>(pixel[2]) / 255.0f;
+            const float alpha = static_cast<float>(pixel[3]) / 255.0f;
+            auto hex = NSString::string(foundation::format(
+                "#%02lX%02lX%02lX%02lX", std::lround(red * 255.0f), std::lround(green * 255.0f),
+                std::lround(blue * 255.0f), std::lround(alpha * 255.0f)));
+            NSLog("%@ red: %f green: %f, blue:%f alpha: %f HEX:%@", image, static_cast<double>(red),
+                  static_cast<double>(green), static_cast<double>(blue), static_cast<double>(alpha),
+                  hex);
+            if (!isLightColor(UIColor::colorWithRed(red, green, blue, alpha).get())) return false;
+        }
     }
     return true;
 }
 
 bool imageIsAllWhite(const UIImage* image) {
-    const FullSize full = fullSizePixels(image);
-    if (!full.drawable) return false;
-    // Compared a block at a time against a block of white, which memcmp does at full speed.
+    coregraphics::PremultipliedRows rows = fullSizeRows(image);
+    // Each row is compared a block at a time against a block of white, which memcmp does at
+    // full speed.
     static const std::vector<std::uint8_t> white(4096, 255);
-    const std::uint8_t* bytes = full.pixels.get();
-    for (std::size_t at = 0; at < full.size; at += white.size()) {
-        const std::size_t length = std::min(white.size(), full.size - at);
-        if (std::memcmp(bytes + at, white.data(), length) != 0) return false;
+    const std::size_t rowBytes = rows.width() * 4;
+    for (std::size_t y = 0; y < rows.height(); ++y) {
+        const std::uint8_t* bytes = rows.row(y);
+        for (std::size_t at = 0; at < rowBytes; at += white.size()) {
+            const std::size_t length = std::min(white.size(), rowBytes - at);
+            if (std::memcmp(bytes + at, white.data(), length) != 0) return false;
+        }
     }
     return true;
 }

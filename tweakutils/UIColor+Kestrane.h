@@ -78,12 +78,12 @@ objc::Ref<UIColor> averageColorForImage(const UIImage* image);
 // imageIsLightColor:: whether every pixel of the image at full size is light (isLightColor of
 // its premultiplied components with its alpha), walked in memory order, logging one line per
 // examined pixel and stopping at the first that is not light. An image with no pixels is
-// light. A grey image is read through device RGB. An image the renderer cannot draw (a side
-// above 32,767 pixels) reads as transparent black: not light, and nothing is logged.
+// light. A grey image is read through device RGB. The pixels are read from the image's own
+// bytes, so an image wider or taller than any surface gets its true answer too.
 bool imageIsLightColor(const UIImage* image);
 
 // imageIsAllWhite:: whether every byte of every pixel at full size is 255 (opaque white).
-// An image with no pixels is all white; one the renderer cannot draw is not.
+// An image with no pixels is all white. Read from the image's own bytes, as imageIsLightColor:.
 bool imageIsAllWhite(const UIImage* image);
 
 // imageWithColor:andBounds:: an image of bounds' size at the main screen's scale, transparent

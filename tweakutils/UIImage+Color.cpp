@@ -1,7 +1,7 @@
 #include "tweakutils/UIImage+Color.h"
 
+#include <cmath>
 #include <cstdint>
-#include <memory>
 
 #include "platform/coregraphics/CGBitmapContext.h"
 #include "platform/uikit/UIApplication.h"
@@ -12,11 +12,6 @@
 namespace UIImageColor {
 
 namespace {
-
-struct ImageRelease {
-    void operator()(CGImageRef image) const noexcept { CGImageRelease(image); }
-};
-using ImagePtr = std::unique_ptr<CGImage, ImageRelease>;
 
 // The near-white ranges, minimum and maximum per colour sample, as raw sample values.
 constexpr CGFloat kNearWhite[] = {222, 255, 222, 255, 222, 255};
@@ -60,7 +55,7 @@ objc::Ref<UIImage> removeWhiteColor(const UIImage* self) {
     if (!self) return nullptr;
     const CGSize size = self->size();
     uikit::ImageContextScope surface(size, false, mainScreenScale());
-    ImagePtr masked(CGImageCreateWithMaskingColors(self->CGImage(), kNearWhite));
+    CGImagePtr masked(CGImageCreateWithMaskingColors(self->CGImage(), kNearWhite));
     if (masked) {
         auto oriented =
             UIImage::imageWithCGImage(masked.get(), self->scale(), self->imageOrientation());
@@ -71,7 +66,8 @@ objc::Ref<UIImage> removeWhiteColor(const UIImage* self) {
 
 objc::Ref<UIImage> roundedImageWithRadius(const UIImage* self, CGFloat radius) {
     if (!self) return nullptr;
-    if (radius == 0) return itself(self);
+    // A radius that is no number rounds nothing off, as 0 does (its arcs would have no place).
+    if (radius == 0 || std::isnan(radius)) return itself(self);
     const CGSize size = self->size();
     const CGFloat w = size.width, h = size.height;
     uikit::ImageContextScope surface(size, false, firstWindowScale());
@@ -103,7 +99,7 @@ objc::Ref<UIImage> scaledToSize(const UIImage* self, CGSize size) {
 objc::Ref<UIImage> imageWithTint(const UIImage* self, const UIColor* tint) {
     if (!self) return nullptr;
     const CGSize size = self->size();
-    ImagePtr mask;
+    CGImagePtr mask;
     {
         // The receiver drawn upside down: clipping to it below turns it upright again.
         uikit::ImageContextScope surface(size, false, mainScreenScale());

@@ -4,9 +4,10 @@
 //
 // Every transform draws into a new transparent surface whose size is the receiver's size in
 // points (scaledToSize: the given size) and answers an upright image of it. When that size has
-// a zero (or negative) side, or its pixels would not fit a surface (a side above 32,767 pixels,
-// a pixel count that overflows, a size that is no number), no surface can be made and the
-// transform answers none. Every surface, bitmap and mask is released before it returns.
+// a zero (or negative) side, or its pixels would not fit a surface (a side above
+// coregraphics::kMaxSurfaceSide pixels, a pixel count that overflows, a size that is no
+// number), no surface can be made and the transform answers none. Every surface, bitmap and mask is
+// released before it returns.
 #pragma once
 
 #include "platform/uikit/UIColor.h"
@@ -32,7 +33,8 @@ objc::Ref<UIImage> removeWhiteColor(const UIImage* self);
 // roundedImageWithRadius:: the receiver, oriented, clipped to its bounds with each corner
 // rounded by an arc of `radius` points; outside, transparent. The scale is that of the screen
 // of the application's first window, or the main screen's when the application has no window
-// (on the device that lookup fails). A radius of 0 answers the receiver itself.
+// (on the device that lookup fails). A radius of 0, or one that is no number, answers the
+// receiver itself.
 objc::Ref<UIImage> roundedImageWithRadius(const UIImage* self, CGFloat radius);
 
 // scaledToSize:: the receiver, oriented, stretched on each axis to `size`, at the main

@@ -9,34 +9,19 @@
 
 using namespace coregraphics::detail;
 
-namespace {
-
-bool acceptedLayout(CGImageAlphaInfo info) {
-    return info == kCGImageAlphaPremultipliedLast || info == kCGImageAlphaPremultipliedFirst ||
-           info == kCGImageAlphaNoneSkipLast || info == kCGImageAlphaNoneSkipFirst;
-}
-
-}  // namespace
-
 CGContextRef CGBitmapContextCreate(void* data, std::size_t width, std::size_t height,
                                    std::size_t bitsPerComponent, std::size_t bytesPerRow,
                                    CGColorSpaceRef space, std::uint32_t bitmapInfo) {
-    const auto info = static_cast<CGImageAlphaInfo>(bitmapInfo & kCGBitmapAlphaInfoMask);
-    const CGBitmapInfo order = bitmapInfo & kCGBitmapByteOrderMask;
-    if (bitsPerComponent != 8 || CGColorSpaceGetModel(space) != kCGColorSpaceModelRGB)
-        return nullptr;
-    if (!acceptedLayout(info)) return nullptr;
-    if (order != kCGBitmapByteOrderDefault && order != kCGBitmapByteOrder32Big) return nullptr;
+    if (bitsPerComponent != 8 || !contextLayoutAccepted(space, bitmapInfo)) return nullptr;
     if (width == 0 || height == 0) return nullptr;
-    if (width > static_cast<std::size_t>(kMaxSurfaceSide) ||
-        height > static_cast<std::size_t>(kMaxSurfaceSide))
+    if (width > coregraphics::kMaxSurfaceSide || height > coregraphics::kMaxSurfaceSide)
         return nullptr;
     if (bytesPerRow == 0 && !data) bytesPerRow = width * 4;  // the context chooses
     if (bytesPerRow < width * 4) return nullptr;
     if (bytesPerRow > std::numeric_limits<std::size_t>::max() / height) return nullptr;
 
-    const bool opaque = info == kCGImageAlphaNoneSkipLast || info == kCGImageAlphaNoneSkipFirst;
-    const cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    const CGImageAlphaInfo info = alphaInfoOf(bitmapInfo);
+    const cairo_format_t format = skipsAlpha(info) ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
     const int stride = cairo_format_stride_for_width(format, static_cast<int>(width));
     if (stride <= 0) return nullptr;
     auto shadowMemory =

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 
 #include "platform/coregraphics/CGColorSpace.h"
 #include "platform/coregraphics/CGGeometry.h"
@@ -31,14 +30,4 @@ CGFloat CGColorGetAlpha(CGColorRef color);
 // Same space model and equal components.
 bool CGColorEqualToColor(CGColorRef a, CGColorRef b);
 
-// Owns one reference to a colour space (what a Create function answers).
-struct CGColorSpaceReleaser {
-    void operator()(CGColorSpaceRef space) const noexcept { CGColorSpaceRelease(space); }
-};
-using CGColorSpacePtr = std::unique_ptr<CGColorSpace, CGColorSpaceReleaser>;
-
-// Owns one reference to a colour.
-struct CGColorReleaser {
-    void operator()(CGColorRef color) const noexcept { CGColorRelease(color); }
-};
-using CGColorPtr = std::unique_ptr<CGColor, CGColorReleaser>;
+using CGColorPtr = CGOwned<CGColor, CGColorRelease>;

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "platform/coregraphics/CGOwned.h"
+
 enum CGColorSpaceModel : int {
     kCGColorSpaceModelUnknown = -1,
     kCGColorSpaceModelMonochrome = 0,
@@ -29,3 +31,5 @@ void CGColorSpaceRelease(CGColorSpaceRef space);
 CGColorSpaceModel CGColorSpaceGetModel(CGColorSpaceRef space);
 // 3 for RGB, 1 for grey, 0 for a pattern space and for none.
 std::size_t CGColorSpaceGetNumberOfComponents(CGColorSpaceRef space);
+
+using CGColorSpacePtr = CGOwned<CGColorSpace, CGColorSpaceRelease>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/coregraphics/detail/ContextData.h"
 #include "platform/coregraphics/detail/ImageDrawing.h"
@@ -12,36 +13,15 @@ using namespace coregraphics::detail;
 
 namespace {
 
-// The caller's bytes of one pixel as cairo's premultiplied 32-bit word, and back.
-std::uint32_t loadPixel(const std::uint8_t* p, CGImageAlphaInfo info) {
-    switch (info) {
-        case kCGImageAlphaPremultipliedFirst:
-            return (std::uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-        case kCGImageAlphaNoneSkipLast:
-            return 0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2];
-        case kCGImageAlphaNoneSkipFirst:
-            return 0xFF000000u | (p[1] << 16) | (p[2] << 8) | p[3];
-        default:
-            return (std::uint32_t{p[3]} << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
-    }
+// cairo asserts on (its arcs) or is put into a lasting error state by coordinates that are no
+// numbers or infinite, so a path, arc or rectangle call holding one is ignored, as a degenerate
+// path is: it adds nothing and paints nothing.
+bool allFinite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
 }
 
-void storePixel(std::uint32_t v, std::uint8_t* p, CGImageAlphaInfo info) {
-    const auto a = static_cast<std::uint8_t>(v >> 24), r = static_cast<std::uint8_t>(v >> 16),
-               g = static_cast<std::uint8_t>(v >> 8), b = static_cast<std::uint8_t>(v);
-    switch (info) {
-        case kCGImageAlphaPremultipliedFirst:
-            p[0] = a, p[1] = r, p[2] = g, p[3] = b;
-            break;
-        case kCGImageAlphaNoneSkipLast:
-            p[0] = r, p[1] = g, p[2] = b, p[3] = 0xFF;
-            break;
-        case kCGImageAlphaNoneSkipFirst:
-            p[0] = 0xFF, p[1] = r, p[2] = g, p[3] = b;
-            break;
-        default:
-            p[0] = r, p[1] = g, p[2] = b, p[3] = a;
-    }
+bool finiteRect(const CGRect& r) {
+    return allFinite({r.origin.x, r.origin.y, r.size.width, r.size.height});
 }
 
 // The device pixels a painting operation may change: columns x0..x1-1, rows y0..y1-1.
@@ -81,7 +61,8 @@ void loadShadow(CGContext& c, const Region& r) {
         const std::uint8_t* in = c.data + y * c.bytesPerRow;
         auto* out =
             reinterpret_cast<std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * stride);
-        for (std::size_t x = r.x0; x < r.x1; ++x) out[x] = loadPixel(in + 4 * x, c.alphaInfo);
+        for (std::size_t x = r.x0; x < r.x1; ++x)
+            out[x] = loadContextPixel(in + 4 * x, c.alphaInfo);
     }
     cairo_surface_mark_dirty(c.shadow.get());
 }
@@ -94,7 +75,8 @@ void storeShadow(CGContext& c, const Region& r) {
         std::uint8_t* out = c.data + y * c.bytesPerRow;
         const auto* in = reinterpret_cast<const std::uint32_t*>(
             pixels + static_cast<std::ptrdiff_t>(y) * stride);
-        for (std::size_t x = r.x0; x < r.x1; ++x) storePixel(in[x], out + 4 * x, c.alphaInfo);
+        for (std::size_t x = r.x0; x < r.x1; ++x)
+            storeContextPixel(in[x], out + 4 * x, c.alphaInfo);
     }
 }
 
@@ -204,8 +186,15 @@ Region regionOf(const CGContext& c, const CGRect& r) {
                     r.origin.y + r.size.height);
 }
 
+// cairo clamps components to 0...1 but lets a component that is no number through; it paints
+// as 0 here.
+double component(double value) {
+    return std::isnan(value) ? 0 : value;
+}
+
 void setFillSource(cairo_t* cr, const FillColour& f) {
-    cairo_set_source_rgba(cr, f.red, f.green, f.blue, f.alpha);
+    cairo_set_source_rgba(cr, component(f.red), component(f.green), component(f.blue),
+                          component(f.alpha));
 }
 
 CGRect standardized(CGRect r) {
@@ -223,7 +212,9 @@ void changeTransform(CGContext& c, const cairo_matrix_t& change) {
     cairo_get_matrix(c.cairo.get(), &current);
     cairo_matrix_multiply(&next, &change, &current);
     cairo_matrix_t probe = next;
-    if (cairo_matrix_invert(&probe) != CAIRO_STATUS_SUCCESS) {
+    // cairo inverts a translation by a number that is not one without complaint.
+    if (!allFinite({next.xx, next.yx, next.xy, next.yy, next.x0, next.y0}) ||
+        cairo_matrix_invert(&probe) != CAIRO_STATUS_SUCCESS) {
         c.state.degenerate = true;
         return;
     }
@@ -262,7 +253,7 @@ bool drawPixelForPixel(CGContext& c, const CGRect& rect, const CGImage& image) {
             continue;
         }
         for (long x = firstX; x < lastX; ++x, in += layout.bytesPerPixel, out += 4)
-            storePixel(premultipliedPixel(in, layout), out, c.alphaInfo);
+            storeContextPixel(premultipliedPixel(in, layout), out, c.alphaInfo);
     }
     return true;
 }
@@ -361,17 +352,17 @@ void CGContextBeginPath(CGContextRef context) {
 }
 
 void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y) {
-    if (context) cairo_move_to(context->cairo.get(), x, y);
+    if (context && allFinite({x, y})) cairo_move_to(context->cairo.get(), x, y);
 }
 
 void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y) {
-    if (context && cairo_has_current_point(context->cairo.get()))
+    if (context && allFinite({x, y}) && cairo_has_current_point(context->cairo.get()))
         cairo_line_to(context->cairo.get(), x, y);
 }
 
 void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloat x2, CGFloat y2,
                             CGFloat radius) {
-    if (!context) return;
+    if (!context || !allFinite({x1, y1, x2, y2, radius})) return;
     cairo_t* cr = context->cairo.get();
     if (!cairo_has_current_point(cr)) return;
     double x0, y0;
@@ -394,6 +385,8 @@ void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloa
     const double centre = radius / std::sin(half);
     const double cx = x1 + bx / bl * centre, cy = y1 + by / bl * centre;
     const double start = std::atan2(t1y - cy, t1x - cx), end = std::atan2(t2y - cy, t2x - cx);
+    // Finite input can still overflow on the way (a corner near the end of the number range).
+    if (!allFinite({t1x, t1y, cx, cy, start, end})) return;
     cairo_line_to(cr, t1x, t1y);
     // Travelling P0 → P1 → P2 turns toward increasing angles when (P1 − P0) × (P2 − P1) > 0;
     // here that cross product is −ux·vy + uy·vx = −cross.
@@ -404,7 +397,7 @@ void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloa
 }
 
 void CGContextAddRect(CGContextRef context, CGRect rect) {
-    if (!context) return;
+    if (!context || !finiteRect(rect)) return;
     rect = standardized(rect);
     cairo_rectangle(context->cairo.get(), rect.origin.x, rect.origin.y, rect.size.width,
                     rect.size.height);
@@ -422,7 +415,7 @@ void CGContextClip(CGContextRef context) {
 }
 
 void CGContextClipToMask(CGContextRef context, CGRect rect, CGImageRef mask) {
-    if (!context || !mask) return;
+    if (!context || !mask || !finiteRect(rect)) return;
     CGContext& c = *context;
     Surface cover = createImageSurface(CAIRO_FORMAT_ARGB32, static_cast<long>(c.width),
                                        static_cast<long>(c.height));
@@ -464,7 +457,7 @@ void CGContextClipToMask(CGContextRef context, CGRect rect, CGImageRef mask) {
 }
 
 void CGContextFillRect(CGContextRef context, CGRect rect) {
-    if (!context) return;
+    if (!context || !finiteRect(rect)) return;
     rect = standardized(rect);
     paint(*context, operatorFor(context->state.blendMode), false, regionOf(*context, rect),
           [&](cairo_t* cr) {
@@ -488,7 +481,7 @@ void CGContextFillPath(CGContextRef context) {
 }
 
 void CGContextClearRect(CGContextRef context, CGRect rect) {
-    if (!context) return;
+    if (!context || !finiteRect(rect)) return;
     rect = standardized(rect);
     paint(*context, CAIRO_OPERATOR_CLEAR, false, regionOf(*context, rect), [&](cairo_t* cr) {
         cairo_new_path(cr);
@@ -498,7 +491,7 @@ void CGContextClearRect(CGContextRef context, CGRect rect) {
 }
 
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
-    if (!context || !image || image->width == 0 || image->height == 0) return;
+    if (!context || !image || image->width == 0 || image->height == 0 || !finiteRect(rect)) return;
     rect = standardized(rect);
     if (rect.size.width == 0 || rect.size.height == 0) return;
     if (drawPixelForPixel(*context, rect, *image)) return;

@@ -8,6 +8,7 @@
 #include "platform/coregraphics/CGColor.h"
 #include "platform/coregraphics/CGGeometry.h"
 #include "platform/coregraphics/CGImage.h"
+#include "platform/coregraphics/CGOwned.h"
 
 struct CGContext;
 using CGContextRef = CGContext*;
@@ -46,6 +47,7 @@ enum CGBlendMode : int {
 CGContextRef CGContextRetain(CGContextRef context);
 // Does nothing for none. Memory the caller gave the context stays the caller's.
 void CGContextRelease(CGContextRef context);
+using CGContextPtr = CGOwned<CGContext, CGContextRelease>;
 
 // The state: every function below does nothing when given no context.
 void CGContextSaveGState(CGContextRef context);
@@ -64,7 +66,10 @@ void CGContextSetGrayFillColor(CGContextRef context, CGFloat gray, CGFloat alpha
 // fills with nothing, since this stand-in paints no patterns.
 void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color);
 
-// Paths: points are taken in the user space current at each call and fixed there.
+// Paths: points are taken in the user space current at each call and fixed there. A path,
+// arc or rectangle call (here and below) with a coordinate, size or radius that is no number or
+// infinite is ignored, as a degenerate path is; so is a transform change whose result is not
+// finite (nothing paints after it, as after one without inverse).
 void CGContextBeginPath(CGContextRef context);
 void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y);
 void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "platform/coregraphics/detail/ImageData.h"
 
@@ -26,66 +25,6 @@ void CGDataProviderRelease(CGDataProviderRef provider) {
 }
 
 namespace coregraphics::detail {
-namespace {
-
-// The bits per pixel a layout needs, or 0 when this stand-in does not read it.
-std::size_t expectedBitsPerPixel(CGColorSpaceRef space, CGImageAlphaInfo info) {
-    if (info > kCGImageAlphaOnly) return 0;
-    if (info == kCGImageAlphaOnly) return space ? 0 : 8;
-    switch (CGColorSpaceGetModel(space)) {
-        case kCGColorSpaceModelRGB:
-            return info == kCGImageAlphaNone ? 24 : 32;
-        case kCGColorSpaceModelMonochrome:
-            return info == kCGImageAlphaNone ? 8 : 16;
-        default:
-            return 0;
-    }
-}
-
-bool layoutAccepted(std::size_t width, std::size_t height, std::size_t bitsPerPixel,
-                    std::size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
-                    std::size_t available) {
-    const CGBitmapInfo order = bitmapInfo & kCGBitmapByteOrderMask;
-    if (order != kCGBitmapByteOrderDefault && order != kCGBitmapByteOrder32Big) return false;
-    const auto info = static_cast<CGImageAlphaInfo>(bitmapInfo & kCGBitmapAlphaInfoMask);
-    const std::size_t bits = expectedBitsPerPixel(space, info);
-    if (bits == 0 || bits != bitsPerPixel) return false;
-    constexpr std::size_t limit = std::numeric_limits<std::size_t>::max();
-    if (width > limit / (bits / 8)) return false;
-    if (bytesPerRow < width * (bits / 8)) return false;
-    if (height != 0 && bytesPerRow > limit / height) return false;
-    return bytesPerRow * height <= available;
-}
-
-}  // namespace
-
-PixelLayout layoutOf(const CGImage& image) {
-    PixelLayout layout;
-    layout.bytesPerPixel = image.bitsPerPixel / 8;
-    layout.colourComponents = CGColorSpaceGetNumberOfComponents(image.space);
-    switch (image.alphaInfo) {
-        case kCGImageAlphaPremultipliedLast:
-        case kCGImageAlphaLast:
-            layout.alphaOffset = static_cast<int>(layout.colourComponents);
-            break;
-        case kCGImageAlphaPremultipliedFirst:
-        case kCGImageAlphaFirst:
-            layout.alphaOffset = 0;
-            layout.colourOffset = 1;
-            break;
-        case kCGImageAlphaNoneSkipFirst:
-            layout.colourOffset = 1;
-            break;
-        case kCGImageAlphaOnly:
-            layout.alphaOffset = 0;
-            break;
-        default:
-            break;
-    }
-    layout.premultiplied = image.alphaInfo == kCGImageAlphaPremultipliedLast ||
-                           image.alphaInfo == kCGImageAlphaPremultipliedFirst;
-    return layout;
-}
 
 CGImageRef makeImage(std::size_t width, std::size_t height, std::size_t bitsPerPixel,
                      std::size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
@@ -95,7 +34,7 @@ CGImageRef makeImage(std::size_t width, std::size_t height, std::size_t bitsPerP
     image->height = height;
     image->bitsPerPixel = bitsPerPixel;
     image->bytesPerRow = bytesPerRow;
-    image->alphaInfo = static_cast<CGImageAlphaInfo>(bitmapInfo & kCGBitmapAlphaInfoMask);
+    image->alphaInfo = alphaInfoOf(bitmapInfo);
     image->bitmapInfo = bitmapInfo;
     image->space = space;
     image->bytes = std::move(bytes);
@@ -106,14 +45,15 @@ CGImageRef makeImage(std::size_t width, std::size_t height, std::size_t bitsPerP
 
 using coregraphics::detail::layoutOf;
 using coregraphics::detail::makeImage;
+using coregraphics::detail::premultiply;
 
 CGImageRef CGImageCreate(std::size_t width, std::size_t height, std::size_t bitsPerComponent,
                          std::size_t bitsPerPixel, std::size_t bytesPerRow, CGColorSpaceRef space,
                          CGBitmapInfo bitmapInfo, CGDataProviderRef provider, const CGFloat*, bool,
                          CGColorRenderingIntent) {
     if (!provider || bitsPerComponent != 8) return nullptr;
-    if (!coregraphics::detail::layoutAccepted(width, height, bitsPerPixel, bytesPerRow, space,
-                                              bitmapInfo, provider->bytes.size()))
+    if (!coregraphics::detail::imageLayoutAccepted(width, height, bitsPerPixel, bytesPerRow, space,
+                                                   bitmapInfo, provider->bytes.size()))
         return nullptr;
     std::vector<std::uint8_t> bytes(provider->bytes.begin(),
                                     provider->bytes.begin() + bytesPerRow * height);
@@ -171,9 +111,7 @@ CGImageRef CGImageCreateWithMaskingColors(CGImageRef image, const CGFloat compon
             if (masked) continue;  // stays all zero: transparent
             const unsigned alpha = layout.alphaOffset >= 0 ? in[layout.alphaOffset] : 255;
             for (std::size_t c = 0; c < colours; ++c)
-                to[c] = layout.premultiplied || alpha == 255
-                            ? colour[c]
-                            : static_cast<std::uint8_t>((colour[c] * alpha + 127) / 255);
+                to[c] = layout.premultiplied ? colour[c] : premultiply(colour[c], alpha);
             to[colours] = static_cast<std::uint8_t>(alpha);
         }
     }

@@ -7,6 +7,7 @@
 
 #include "platform/coregraphics/CGColorSpace.h"
 #include "platform/coregraphics/CGGeometry.h"
+#include "platform/coregraphics/CGOwned.h"
 
 enum CGImageAlphaInfo : std::uint32_t {
     kCGImageAlphaNone = 0,
@@ -41,6 +42,7 @@ using CGDataProviderReleaseDataCallback = void (*)(void* info, const void* data,
 CGDataProviderRef CGDataProviderCreateWithData(void* info, const void* data, std::size_t size,
                                                CGDataProviderReleaseDataCallback releaseData);
 void CGDataProviderRelease(CGDataProviderRef provider);
+using CGDataProviderPtr = CGOwned<CGDataProvider, CGDataProviderRelease>;
 
 // A bitmap over the provider's bytes, or none when the layout is not one this stand-in reads:
 // 8 bits per component; RGB with 24 bits per pixel and no alpha, or 32 bits with any alpha
@@ -55,6 +57,7 @@ CGImageRef CGImageCreate(std::size_t width, std::size_t height, std::size_t bits
 CGImageRef CGImageRetain(CGImageRef image);
 // Does nothing for none.
 void CGImageRelease(CGImageRef image);
+using CGImagePtr = CGOwned<CGImage, CGImageRelease>;
 
 // Each answers 0 (or none) for none.
 std::size_t CGImageGetWidth(CGImageRef image);

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "platform/coregraphics/CGBitmapContext.h"
 #include "platform/coregraphics/detail/ImageData.h"
 #include "platform/uikit/UIImage.h"
 
@@ -15,6 +17,7 @@ namespace {
 
 using coregraphics::detail::layoutOf;
 using coregraphics::detail::PixelLayout;
+using coregraphics::detail::unpremultiply;
 
 void appendBytes(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
@@ -46,7 +49,7 @@ Rows straightRows(const CGImage& image) {
             const std::size_t colours = grey ? 1 : 3;
             for (std::size_t c = 0; c < colours; ++c) {
                 unsigned v = layout.colourComponents == 0 ? 0 : in[layout.colourOffset + c];
-                if (layout.premultiplied) v = a == 0 ? 0 : std::min(255u, (v * 255 + a / 2) / a);
+                if (layout.premultiplied) v = unpremultiply(v, a);
                 rows.bytes.push_back(static_cast<std::uint8_t>(v));
             }
             if (alpha) rows.bytes.push_back(static_cast<std::uint8_t>(a));
@@ -123,8 +126,12 @@ bool readPNG(Reader& reader, Decoded& out) {
         return false;
     }
     png_set_read_fn(png, &reader, readBytes);
-    png_set_user_limits(png, 32767, 32767);  // what the renderer can draw
+    // Sides past what the renderer can draw stop libpng at the header itself.
+    png_set_user_limits(png, static_cast<png_uint_32>(coregraphics::kMaxSurfaceSide),
+                        static_cast<png_uint_32>(coregraphics::kMaxSurfaceSide));
     png_read_info(png, info);
+    if (!PNGDimensions{png_get_image_width(png, info), png_get_image_height(png, info)}.decodable())
+        png_error(png, "larger than a decoded image may be");
     // Deflate yields at most 1,032 bytes for each byte it is given, so a header promising more
     // pixel rows than the whole input could inflate to is refused before its bitmap is
     // allocated: a few bytes must not cost gigabytes.
@@ -151,7 +158,30 @@ bool readPNG(Reader& reader, Decoded& out) {
     return true;
 }
 
+// The big-endian 32-bit number at `at`.
+std::uint32_t bigEndian32(const std::uint8_t* at) {
+    return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 |
+           at[3];
+}
+
 }  // namespace
+
+bool PNGDimensions::decodable() const noexcept {
+    return width <= coregraphics::kMaxSurfaceSide && height <= coregraphics::kMaxSurfaceSide &&
+           std::uint64_t{width} * height <= kMaxDecodedImagePixels;
+}
+
+std::optional<PNGDimensions> pngDeclaredSize(const NSData* data) {
+    // The signature, then the header chunk, which must come first: its length (13), its type,
+    // then the width and the height.
+    constexpr std::size_t kSignature = 8, kHeaderEnd = kSignature + 8 + 8;
+    if (!data || data->length() < kHeaderEnd) return std::nullopt;
+    const std::uint8_t* bytes = data->bytes().data();
+    if (png_sig_cmp(bytes, 0, kSignature) != 0 || bigEndian32(bytes + kSignature) != 13 ||
+        std::memcmp(bytes + kSignature + 4, "IHDR", 4) != 0)
+        return std::nullopt;
+    return PNGDimensions{bigEndian32(bytes + kSignature + 8), bigEndian32(bytes + kSignature + 12)};
+}
 
 objc::Ref<NSData> UIImagePNGRepresentation(const UIImage* image) {
     if (!image || !image->CGImage()) return nullptr;
@@ -174,13 +204,11 @@ objc::Ref<UIImage> UIImage::imageWithData(const NSData* data) {
         channels <= 2 ? CGColorSpaceCreateDeviceGray() : CGColorSpaceCreateDeviceRGB();
     const bool alpha = channels == 2 || channels == 4;
     const CGBitmapInfo info = alpha ? kCGImageAlphaLast : kCGImageAlphaNone;
-    CGImageRef bitmap = coregraphics::detail::makeImage(
+    CGImagePtr bitmap(coregraphics::detail::makeImage(
         width, decoded.height, static_cast<std::size_t>(channels) * 8,
         static_cast<std::size_t>(width) * static_cast<std::size_t>(channels), space, info,
-        std::move(decoded.bytes));
-    auto result = imageWithCGImage(bitmap, 1, UIImageOrientationUp);
-    CGImageRelease(bitmap);
-    return result;
+        std::move(decoded.bytes)));
+    return imageWithCGImage(bitmap.get(), 1, UIImageOrientationUp);
 }
 
 }  // namespace uikit

@@ -1,7 +1,6 @@
 #include "platform/uikit/UIGraphics.h"
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "platform/coregraphics/CGBitmapContext.h"
@@ -13,12 +12,8 @@ namespace uikit {
 
 namespace {
 
-struct ContextRelease {
-    void operator()(CGContextRef context) const noexcept { CGContextRelease(context); }
-};
-
 struct Surface {
-    std::unique_ptr<CGContext, ContextRelease> context;  // none for an empty surface
+    CGContextPtr context;  // none for an empty surface
     CGFloat scale = 1;
 };
 
@@ -29,7 +24,8 @@ thread_local std::vector<Surface> surfaces;
 // error does not add a pixel); 0 when it is no usable size.
 long pixelsFor(CGFloat points, CGFloat scale) {
     const double pixels = points * scale;
-    if (!std::isfinite(pixels) || pixels <= 0 || pixels > 32767.0 + 1e-6) return 0;
+    constexpr auto most = static_cast<double>(coregraphics::kMaxSurfaceSide);
+    if (!std::isfinite(pixels) || pixels <= 0 || pixels > most + 1e-6) return 0;
     return static_cast<long>(std::ceil(pixels - 1e-6));
 }
 
@@ -67,10 +63,8 @@ CGContextRef UIGraphicsGetCurrentContext() {
 
 objc::Ref<UIImage> UIGraphicsGetImageFromCurrentImageContext() {
     if (surfaces.empty() || !surfaces.back().context) return nullptr;
-    CGImageRef pixels = CGBitmapContextCreateImage(surfaces.back().context.get());
-    auto image = UIImage::imageWithCGImage(pixels, surfaces.back().scale, UIImageOrientationUp);
-    CGImageRelease(pixels);
-    return image;
+    CGImagePtr pixels(CGBitmapContextCreateImage(surfaces.back().context.get()));
+    return UIImage::imageWithCGImage(pixels.get(), surfaces.back().scale, UIImageOrientationUp);
 }
 
 void UIGraphicsEndImageContext() {

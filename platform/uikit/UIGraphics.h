@@ -12,10 +12,11 @@ class UIImage;
 
 // Begins a surface of `size` points at `scale` (0: the main screen's scale) and makes it the
 // calling thread's current one; transparent at first unless opaque (then black, no alpha).
-// When no surface can be made (a zero or negative side, a side above 32,767 pixels, a pixel
-// count that does not fit, a scale that is no positive number) the surface is begun empty:
-// there is then no current context and no picture, and UIGraphicsEndImageContext still ends
-// it, so the surfaces below it stay as they were.
+// When no surface can be made (a zero or negative side, a side above
+// coregraphics::kMaxSurfaceSide pixels, a pixel count that does not fit, a scale that is no
+// positive number) the surface is begun empty: there is then no current context and no
+// picture, and UIGraphicsEndImageContext still ends it, so the surfaces below it stay as they
+// were.
 void UIGraphicsBeginImageContextWithOptions(CGSize size, bool opaque, CGFloat scale);
 // Not opaque, scale 1.
 void UIGraphicsBeginImageContext(CGSize size);

@@ -29,23 +29,19 @@ Class UIImage::staticClass() {
     return cls;
 }
 
-UIImage::~UIImage() {
-    CGImageRelease(image_);
-}
-
 objc::Ref<UIImage> UIImage::imageWithCGImage(CGImageRef image, CGFloat scale,
                                              UIImageOrientation orientation) {
     if (!image || !(scale > 0) || !std::isfinite(scale)) return nullptr;
     auto result = objc::make<UIImage>();
-    result->image_ = CGImageRetain(image);
+    result->image_.reset(CGImageRetain(image));
     result->scale_ = scale;
     result->orientation_ = orientation;
     return result;
 }
 
 CGSize UIImage::size() const noexcept {
-    const CGFloat w = static_cast<CGFloat>(CGImageGetWidth(image_)) / scale_;
-    const CGFloat h = static_cast<CGFloat>(CGImageGetHeight(image_)) / scale_;
+    const CGFloat w = static_cast<CGFloat>(CGImageGetWidth(image_.get())) / scale_;
+    const CGFloat h = static_cast<CGFloat>(CGImageGetHeight(image_.get())) / scale_;
     return turnsAQuarter(orientation_) ? CGSizeMake(h, w) : CGSizeMake(w, h);
 }
 
@@ -94,7 +90,7 @@ void UIImage::drawInRect(CGRect rect) const {
     const CGRect drawn =
         turnsAQuarter(orientation_) ? CGRectMake(0, 0, h, w) : CGRectMake(0, 0, w, h);
     CGContextSetBlendMode(c, kCGBlendModeNormal);
-    CGContextDrawImage(c, drawn, image_);
+    CGContextDrawImage(c, drawn, image_.get());
     CGContextRestoreGState(c);
 }
 

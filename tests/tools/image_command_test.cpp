@@ -115,6 +115,9 @@ TEST_F(ImageCommand, TransformsWriteImagesOfTheExpectedSize) {
 
 TEST_F(ImageCommand, BadInputIsAClearErrorWithAFailingStatus) {
     std::ofstream(file("junk.png")) << "not a picture";
+    // Only a signature and a header, declaring far more pixels than the tool decodes.
+    std::ofstream(file("huge.png"), std::ios::binary)
+        << std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x7d\0\0\0\x7d\0\x08\x06\0\0\0", 29);
     const auto blue = swatch("blue.png", "#0000FF", "2x2");
     struct Case {
         std::vector<std::string> args;
@@ -123,6 +126,7 @@ TEST_F(ImageCommand, BadInputIsAClearErrorWithAFailingStatus) {
     const std::vector<Case> cases = {
         {{"average", file("missing.png")}, "cannot open"},
         {{"colors", file("junk.png")}, "is not a PNG image"},
+        {{"is-light", file("huge.png")}, "declares 32000 x 32000 pixels"},
         {{"tint", blue, file("t.png"), "--color", "orange"}, "is not a colour"},
         {{"scale", blue, file("s.png"), "--size", "0x4"}, "no pixels"},
         {{"scale", blue, file("s.png"), "--size", "4by4"}, "is not a"},

@@ -98,11 +98,13 @@ objc::Ref<NSDictionary> mainColoursInImage(const UIImage* image, std::int32_t de
     if (detail == 2) side = 100, spread = 10, separation = 20;
     const auto n = static_cast<std::size_t>(side);
     std::vector<std::uint8_t> bitmap(n * n * 4, 0);
-    CGContextRef context =
-        CGBitmapContextCreate(bitmap.data(), n, n, 8, n * 4, CGColorSpaceCreateDeviceRGB(),
-                              kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big);
-    CGContextDrawImage(context, CGRectMake(0, 0, side, side), image ? image->CGImage() : nullptr);
-    CGContextRelease(context);
+    {
+        CGContextPtr context(
+            CGBitmapContextCreate(bitmap.data(), n, n, 8, n * 4, CGColorSpaceCreateDeviceRGB(),
+                                  kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big));
+        CGContextDrawImage(context.get(), CGRectMake(0, 0, side, side),
+                           image ? image->CGImage() : nullptr);
+    }
     const auto kept =
         keptTriples(bitmap.data(), n * n, static_cast<int>(spread), static_cast<int>(separation));
     float total = 0;

@@ -58,10 +58,7 @@ TEST(MainColours, TransparentAndAbsentImagesCountAsBlack) {
 }
 
 TEST(MainColours, EveryOtherDetailIsTheMiddleLevel) {
-    auto image = objc::Ref<UIImage>();
-    CGImageRef photo = testimages::photoLikeImage(37, 23);
-    image = UIImage::imageWithCGImage(photo);
-    CGImageRelease(photo);
+    auto image = UIImage::imageWithCGImage(testimages::photoLikeImage(37, 23).get());
     const auto middle = sharesOf(mainColoursInImage(image.get(), 1).get());
     EXPECT_GT(middle.size(), 1u);
     for (std::int32_t detail : {-1, 3, 1000, INT32_MIN})
@@ -125,9 +122,8 @@ TEST(MainColoursOracle, EnginesAgreeOnRandomPixelsAtLevelsZeroAndOne) {
 
 TEST(MainColoursOracle, SameDictionaryAsTheLiteralOnPhotoLikeImages) {
     for (std::uint32_t seed = 1; seed <= 20; ++seed) {
-        CGImageRef photo = testimages::photoLikeImage(30 + static_cast<int>(seed) * 7, 40, seed);
-        auto image = UIImage::imageWithCGImage(photo);
-        CGImageRelease(photo);
+        auto image = UIImage::imageWithCGImage(
+            testimages::photoLikeImage(30 + static_cast<int>(seed) * 7, 40, seed).get());
         for (std::int32_t detail : {0, 1})
             ASSERT_EQ(sharesOf(mainColoursInImage(image.get(), detail).get()),
                       sharesOf(literal::mainColoursInImage(image.get(), detail).get()))

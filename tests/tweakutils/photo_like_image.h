@@ -40,17 +40,15 @@ inline std::vector<std::uint8_t> photoLikePixels(int width, int height, std::uin
     return bytes;
 }
 
-// The picture as a bitmap the caller releases.
-inline CGImageRef photoLikeImage(int width, int height, std::uint32_t seed = 1) {
+// The picture as a bitmap.
+inline CGImagePtr photoLikeImage(int width, int height, std::uint32_t seed = 1) {
     const auto bytes = photoLikePixels(width, height, seed);
-    CGDataProviderRef provider =
-        CGDataProviderCreateWithData(nullptr, bytes.data(), bytes.size(), nullptr);
-    CGImageRef image = CGImageCreate(
+    CGDataProviderPtr provider(
+        CGDataProviderCreateWithData(nullptr, bytes.data(), bytes.size(), nullptr));
+    return CGImagePtr(CGImageCreate(
         static_cast<std::size_t>(width), static_cast<std::size_t>(height), 8, 32,
         static_cast<std::size_t>(width) * 4, CGColorSpaceCreateDeviceRGB(),
-        kCGImageAlphaPremultipliedLast, provider, nullptr, false, kCGRenderingIntentDefault);
-    CGDataProviderRelease(provider);
-    return image;
+        kCGImageAlphaPremultipliedLast, provider.get(), nullptr, false, kCGRenderingIntentDefault));
 }
 
 }  // namespace testimages

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGraphics.h"
 #include "platform/uikit/UIScreen.h"
@@ -133,6 +135,14 @@ TEST_F(ImageTransforms, RoundedCornersAndTheWindowsScale) {
     ASSERT_TRUE(onWindow);
     EXPECT_EQ(onWindow->scale(), 3);
     EXPECT_EQ(CGImageGetWidth(onWindow->CGImage()), 300u);
+}
+
+// A radius that is no number used to reach cairo's arc, which stopped the process on it.
+TEST_F(ImageTransforms, RoundedWithARadiusThatIsNoNumberIsTheReceiver) {
+    auto image = uniform(4, 4, kGreen);
+    for (CGFloat radius :
+         {std::numeric_limits<CGFloat>::quiet_NaN(), -std::numeric_limits<CGFloat>::quiet_NaN()})
+        EXPECT_EQ(roundedImageWithRadius(image.get(), radius).get(), image.get());
 }
 
 TEST_F(ImageTransforms, ScaledToSizeStretchesOneAxis) {

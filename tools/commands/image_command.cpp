@@ -55,8 +55,15 @@ objc::Ref<UIImage> readImage(const std::string& path) {
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad()) throw CommandError("cannot read \"" + path + "\"");
     }
-    auto image = UIImage::imageWithData(NSData::dataWithBytes(std::move(bytes)));
+    auto data = NSData::dataWithBytes(std::move(bytes));
     const std::string shown = path == kStandardStream ? "the standard input" : "\"" + path + "\"";
+    if (auto size = uikit::pngDeclaredSize(data.get()); size && !size->decodable())
+        throw CommandError(shown + " declares " + std::to_string(size->width) + " x " +
+                           std::to_string(size->height) +
+                           " pixels, more than this tool decodes (at most 32767 a side and " +
+                           std::to_string(uikit::kMaxDecodedImagePixels) +
+                           " in all, 256 MiB as 32-bit pixels): use a smaller image");
+    auto image = UIImage::imageWithData(data.get());
     if (!image) throw CommandError(shown + " is not a PNG image this tool can read");
     return image;
 }

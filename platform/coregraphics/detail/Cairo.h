@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "platform/coregraphics/CGBitmapContext.h"
+
 namespace coregraphics::detail {
 
 struct SurfaceRelease {
@@ -28,13 +30,10 @@ using Cairo = std::unique_ptr<cairo_t, CairoRelease>;
 using Pattern = std::unique_ptr<cairo_pattern_t, PatternRelease>;
 using Path = std::unique_ptr<cairo_path_t, PathRelease>;
 
-// cairo refuses sides above this many pixels.
-inline constexpr long kMaxSurfaceSide = 32767;
-
 // A new image surface, cleared to transparent; none when cairo refuses the size or memory.
 inline Surface createImageSurface(cairo_format_t format, long width, long height) {
-    if (width < 0 || height < 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
-        return nullptr;
+    constexpr auto most = static_cast<long>(kMaxSurfaceSide);
+    if (width < 0 || height < 0 || width > most || height > most) return nullptr;
     Surface surface(
         cairo_image_surface_create(format, static_cast<int>(width), static_cast<int>(height)));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/coregraphics/CGImage.h"
+#include "platform/coregraphics/detail/PixelLayout.h"
 #include "platform/coregraphics/detail/ReferenceCount.h"
 
 struct CGImage {
@@ -22,47 +23,14 @@ struct CGImage {
 
 namespace coregraphics::detail {
 
-// The layout facts the drawing code needs, derived once from a bitmap's description.
-struct PixelLayout {
-    std::size_t bytesPerPixel = 0;
-    std::size_t colourComponents = 0;  // 3, 1 or 0 (alpha only)
-    int alphaOffset = -1;              // byte offset of alpha in a pixel, -1 without alpha
-    int colourOffset = 0;              // byte offset of the first colour sample
-    bool premultiplied = false;
-};
-PixelLayout layoutOf(const CGImage& image);
+// The layout of a bitmap's own bytes.
+inline PixelLayout layoutOf(const CGImage& image) {
+    return layoutOf(image.space, image.alphaInfo);
+}
 
 // A new bitmap that owns `bytes` (moved in); the layout must be one CGImageCreate accepts.
 CGImageRef makeImage(std::size_t width, std::size_t height, std::size_t bitsPerPixel,
                      std::size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo,
                      std::vector<std::uint8_t> bytes);
-
-// Owns one reference to a bitmap; for the platform's own code.
-class ImageHandle {
-  public:
-    ImageHandle() = default;
-    explicit ImageHandle(CGImageRef image) : image_(image) {}
-    ImageHandle(const ImageHandle&) = delete;
-    ImageHandle& operator=(const ImageHandle&) = delete;
-    ImageHandle(ImageHandle&& other) noexcept : image_(other.release()) {}
-    ImageHandle& operator=(ImageHandle&& other) noexcept {
-        if (this != &other) {
-            CGImageRelease(image_);
-            image_ = other.release();
-        }
-        return *this;
-    }
-    ~ImageHandle() { CGImageRelease(image_); }
-    CGImageRef get() const noexcept { return image_; }
-    CGImageRef release() noexcept {
-        CGImageRef image = image_;
-        image_ = nullptr;
-        return image;
-    }
-    explicit operator bool() const noexcept { return image_ != nullptr; }
-
-  private:
-    CGImageRef image_ = nullptr;
-};
 
 }  // namespace coregraphics::detail

@@ -52,8 +52,6 @@ bool unitPlacement(cairo_t* cr, const CGRect& rect, const CGImage& image, long& 
 void drawImageWithCairo(cairo_t* cr, const CGRect& rect, const CGImage& image) {
     if (image.width == 0 || image.height == 0 || rect.size.width == 0 || rect.size.height == 0)
         return;
-    Surface picture = decodeToSurface(image);
-    if (!picture) return;
     const long sw = static_cast<long>(image.width), sh = static_cast<long>(image.height);
 
     // Device pixels covered per source pixel along each of the bitmap's axes.
@@ -63,10 +61,10 @@ void drawImageWithCairo(cairo_t* cr, const CGRect& rect, const CGImage& image) {
     long pw = sw, ph = sh;
     if (alongX < 1) pw = std::max(1L, std::lround(alongX * static_cast<double>(sw)));
     if (alongY < 1) ph = std::max(1L, std::lround(alongY * static_cast<double>(sh)));
-    if (pw != sw || ph != sh) {
-        picture = areaAverage(picture.get(), pw, ph);
-        if (!picture) return;
-    }
+    // A shrinking draw averages straight from the bitmap's bytes, so a bitmap past the surface
+    // limit still reaches a smaller destination; only a full-size picture needs a surface.
+    Surface picture = pw != sw || ph != sh ? areaAverage(image, pw, ph) : decodeToSurface(image);
+    if (!picture) return;
 
     Pattern pattern(cairo_pattern_create_for_surface(picture.get()));
     if (cairo_pattern_status(pattern.get()) != CAIRO_STATUS_SUCCESS) return;

@@ -6,20 +6,6 @@
 
 namespace coregraphics::detail {
 
-std::uint32_t premultipliedPixel(const std::uint8_t* in, const PixelLayout& layout) {
-    const unsigned a = layout.alphaOffset >= 0 ? in[layout.alphaOffset] : 255u;
-    unsigned r = 0, g = 0, b = 0;
-    const std::uint8_t* colour = in + layout.colourOffset;
-    if (layout.colourComponents == 3) {
-        r = colour[0], g = colour[1], b = colour[2];
-    } else if (layout.colourComponents == 1) {
-        r = g = b = colour[0];
-    }
-    if (!layout.premultiplied && a != 255)
-        r = premultiply(r, a), g = premultiply(g, a), b = premultiply(b, a);
-    return (a << 24) | (r << 16) | (g << 8) | b;
-}
-
 Surface decodeToSurface(const CGImage& image) {
     Surface surface = createImageSurface(CAIRO_FORMAT_ARGB32, static_cast<long>(image.width),
                                          static_cast<long>(image.height));
@@ -69,27 +55,31 @@ std::vector<Span> spansFor(long sourceLength, long outLength) {
 
 }  // namespace
 
-Surface areaAverage(cairo_surface_t* source, long outWidth, long outHeight) {
-    cairo_surface_flush(source);
-    const long width = cairo_image_surface_get_width(source);
-    const long height = cairo_image_surface_get_height(source);
-    const int stride = cairo_image_surface_get_stride(source);
-    const unsigned char* in = cairo_image_surface_get_data(source);
+Surface areaAverage(const CGImage& image, long outWidth, long outHeight) {
+    const long width = static_cast<long>(image.width);
+    const long height = static_cast<long>(image.height);
     Surface result = createImageSurface(CAIRO_FORMAT_ARGB32, outWidth, outHeight);
-    if (!result || !in || width == 0 || height == 0) return result;
+    if (!result || width == 0 || height == 0) return result;
+    const PixelLayout layout = layoutOf(image);
+    // One source row at a time in cairo's words: the bitmap is never decoded whole, so one
+    // wider or taller than any surface still shrinks into one.
+    std::vector<std::uint32_t> source(image.width);
 
     const auto columns = spansFor(width, outWidth);
     const auto rows = spansFor(height, outHeight);
     // Horizontal pass: per source row, the weighted channel sums of each output column.
     std::vector<double> horizontal(static_cast<std::size_t>(height * outWidth * 4));
     for (long y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(in + y * stride);
+        const std::uint8_t* in =
+            image.bytes.data() + static_cast<std::size_t>(y) * image.bytesPerRow;
+        for (std::size_t x = 0; x < image.width; ++x, in += layout.bytesPerPixel)
+            source[x] = premultipliedPixel(in, layout);
         double* sums = horizontal.data() + y * outWidth * 4;
         for (long k = 0; k < outWidth; ++k) {
             const Span& span = columns[static_cast<std::size_t>(k)];
             double a = 0, r = 0, g = 0, b = 0;
             for (std::size_t i = 0; i < span.weights.size(); ++i) {
-                const std::uint32_t p = row[span.first + static_cast<long>(i)];
+                const std::uint32_t p = source[span.first + static_cast<long>(i)];
                 const double w = span.weights[i];
                 a += w * (p >> 24), r += w * ((p >> 16) & 0xFF), g += w * ((p >> 8) & 0xFF),
                     b += w * (p & 0xFF);

@@ -1,5 +1,5 @@
-// Pixel conversions between bitmaps and cairo's premultiplied 32-bit pixels, and the area
-// averaging that shrinks a picture so every destination pixel is the mean of its footprint.
+// A bitmap made into cairo's premultiplied 32-bit pixels, whole or shrunk by area averaging so
+// that every destination pixel is the mean of its footprint.
 #pragma once
 
 #include <cstddef>
@@ -14,16 +14,9 @@ namespace coregraphics::detail {
 // bitmap as black of that alpha); none when cairo refuses the size.
 Surface decodeToSurface(const CGImage& image);
 
-// A new surface of outWidth × outHeight whose pixels are the area averages of `source`
-// (premultiplied components, rounded to nearest). Both out sides are at least 1.
-Surface areaAverage(cairo_surface_t* source, long outWidth, long outHeight);
-
-// The premultiplied 8-bit value of a colour sample under an alpha, rounded to nearest.
-inline std::uint8_t premultiply(unsigned sample, unsigned alpha) {
-    return static_cast<std::uint8_t>((sample * alpha + 127) / 255);
-}
-
-// One pixel of a bitmap as cairo's premultiplied 32-bit word.
-std::uint32_t premultipliedPixel(const std::uint8_t* pixel, const PixelLayout& layout);
+// A new surface of outWidth × outHeight whose pixels are the area averages of the bitmap's
+// (premultiplied components, rounded to nearest), read from its own bytes: the bitmap may be
+// larger than a surface. Both out sides are at least 1 and at most kMaxSurfaceSide.
+Surface areaAverage(const CGImage& image, long outWidth, long outHeight);
 
 }  // namespace coregraphics::detail

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "platform/coregraphics/CGBitmapContext.h"
@@ -11,14 +10,8 @@
 
 namespace cgtest {
 
-struct ImageRelease {
-    void operator()(CGImage* image) const { CGImageRelease(image); }
-};
-using Image = std::unique_ptr<CGImage, ImageRelease>;
-struct ContextRelease {
-    void operator()(CGContext* context) const { CGContextRelease(context); }
-};
-using Context = std::unique_ptr<CGContext, ContextRelease>;
+using Image = CGImagePtr;
+using Context = CGContextPtr;
 
 using Pixel = std::array<std::uint8_t, 4>;
 
@@ -27,12 +20,10 @@ inline Image makeImage(std::size_t width, std::size_t height, std::vector<std::u
                        CGImageAlphaInfo info = kCGImageAlphaPremultipliedLast,
                        CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB(),
                        std::size_t bitsPerPixel = 32) {
-    CGDataProviderRef provider =
-        CGDataProviderCreateWithData(nullptr, bytes.data(), bytes.size(), nullptr);
-    Image image(CGImageCreate(width, height, 8, bitsPerPixel, width * bitsPerPixel / 8, space, info,
-                              provider, nullptr, false, kCGRenderingIntentDefault));
-    CGDataProviderRelease(provider);
-    return image;
+    CGDataProviderPtr provider(
+        CGDataProviderCreateWithData(nullptr, bytes.data(), bytes.size(), nullptr));
+    return Image(CGImageCreate(width, height, 8, bitsPerPixel, width * bitsPerPixel / 8, space,
+                               info, provider.get(), nullptr, false, kCGRenderingIntentDefault));
 }
 
 // A premultiplied RGBA bitmap in which every pixel is `pixel`.

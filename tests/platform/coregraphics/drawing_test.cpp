@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numeric>
 #include <random>
 
@@ -30,16 +32,16 @@ TEST(BitmapContext, RefusesWhatItCannotDraw) {
     const std::uint32_t rgba = kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big;
     EXPECT_FALSE(CGBitmapContextCreate(memory.data(), 0, 1, 8, 4, rgb, rgba));
     EXPECT_FALSE(CGBitmapContextCreate(memory.data(), 1, 0, 8, 4, rgb, rgba));
-    EXPECT_FALSE(CGBitmapContextCreate(nullptr, 32768, 1, 8, 32768 * 4, rgb, rgba));
+    constexpr std::size_t past = coregraphics::kMaxSurfaceSide + 1;
+    EXPECT_FALSE(CGBitmapContextCreate(nullptr, past, 1, 8, past * 4, rgb, rgba));
     EXPECT_FALSE(CGBitmapContextCreate(memory.data(), 2, 2, 8, 4, rgb, rgba));  // short rows
     EXPECT_FALSE(CGBitmapContextCreate(memory.data(), 1, 1, 16, 8, rgb, rgba));
     EXPECT_FALSE(
         CGBitmapContextCreate(memory.data(), 1, 1, 8, 4, CGColorSpaceCreateDeviceGray(), rgba));
     EXPECT_FALSE(CGBitmapContextCreate(memory.data(), 1, 1, 8, 4, rgb, kCGImageAlphaLast));
-    CGContextRef own = CGBitmapContextCreate(nullptr, 3, 3, 8, 0, rgb, rgba);
+    CGContextPtr own(CGBitmapContextCreate(nullptr, 3, 3, 8, 0, rgb, rgba));
     ASSERT_TRUE(own);
-    EXPECT_EQ(CGBitmapContextGetBytesPerRow(own), 12u);
-    CGContextRelease(own);
+    EXPECT_EQ(CGBitmapContextGetBytesPerRow(own.get()), 12u);
 }
 
 TEST(DrawImage, FirstRowLandsAtTheTop) {
@@ -190,6 +192,65 @@ TEST(Paths, ArcToPointRoundsACornerInsideItsTangents) {
     EXPECT_EQ(canvas.at(0, 0), kWhite);
 }
 
+// A path, arc or rectangle call with a coordinate that is no number or infinite is ignored:
+// the canvas ends exactly as it does without the call (cairo's arc asserted on such a radius),
+// and a transform that becomes non-finite paints nothing, as a singular one does.
+TEST(Paths, NonFiniteGeometryIsIgnored) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const auto mask = uniformImage(2, 2, kWhite);
+    struct Case {
+        const char* name;
+        std::function<void(CGContextRef)> call;
+        bool paintsNothing = false;  // else: as if the call had not been made
+    };
+    const std::vector<Case> cases = {
+        {"move x nan", [](CGContextRef c) { CGContextMoveToPoint(c, nan, 1); }},
+        {"move y inf", [](CGContextRef c) { CGContextMoveToPoint(c, 1, inf); }},
+        {"line x -inf", [](CGContextRef c) { CGContextAddLineToPoint(c, -inf, 3); }},
+        {"line y nan", [](CGContextRef c) { CGContextAddLineToPoint(c, 0, nan); }},
+        {"arc x1 nan", [](CGContextRef c) { CGContextAddArcToPoint(c, nan, 0, 0, 0, 1); }},
+        {"arc y1 inf", [](CGContextRef c) { CGContextAddArcToPoint(c, 0, inf, 0, 0, 1); }},
+        {"arc x2 nan", [](CGContextRef c) { CGContextAddArcToPoint(c, 0, 0, nan, 0, 1); }},
+        {"arc y2 -inf", [](CGContextRef c) { CGContextAddArcToPoint(c, 0, 0, 3, -inf, 1); }},
+        {"arc radius nan", [](CGContextRef c) { CGContextAddArcToPoint(c, 3, 3, 0, 3, nan); }},
+        {"arc radius inf", [](CGContextRef c) { CGContextAddArcToPoint(c, 3, 3, 0, 3, inf); }},
+        {"arc overflowing",
+         [](CGContextRef c) { CGContextAddArcToPoint(c, 1e308, -1e308, -1e308, 1e308, 1e308); }},
+        {"rect nan", [](CGContextRef c) { CGContextAddRect(c, CGRectMake(nan, 0, 2, 2)); }},
+        {"rect inf", [](CGContextRef c) { CGContextAddRect(c, CGRectMake(0, 0, inf, 2)); }},
+        {"fill rect nan", [](CGContextRef c) { CGContextFillRect(c, CGRectMake(0, 0, 4, nan)); }},
+        {"clear rect inf",
+         [](CGContextRef c) { CGContextClearRect(c, CGRectMake(0, 0, inf, inf)); }},
+        {"draw image nan",
+         [&](CGContextRef c) { CGContextDrawImage(c, CGRectMake(nan, 0, 4, 4), mask.get()); }},
+        {"clip to mask inf",
+         [&](CGContextRef c) { CGContextClipToMask(c, CGRectMake(0, 0, 1, inf), mask.get()); }},
+        {"translate nan", [](CGContextRef c) { CGContextTranslateCTM(c, nan, 0); }, true},
+        {"scale inf", [](CGContextRef c) { CGContextScaleCTM(c, inf, 1); }, true},
+        {"rotate inf", [](CGContextRef c) { CGContextRotateCTM(c, inf); }, true},
+    };
+    // A triangle with the case's call in the middle of its path, filled in red.
+    auto draw = [](const std::function<void(CGContextRef)>& call) {
+        Canvas canvas(4, 4);
+        CGContextRef c = canvas.get();
+        CGContextMoveToPoint(c, 0, 0);
+        CGContextAddLineToPoint(c, 4, 0);
+        if (call) call(c);
+        CGContextAddLineToPoint(c, 4, 4);
+        CGContextClosePath(c);
+        CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+        CGContextFillPath(c);
+        return canvas.bytes;
+    };
+    const auto reference = draw(nullptr);
+    ASSERT_NE(reference, Canvas(4, 4).bytes);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(draw(c.call), c.paintsNothing ? Canvas(4, 4).bytes : reference);
+    }
+}
+
 TEST(Clip, NonZeroPathClipLimitsFills) {
     Canvas canvas(4, 1);
     CGContextRef c = canvas.get();
@@ -231,15 +292,14 @@ TEST(Context, CreateImageCopiesThePixelsTopRowFirst) {
     Canvas canvas(1, 2);
     CGContextSetRGBFillColor(canvas.get(), 0, 0, 1, 1);
     CGContextFillRect(canvas.get(), CGRectMake(0, 1, 1, 1));
-    CGImageRef copy = CGBitmapContextCreateImage(canvas.get());
+    CGImagePtr copy(CGBitmapContextCreateImage(canvas.get()));
     ASSERT_TRUE(copy);
     CGContextFillRect(canvas.get(), CGRectMake(0, 0, 1, 1));  // after the copy: not in it
     Canvas check(1, 2);
-    CGContextDrawImage(check.get(), CGRectMake(0, 0, 1, 2), copy);
+    CGContextDrawImage(check.get(), CGRectMake(0, 0, 1, 2), copy.get());
     EXPECT_EQ(check.at(0, 0), kBlue);
     EXPECT_EQ(check.at(0, 1), kClear);
-    EXPECT_EQ(CGImageGetAlphaInfo(copy), kCGImageAlphaPremultipliedLast);
-    CGImageRelease(copy);
+    EXPECT_EQ(CGImageGetAlphaInfo(copy.get()), kCGImageAlphaPremultipliedLast);
 }
 
 TEST(MaskingColors, MasksPixelsWithinEveryRangeEndsIncluded) {
@@ -247,15 +307,14 @@ TEST(MaskingColors, MasksPixelsWithinEveryRangeEndsIncluded) {
         makeImage(4, 1, {222, 222, 222, 0, 255, 255, 255, 0, 221, 255, 255, 0, 255, 255, 200, 0},
                   kCGImageAlphaNoneSkipLast);
     const CGFloat ranges[] = {222, 255, 222, 255, 222, 255};
-    CGImageRef masked = CGImageCreateWithMaskingColors(image.get(), ranges);
+    CGImagePtr masked(CGImageCreateWithMaskingColors(image.get(), ranges));
     ASSERT_TRUE(masked);
     Canvas canvas(4, 1);
-    CGContextDrawImage(canvas.get(), CGRectMake(0, 0, 4, 1), masked);
+    CGContextDrawImage(canvas.get(), CGRectMake(0, 0, 4, 1), masked.get());
     EXPECT_EQ(canvas.at(0, 0), kClear);
     EXPECT_EQ(canvas.at(1, 0), kClear);
     EXPECT_EQ(canvas.at(2, 0), (Pixel{221, 255, 255, 255}));
     EXPECT_EQ(canvas.at(3, 0), (Pixel{255, 255, 200, 255}));
-    CGImageRelease(masked);
 }
 
 TEST(MaskingColors, RefusesAnAlphaOnlyBitmapAndNone) {

@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,57 @@
 
 using cgtest::makeImage;
 using uitest::imageOf;
+
+namespace {
+
+void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void appendChunk(std::vector<std::uint8_t>& out, const char* type,
+                 const std::vector<std::uint8_t>& data) {
+    appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    const std::size_t typeAt = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    const auto crc = ::crc32(0, out.data() + typeAt, static_cast<uInt>(data.size() + 4));
+    appendBigEndian(out, static_cast<std::uint32_t>(crc));
+}
+
+// A whole, valid grey PNG of width × height black pixels, deflated a row at a time, so that a
+// picture of many millions of pixels costs only its few compressed bytes to make.
+std::vector<std::uint8_t> blackGreyPNG(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<std::uint8_t> header;
+    appendBigEndian(header, width);
+    appendBigEndian(header, height);
+    header.insert(header.end(), {8, 0, 0, 0, 0});  // 8-bit grey, no interlace
+    appendChunk(png, "IHDR", header);
+
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, Z_BEST_SPEED), Z_OK);
+    std::vector<std::uint8_t> row(std::size_t{width} + 1, 0);  // filter byte, then the pixels
+    std::vector<std::uint8_t> compressed, buffer(1 << 16);
+    for (std::uint32_t y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        stream.next_in = last ? nullptr : row.data();
+        stream.avail_in = last ? 0 : static_cast<uInt>(row.size());
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            compressed.insert(compressed.end(), buffer.data(),
+                              buffer.data() + (buffer.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    appendChunk(png, "IDAT", compressed);
+    appendChunk(png, "IEND", {});
+    return png;
+}
+
+}  // namespace
 
 TEST(PNG, EqualPixelsGiveEqualBytesAndDecodeBack) {
     std::vector<std::uint8_t> bytes;
@@ -80,9 +132,36 @@ TEST(PNG, HeaderPromisingMorePixelsThanTheDataCanHoldIsRefusedUnallocated) {
     EXPECT_LT(peakKilobytes() - before, 256 * 1024);
 
     // A wide image whose data does hold its pixels still decodes.
-    std::vector<std::uint8_t> wide(32767 * 4, 7);
-    auto encoded = UIImagePNGRepresentation(imageOf(makeImage(32767, 1, wide)).get());
+    constexpr std::size_t widest = coregraphics::kMaxSurfaceSide;
+    std::vector<std::uint8_t> wide(widest * 4, 7);
+    auto encoded = UIImagePNGRepresentation(imageOf(makeImage(widest, 1, wide)).get());
     auto back = UIImage::imageWithData(encoded.get());
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->size().width, 32767);
+    EXPECT_EQ(back->size().width, widest);
+}
+
+// A file of a few hundred kilobytes can declare a billion pixels, which took gigabytes and many
+// seconds to decode. The decoded size is budgeted from the header, before anything is decoded:
+// exactly the budget still decodes, a pixel row more does not.
+TEST(PNG, ImagesPastTheDecodingBudgetAreRefusedFromTheirHeader) {
+    static_assert(uikit::kMaxDecodedImagePixels == 8192u * 8192u);
+    struct Case {
+        std::uint32_t width, height;
+        bool decodes;
+    };
+    const Case cases[] = {{8192, 8192, true}, {8192, 8193, false}, {32767, 2049, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        auto data = NSData::dataWithBytes(blackGreyPNG(c.width, c.height));
+        const auto declared = uikit::pngDeclaredSize(data.get());
+        ASSERT_TRUE(declared);
+        EXPECT_EQ(declared->width, c.width);
+        EXPECT_EQ(declared->height, c.height);
+        auto image = UIImage::imageWithData(data.get());
+        EXPECT_EQ(image != nullptr, c.decodes);
+        if (image) {
+            EXPECT_EQ(CGImageGetWidth(image->CGImage()), c.width);
+        }
+    }
+    EXPECT_FALSE(uikit::pngDeclaredSize(NSData::dataWithBytes({0x89, 'P', 'N', 'G'}).get()));
 }
