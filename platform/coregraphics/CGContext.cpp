@@ -24,6 +24,24 @@ bool finiteRect(const CGRect& r) {
     return allFinite({r.origin.x, r.origin.y, r.size.width, r.size.height});
 }
 
+// cairo flattens an arc into as many segments as its radius in device pixels needs, searching
+// for that number one segment at a time; for an arc whose device radius is huge that search
+// takes seconds (and never ends when the radius overflows), and past the range of its
+// fixed-point coordinates (about 8 million pixels) the segments' coordinates wrap anyway. An arc
+// that large, far larger than any surface, is drawn as a polyline of a few segments instead.
+constexpr double kLargestCairoArc = 1 << 22;
+constexpr int kHugeArcSegments = 16;
+
+// The arc's device radius as cairo computes it (the major axis of the transformed circle, from
+// the squares of the transform's entries, so it overflows where they pass about 1e154).
+double deviceRadius(cairo_t* cr, double radius) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    const double i = m.xx * m.xx + m.yx * m.yx, j = m.xy * m.xy + m.yy * m.yy;
+    const double f = 0.5 * (i + j), g = 0.5 * (i - j), h = m.xx * m.xy + m.yx * m.yy;
+    return radius * std::sqrt(f + std::hypot(g, h));
+}
+
 // The device pixels a painting operation may change: columns x0..x1-1, rows y0..y1-1.
 struct Region {
     std::size_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -211,10 +229,16 @@ void changeTransform(CGContext& c, const cairo_matrix_t& change) {
     cairo_matrix_t current;
     cairo_get_matrix(c.cairo.get(), &current);
     cairo_matrix_multiply(&next, &change, &current);
-    cairo_matrix_t probe = next;
-    // cairo inverts a translation by a number that is not one without complaint.
-    if (!allFinite({next.xx, next.yx, next.xy, next.yy, next.x0, next.y0}) ||
-        cairo_matrix_invert(&probe) != CAIRO_STATUS_SUCCESS) {
+    cairo_matrix_t inverse = next;
+    // cairo inverts a translation by a number that is not one, and a scale whose inverse
+    // overflows, without complaint, and such a transform later trips its assertions; one whose
+    // determinant overflows it refuses by entering that lasting error state.
+    auto finite = [](const cairo_matrix_t& m) {
+        return allFinite({m.xx, m.yx, m.xy, m.yy, m.x0, m.y0});
+    };
+    const double determinant = next.xx * next.yy - next.yx * next.xy;
+    if (!finite(next) || !std::isfinite(determinant) || determinant == 0 ||
+        cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS || !finite(inverse)) {
         c.state.degenerate = true;
         return;
     }
@@ -369,13 +393,19 @@ void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloa
     cairo_get_current_point(cr, &x0, &y0);
     // Unit vectors from the corner toward the current point and toward the end point.
     const double ux = x0 - x1, uy = y0 - y1, vx = x2 - x1, vy = y2 - y1;
+    // Only unit vectors are multiplied together, so lengths near either end of the number range
+    // (a user space scaled by 1e160) neither underflow nor overflow.
     const double ul = std::hypot(ux, uy), vl = std::hypot(vx, vy);
-    const double cross = ux * vy - uy * vx;
-    if (radius <= 0 || ul == 0 || vl == 0 || std::fabs(cross) < 1e-12 * ul * vl) {
+    if (radius <= 0 || ul == 0 || vl == 0) {
         cairo_line_to(cr, x1, y1);
         return;
     }
     const double uxn = ux / ul, uyn = uy / ul, vxn = vx / vl, vyn = vy / vl;
+    const double cross = uxn * vyn - uyn * vxn;
+    if (std::fabs(cross) < 1e-12) {  // collinear
+        cairo_line_to(cr, x1, y1);
+        return;
+    }
     const double cosine = std::clamp(uxn * vxn + uyn * vyn, -1.0, 1.0);
     const double half = std::acos(cosine) / 2;  // half the angle at the corner
     const double tangent = radius / std::tan(half);
@@ -390,10 +420,22 @@ void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloa
     cairo_line_to(cr, t1x, t1y);
     // Travelling P0 → P1 → P2 turns toward increasing angles when (P1 − P0) × (P2 − P1) > 0;
     // here that cross product is −ux·vy + uy·vx = −cross.
-    if (-cross > 0)
-        cairo_arc(cr, cx, cy, radius, start, end);
-    else
-        cairo_arc_negative(cr, cx, cy, radius, start, end);
+    const bool increasing = -cross > 0;
+    if (deviceRadius(cr, radius) <= kLargestCairoArc) {  // false for one that overflowed
+        if (increasing)
+            cairo_arc(cr, cx, cy, radius, start, end);
+        else
+            cairo_arc_negative(cr, cx, cy, radius, start, end);
+        return;
+    }
+    // The arc faces the corner, so it sweeps less than half a turn.
+    double sweep = end - start;
+    if (increasing && sweep < 0) sweep += 2 * M_PI;
+    if (!increasing && sweep > 0) sweep -= 2 * M_PI;
+    for (int i = 1; i <= kHugeArcSegments; ++i) {
+        const double angle = start + sweep * i / kHugeArcSegments;
+        cairo_line_to(cr, cx + radius * std::cos(angle), cy + radius * std::sin(angle));
+    }
 }
 
 void CGContextAddRect(CGContextRef context, CGRect rect) {

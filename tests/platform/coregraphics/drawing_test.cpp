@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -192,9 +193,51 @@ TEST(Paths, ArcToPointRoundsACornerInsideItsTangents) {
     EXPECT_EQ(canvas.at(0, 0), kWhite);
 }
 
+// cairo finds an arc's segment count from the squares of the transform's entries, searching
+// one segment at a time: where they overflow (past about 1e154, possible once the scale is not
+// uniform) it searched for ever. Under a uniform scale s with every length divided by s the
+// corner lands on the same device pixels; under (a, 1/b) with x divided by a and y multiplied
+// by b the square's corner arc is flattened onto its top edge, so the whole square is filled.
+TEST(Paths, ArcToPointUnderExtremeScalesDrawsTheSameCorner) {
+    auto corner = [](double sx, double sy) {
+        Canvas canvas(40, 40);
+        CGContextRef c = canvas.get();
+        CGContextScaleCTM(c, sx, sy);
+        CGContextMoveToPoint(c, 0, 0);
+        CGContextAddLineToPoint(c, 0, 40 / sy);
+        CGContextAddArcToPoint(c, 40 / sx, 40 / sy, 40 / sx, 0, 20 / sx);
+        CGContextAddLineToPoint(c, 40 / sx, 0);
+        CGContextClosePath(c);
+        CGContextSetRGBFillColor(c, 1, 1, 1, 1);
+        CGContextFillPath(c);
+        return canvas.bytes;
+    };
+    const auto rounded = corner(1, 1);
+    const std::vector<std::uint8_t> square(40 * 40 * 4, 255);
+    ASSERT_NE(rounded, square);
+    struct Case {
+        double sx, sy;
+        const std::vector<std::uint8_t>& expected;
+    };
+    const Case cases[] = {
+        {1e100, 1e100, rounded},
+        {1e-100, 1e-100, rounded},
+        {1e50, 1e-50, square},
+        {1e200, 1e-100, square},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.sx << ", " << c.sy);
+        const auto drawn = corner(c.sx, c.sy);
+        ASSERT_EQ(drawn.size(), c.expected.size());
+        int largest = 0;  // antialiased edge pixels may differ a little between flattenings
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            largest = std::max(largest, std::abs(int{drawn[i]} - int{c.expected[i]}));
+        EXPECT_LE(largest, 16);
+    }
+}
+
 // A path, arc or rectangle call with a coordinate that is no number or infinite is ignored:
-// the canvas ends exactly as it does without the call (cairo's arc asserted on such a radius),
-// and a transform that becomes non-finite paints nothing, as a singular one does.
+// the canvas ends exactly as it does without the call (cairo's arc asserted on such a radius).
 TEST(Paths, NonFiniteGeometryIsIgnored) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
@@ -202,7 +245,6 @@ TEST(Paths, NonFiniteGeometryIsIgnored) {
     struct Case {
         const char* name;
         std::function<void(CGContextRef)> call;
-        bool paintsNothing = false;  // else: as if the call had not been made
     };
     const std::vector<Case> cases = {
         {"move x nan", [](CGContextRef c) { CGContextMoveToPoint(c, nan, 1); }},
@@ -226,9 +268,6 @@ TEST(Paths, NonFiniteGeometryIsIgnored) {
          [&](CGContextRef c) { CGContextDrawImage(c, CGRectMake(nan, 0, 4, 4), mask.get()); }},
         {"clip to mask inf",
          [&](CGContextRef c) { CGContextClipToMask(c, CGRectMake(0, 0, 1, inf), mask.get()); }},
-        {"translate nan", [](CGContextRef c) { CGContextTranslateCTM(c, nan, 0); }, true},
-        {"scale inf", [](CGContextRef c) { CGContextScaleCTM(c, inf, 1); }, true},
-        {"rotate inf", [](CGContextRef c) { CGContextRotateCTM(c, inf); }, true},
     };
     // A triangle with the case's call in the middle of its path, filled in red.
     auto draw = [](const std::function<void(CGContextRef)>& call) {
@@ -247,7 +286,7 @@ TEST(Paths, NonFiniteGeometryIsIgnored) {
     ASSERT_NE(reference, Canvas(4, 4).bytes);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(draw(c.call), c.paintsNothing ? Canvas(4, 4).bytes : reference);
+        EXPECT_EQ(draw(c.call), reference);
     }
 }
 
@@ -286,6 +325,42 @@ TEST(Context, SingularTransformPaintsNothingAndRestoreRecovers) {
     CGContextRestoreGState(canvas.get());  // unbalanced: ignored
     CGContextFillRect(canvas.get(), CGRectMake(0, 0, 1, 1));
     EXPECT_EQ(canvas.at(0, 0), (Pixel{0, 0, 0, 255}));
+}
+
+// A transform cairo cannot work with (non-finite, an inverse or determinant that overflows)
+// paints nothing, as a singular one does, and a restore recovers: cairo used to take some into
+// a lasting error state, and to trip an assertion later on others.
+TEST(Context, TransformsCairoCannotUsePaintNothingAndRestoreRecovers) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    const auto mask = uniformImage(1, 1, kWhite);
+    struct Case {
+        const char* name;
+        std::function<void(CGContextRef)> change;
+    };
+    const std::vector<Case> cases = {
+        {"translate nan", [](CGContextRef c) { CGContextTranslateCTM(c, nan, 0); }},
+        {"scale inf", [](CGContextRef c) { CGContextScaleCTM(c, inf, 1); }},
+        {"rotate inf", [](CGContextRef c) { CGContextRotateCTM(c, inf); }},
+        {"concat nan",
+         [](CGContextRef c) {
+             CGContextConcatCTM(c, {1, 0, 0, 1, 0, nan});
+         }},
+        {"inverse overflows", [](CGContextRef c) { CGContextScaleCTM(c, 1, 1e-310); }},
+        {"determinant overflows", [](CGContextRef c) { CGContextScaleCTM(c, 1e160, 1e160); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(1, 1);
+        CGContextClipToMask(canvas.get(), CGRectMake(0, 0, 1, 1), mask.get());
+        CGContextSaveGState(canvas.get());
+        c.change(canvas.get());
+        CGContextFillRect(canvas.get(), CGRectMake(0, 0, 1, 1));
+        EXPECT_EQ(canvas.at(0, 0), kClear);
+        CGContextRestoreGState(canvas.get());
+        CGContextFillRect(canvas.get(), CGRectMake(0, 0, 1, 1));
+        EXPECT_EQ(canvas.at(0, 0), (Pixel{0, 0, 0, 255}));
+    }
 }
 
 TEST(Context, CreateImageCopiesThePixelsTopRowFirst) {
