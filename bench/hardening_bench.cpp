@@ -17,6 +17,7 @@
 #include "platform/foundation/NSString.h"
 #include "sim/device/device_layout.h"
 #include "sim/maps/map_classes.h"
+#include "tests/sim/temp_root.h"
 
 namespace {
 
@@ -30,10 +31,6 @@ constexpr const char* kAppIdentifier = "com.example.benchhost";
 class AppRoot {
   public:
     AppRoot() {
-        std::string pattern = (fs::temp_directory_path() / "dv-hardening-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-        sim::initDevice(path_);
-        device::setRoot(path_);
         fs::create_directories(*device::hostPath(kAppPath));
         auto info = NSMutableDictionary::dictionary();
         info->setObject(NSString::string(kAppIdentifier), "CFBundleIdentifier");
@@ -42,11 +39,6 @@ class AppRoot {
         static const bool registered = sim::maps::registerMapClasses(sim::maps::appMapClassNames());
         benchmark::DoNotOptimize(registered);
     }
-    ~AppRoot() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-
     // The settings file, with the app switched on or without its key.
     void writeSettings(bool appSwitchedOn) const {
         auto settings = NSMutableDictionary::dictionary();
@@ -60,7 +52,7 @@ class AppRoot {
     }
 
   private:
-    fs::path path_;
+    sim::testing::TempRoot root_;  // laid out, and this process's root
 };
 
 void BM_ReadSettingsFile(benchmark::State& state) {

@@ -18,28 +18,14 @@
 #include "platform/corefoundation/CFNotificationCenter.h"
 #include "platform/device/device_root.h"
 #include "sim/device/child_process.h"
+#include "tests/fixtures/temp_device_root.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A fresh device root for the benchmark, removed afterwards.
-class BenchRoot {
-  public:
-    BenchRoot() {
-        std::string pattern = (fs::temp_directory_path() / "dv-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path_ = pattern;
-        device::setRoot(path_);
-    }
-    ~BenchRoot() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
+using BenchRoot = testing_support::TempDeviceRoot;
 
 // The peer process, started and waited for until it answers; killed at the end.
 class Peer {

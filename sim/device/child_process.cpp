@@ -11,9 +11,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <utility>
+
+#include "support/file_descriptor.h"
 
 extern char** environ;
 
@@ -54,6 +57,7 @@ struct SpawnSetup {
 struct ForkedChildSetup {
     int stdinFrom = -1;   // dup'ed onto standard input when >= 0
     int stdoutFrom = -1;  // dup'ed onto standard output when >= 0
+    int stderrFrom = -1;  // dup'ed onto standard error when >= 0
     bool quietStdout = false;
     bool newProcessGroup = false;
     pid_t parent = -1;
@@ -75,6 +79,7 @@ bool moveDescriptor(int from, int to) {
     bool ready = !setup.newProcessGroup || ::setpgid(0, 0) == 0;
     if (ready && setup.stdinFrom >= 0) ready = moveDescriptor(setup.stdinFrom, STDIN_FILENO);
     if (ready && setup.stdoutFrom >= 0) ready = moveDescriptor(setup.stdoutFrom, STDOUT_FILENO);
+    if (ready && setup.stderrFrom >= 0) ready = moveDescriptor(setup.stderrFrom, STDERR_FILENO);
     if (ready && setup.quietStdout) {
         int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
         ready = null >= 0 && moveDescriptor(null, STDOUT_FILENO);
@@ -125,6 +130,16 @@ int forkAndExec(pid_t* pid, const char* program, char* const* argv, char* const*
     return 0;
 }
 
+// The descriptor of a stream's file, opened here (closed on exec) for the child to take over.
+support::FileDescriptor openStreamFile(const std::optional<std::filesystem::path>& file,
+                                       bool forWriting) {
+    if (!file) return {};
+    const int flags = forWriting ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC : O_RDONLY | O_CLOEXEC;
+    support::FileDescriptor fd(::open(file->c_str(), flags, 0600));
+    if (!fd) fail(errno, "cannot open " + file->string() + " for a child's standard stream");
+    return fd;
+}
+
 }  // namespace
 
 std::string ExitStatus::describe() const {
@@ -142,24 +157,38 @@ ExitStatus decodeWaitStatus(int status) {
 ChildProcess ChildProcess::spawn(const std::string& program,
                                  const std::vector<std::string>& arguments,
                                  const SpawnOptions& options) {
+    if ((options.stdinFile && options.pipeStdin) ||
+        (options.stdoutFile && (options.pipeStdout || options.quietStdout)) ||
+        (options.stderrFile && options.pipeStderr)) {
+        throw std::invalid_argument("a standard stream is given two places");
+    }
     ChildProcess child;
     int in[2] = {-1, -1};
     int out[2] = {-1, -1};
     int err[2] = {-1, -1};
     SpawnSetup setup;
+    const support::FileDescriptor stdinFile = openStreamFile(options.stdinFile, false);
+    const support::FileDescriptor stdoutFile = openStreamFile(options.stdoutFile, true);
+    const support::FileDescriptor stderrFile = openStreamFile(options.stderrFile, true);
     if (options.pipeStdin) {
         makePipe(in);
         posix_spawn_file_actions_adddup2(&setup.actions, in[0], STDIN_FILENO);
+    } else if (stdinFile) {
+        posix_spawn_file_actions_adddup2(&setup.actions, stdinFile.get(), STDIN_FILENO);
     }
     if (options.pipeStdout) {
         makePipe(out);
         posix_spawn_file_actions_adddup2(&setup.actions, out[1], STDOUT_FILENO);
+    } else if (stdoutFile) {
+        posix_spawn_file_actions_adddup2(&setup.actions, stdoutFile.get(), STDOUT_FILENO);
     } else if (options.quietStdout) {
         posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
     if (options.pipeStderr) {
         makePipe(err);
         posix_spawn_file_actions_adddup2(&setup.actions, err[1], STDERR_FILENO);
+    } else if (stderrFile) {
+        posix_spawn_file_actions_adddup2(&setup.actions, stderrFile.get(), STDERR_FILENO);
     }
     // The child starts clean whatever this process blocks or ignores for its own wait loop.
     sigset_t none;
@@ -190,8 +219,9 @@ ChildProcess ChildProcess::spawn(const std::string& program,
     int error = 0;
     if (options.endsWithParent) {
         ForkedChildSetup forked;
-        forked.stdinFrom = in[0];
-        forked.stdoutFrom = out[1];
+        forked.stdinFrom = options.pipeStdin ? in[0] : stdinFile.get();
+        forked.stdoutFrom = options.pipeStdout ? out[1] : stdoutFile.get();
+        forked.stderrFrom = options.pipeStderr ? err[1] : stderrFile.get();
         forked.quietStdout = !options.pipeStdout && options.quietStdout;
         forked.newProcessGroup = options.newProcessGroup;
         forked.parent = ::getpid();

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ struct SpawnOptions {
     bool endsWithParent = false;
     // The child's whole environment, as "NAME=value" entries; none: this process's.
     std::optional<std::vector<std::string>> environment;
+    // Files in place of the standard streams: standard input read from a file, standard output
+    // or error written to one (created, or emptied, with permissions 0600). Not together with
+    // the pipe or the quiet option of the same stream.
+    std::optional<std::filesystem::path> stdinFile, stdoutFile, stderrFile;
 };
 
 // What a child wrote until it closed its output (readToEnd).

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/foundation/NSString.h"
 #include "platform/uikit/UIApplication.h"
 #include "sim/device/device_layout.h"
+#include "tests/sim/temp_root.h"
 
 namespace panel_testing {
 
@@ -29,19 +31,13 @@ inline constexpr char kBundle[] = "/Library/PreferenceBundles/duskveilsettings.b
 
 class PanelTest : public ::testing::Test {
   protected:
+    // A fresh laid-out root for every test, and again for every case that calls TearDown and
+    // SetUp.
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "duskveil-panel-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        root_ = pattern;
-        device::setRoot(root_);
-        sim::initDevice(root_);
+        root_.emplace();
         duskveilsettings::registerPageClasses();  // as loading the plug-in does
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
+    void TearDown() override { root_.reset(); }
 
     std::filesystem::path host(std::string_view devicePath) const {
         return *device::hostPath(devicePath);
@@ -90,7 +86,7 @@ class PanelTest : public ::testing::Test {
         return makePage<duskveilsettings::MyTweaksController>("MyTweaksController");
     }
 
-    std::filesystem::path root_;
+    std::optional<sim::testing::TempRoot> root_;
 };
 
 }  // namespace panel_testing

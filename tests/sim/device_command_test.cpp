@@ -7,10 +7,10 @@
 
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
-#include "sim/device/child_process.h"
 #include "sim/device/noctis_preferences.h"
 #include "tests/sim/packages/test_deb.h"
 #include "tests/sim/temp_root.h"
+#include "tests/tools/tool_process.h"
 
 namespace {
 
@@ -21,15 +21,9 @@ struct CommandRun {
     std::string output;
 };
 
-CommandRun duskveil(std::vector<std::string> arguments) {
-    arguments.insert(arguments.begin(), "duskveil");
-    sim::SpawnOptions options;
-    options.pipeStdout = true;
-    sim::ChildProcess process = sim::ChildProcess::spawn(DUSKVEIL_BINARY, arguments, options);
-    std::string output;
-    while (auto line = process.readLine(10s)) output += *line + "\n";
-    sim::ExitStatus end = process.wait();
-    return {end.signal == 0 ? end.code : -1, output};
+CommandRun duskveil(const std::vector<std::string>& arguments) {
+    tools::testing::ToolResult result = tools::testing::runTool(arguments);
+    return {result.status, result.out};
 }
 
 TEST(DeviceCommand, AnInstalledClientAppTakesTheProfileLink) {

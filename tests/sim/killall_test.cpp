@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/device/child_process.h"
 #include "sim/device/killall/signal_names.h"
 #include "sim/device/process_table.h"
 #include "tests/sim/temp_root.h"
@@ -76,33 +77,18 @@ struct Outcome {
 // Runs a root's installed killall with the given arguments and an empty environment, as
 // respring starts it.
 Outcome runKillall(const fs::path& program, const std::vector<std::string>& args) {
-    fs::path errors = fs::temp_directory_path() / ("killall-errors-" + std::to_string(::getpid()));
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv{const_cast<char*>("killall")};
-        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        char* environment[] = {nullptr};
-        FILE* sink = std::freopen(errors.c_str(), "w", stderr);
-        (void)sink;
-        ::execve(program.c_str(), argv.data(), environment);
-        ::_exit(127);
-    }
+    testing_support::TempFolder folder("killall-errors");
+    sim::SpawnOptions options;
+    options.environment = std::vector<std::string>{};
+    options.stderrFile = folder / "errors";
+    std::vector<std::string> argv{"killall"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    sim::ChildProcess killall = sim::ChildProcess::spawn(program, argv, options);
     // Bounded: a killall that hangs (on a FIFO planted in the table, say) fails the test.
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 1000 && !ended; ++i) {
-        ended = ::waitpid(pid, &status, WNOHANG) == pid;
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    std::ifstream in(errors);
+    std::optional<sim::ExitStatus> end = killall.waitFor(std::chrono::seconds(10));
+    std::ifstream in(*options.stderrFile);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    fs::remove(errors);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    return {end && end->signal == 0 ? end->code : -1, text};
 }
 
 TEST(DeviceKillall, SignalsOnlyTheProcessesOfItsOwnRoot) {

@@ -1,16 +1,11 @@
 // The Settings host on a laid-out device: the real plug-in, loaded from its bundle, driven by
 // message; and the `duskveil settings` command as a separate process.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <thread>
 
@@ -21,6 +16,8 @@
 #include "platform/uikit/UIApplication.h"
 #include "sim/device/device_layout.h"
 #include "sim/settings/settings_host.h"
+#include "tests/sim/temp_root.h"
+#include "tests/tools/tool_process.h"
 
 namespace {
 
@@ -30,18 +27,6 @@ constexpr char kRootList[] = "/Library/PreferenceBundles/duskveilsettings.bundle
 
 class SettingsHost : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "duskveil-settings-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        root_ = pattern;
-        device::setRoot(root_);
-        sim::initDevice(root_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
     std::filesystem::path host(std::string_view path) const { return *device::hostPath(path); }
 
     const sim::SettingsRow* rowWithKey(const std::vector<sim::SettingsRow>& rows,
@@ -52,20 +37,16 @@ class SettingsHost : public ::testing::Test {
         return nullptr;
     }
 
-    // Runs `duskveil ARGS` on this root; answers its exit status and fills `output`.
-    int runCommand(const std::string& args, std::string& output) const {
-        const std::string command =
-            std::string(DUSKVEIL_BINARY) + " " + args + " --root " + root_.string() + " 2>&1";
-        std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-        if (!pipe) return -1;
-        std::array<char, 512> buffer;
-        output.clear();
-        while (std::fgets(buffer.data(), buffer.size(), pipe.get())) output += buffer.data();
-        const int status = pclose(pipe.release());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Runs `duskveil ARGS --root ROOT`; answers its exit status and fills `output` with what it
+    // wrote to stdout, then to stderr.
+    int runCommand(std::vector<std::string> args, std::string& output) const {
+        args.insert(args.end(), {"--root", root_.path().string()});
+        const tools::testing::ToolResult result = tools::testing::runTool(args);
+        output = result.out + result.err;
+        return result.status;
     }
 
-    std::filesystem::path root_;
+    sim::testing::TempRoot root_;
 };
 
 TEST_F(SettingsHost, ShowsTheRootPageOfTheLoadedPlugIn) {
@@ -140,28 +121,29 @@ TEST_F(SettingsHost, AMalformedRootListIsAClearErrorNotACrash) {
 
 TEST_F(SettingsHost, TheCommandShowsSetsAndTaps) {
     std::string output;
-    ASSERT_EQ(runCommand("settings show", output), 0) << output;
+    ASSERT_EQ(runCommand({"settings", "show"}, output), 0) << output;
     EXPECT_NE(output.find("[PSSwitchCell] Enabled = off  (key enabled)"), std::string::npos)
         << output;
     EXPECT_NE(output.find("[PSButtonCell] Respring  (action respring)"), std::string::npos)
         << output;
 
-    ASSERT_EQ(runCommand("settings set noctisIntegration true", output), 0) << output;
+    ASSERT_EQ(runCommand({"settings", "set", "noctisIntegration", "true"}, output), 0) << output;
     EXPECT_EQ(output, "noctisIntegration = on\n");
-    ASSERT_EQ(runCommand("settings show", output), 0) << output;
+    ASSERT_EQ(runCommand({"settings", "show"}, output), 0) << output;
     EXPECT_NE(output.find("Follow Noctis = on"), std::string::npos) << output;
 
-    ASSERT_EQ(runCommand("settings tap 'Quiet Hours' --page my_tweaks", output), 0) << output;
+    ASSERT_EQ(runCommand({"settings", "tap", "Quiet Hours", "--page", "my_tweaks"}, output), 0)
+        << output;
     EXPECT_NE(output.find("opened "), std::string::npos) << output;
     EXPECT_NE(output.find("com.kestrane.quiethours"), std::string::npos) << output;
 
-    EXPECT_EQ(runCommand("settings set enabled maybe", output), 1);
+    EXPECT_EQ(runCommand({"settings", "set", "enabled", "maybe"}, output), 1);
     EXPECT_NE(output.find("true or false"), std::string::npos) << output;
-    EXPECT_EQ(runCommand("settings tap Nothing", output), 1);
+    EXPECT_EQ(runCommand({"settings", "tap", "Nothing"}, output), 1);
     EXPECT_NE(output.find("no row \"Nothing\""), std::string::npos) << output;
 
     std::ofstream(host(kRootList), std::ios::trunc) << "garbage";
-    EXPECT_EQ(runCommand("settings show", output), 1);
+    EXPECT_EQ(runCommand({"settings", "show"}, output), 1);
     EXPECT_NE(output.find("duskveil: "), std::string::npos) << output;
     EXPECT_NE(output.find("Root.plist"), std::string::npos) << output;
 }
@@ -181,7 +163,7 @@ TEST_F(SettingsHost, AChangeInTheSettingsProcessReachesAnObserverInAnother) {
         CFNotificationSuspensionBehaviorDeliverImmediately);
     changes = 0;
     std::string output;
-    ASSERT_EQ(runCommand("settings set enabled true", output), 0) << output;
+    ASSERT_EQ(runCommand({"settings", "set", "enabled", "true"}, output), 0) << output;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (changes.load() < 1 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

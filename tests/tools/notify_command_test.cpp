@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/corefoundation/NotifyFolder.h"
-#include "tests/platform/foundation/temp_device_root.h"
+#include "tests/fixtures/temp_device_root.h"
 #include "tests/sim/line_peer.h"
 #include "tests/tools/tool_process.h"
 
@@ -28,7 +28,7 @@ bool waitUntilWatched(const std::string& name) {
 }
 
 TEST(NotifyCommand, WatchPrintsOneLinePerPostAndExitsAfterCount) {
-    TempDeviceRoot root;
+    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
     const std::string rootArg = root.path().string();
     sim::testing::LinePeer watcher(
         {DUSKVEIL_TOOL_PATH, "notify", "watch", kChanged, "--count", "2", "--root", rootArg});
@@ -42,7 +42,7 @@ TEST(NotifyCommand, WatchPrintsOneLinePerPostAndExitsAfterCount) {
 }
 
 TEST(NotifyCommand, PostingANameNobodyWatchesSucceedsQuietly) {
-    TempDeviceRoot root;
+    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
     auto posted = tools::testing::runTool(
         {"notify", "post", "com.example.nobody", "--root", root.path().string()});
     EXPECT_EQ(posted.status, 0);
@@ -51,7 +51,7 @@ TEST(NotifyCommand, PostingANameNobodyWatchesSucceedsQuietly) {
 }
 
 TEST(NotifyCommand, ACountBelowOneIsRefused) {
-    TempDeviceRoot root;
+    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
     auto watched = tools::testing::runTool(
         {"notify", "watch", kChanged, "--count", "0", "--root", root.path().string()});
     EXPECT_NE(watched.status, 0);
@@ -62,7 +62,7 @@ TEST(NotifyCommand, ACountBelowOneIsRefused) {
 // watch ends at once instead of waiting for deliveries that can never come. The longest name
 // that can be carried still works both ways.
 TEST(NotifyCommand, NamesTheCentreCannotCarryAreErrors) {
-    TempDeviceRoot root;
+    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
     const std::string rootArg = root.path().string();
     const std::string longest(4096, 'n');
     for (std::size_t length : {std::size_t{4097}, std::size_t{5000}}) {
@@ -90,7 +90,7 @@ TEST(NotifyCommand, NamesTheCentreCannotCarryAreErrors) {
 }
 
 TEST(NotifyCommand, AnUnwritableRootIsReported) {
-    TempDeviceRoot root;
+    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
     fs::create_directories(root.path() / "var/run");
     std::ofstream(root.path() / "var/run/duskveil") << "a file where the run folder belongs";
     auto watched = tools::testing::runTool(

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/fixtures/temp_device_root.h"
 #include "tests/platform/corefoundation/delivery_counter.h"
-#include "tests/platform/foundation/temp_device_root.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void postOnward(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDict
 }
 
 TEST(DarwinDeliveryThread, ObserversAddedAndPostsMadeFromManyThreadsAllArrive) {
-    TempDeviceRoot root;
+    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
     static auto& counters = leaked<std::array<DeliveryCounter, 4>>();
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
@@ -44,7 +44,7 @@ TEST(DarwinDeliveryThread, ObserversAddedAndPostsMadeFromManyThreadsAllArrive) {
 }
 
 TEST(DarwinDeliveryThread, ACallbackMayPostAndObserve) {
-    TempDeviceRoot root;
+    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
     static auto& second = leaked<DeliveryCounter>();
     second.observe("second");
     CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,

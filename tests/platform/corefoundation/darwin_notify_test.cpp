@@ -8,8 +8,8 @@
 
 #include "platform/corefoundation/CFNotificationCenter.h"
 #include "platform/corefoundation/NotifyFolder.h"
+#include "tests/fixtures/temp_device_root.h"
 #include "tests/platform/corefoundation/delivery_counter.h"
-#include "tests/platform/foundation/temp_device_root.h"
 #include "tests/sim/line_peer.h"
 
 namespace {
@@ -34,7 +34,8 @@ std::size_t socketsOf(const std::string& name) {
 
 class DarwinNotify : public testing::Test {
   protected:
-    TempDeviceRoot root;  // exports DUSKVEIL_ROOT to the peers
+    testing_support::TempDeviceRoot root{
+        testing_support::kPreferencesFolder};  // exports DUSKVEIL_ROOT to the peers
 };
 
 TEST_F(DarwinNotify, APostInOneProcessRunsTheCallbackInAnother) {

@@ -19,8 +19,8 @@
 
 #include "platform/corefoundation/NotifyFolder.h"
 #include "platform/foundation/NSLog.h"
+#include "tests/fixtures/temp_device_root.h"
 #include "tests/platform/corefoundation/delivery_counter.h"
-#include "tests/platform/foundation/temp_device_root.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ struct LossCase {
 };
 
 TEST(DarwinObservationLoss, ALostObservationIsSaidOnceAndMadeAgain) {
-    TempDeviceRoot root;
+    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
     static auto& warmUp = leaked<DeliveryCounter>();
     warmUp.observe("warm-up");  // the centre and its thread exist before descriptors run out
     const std::vector<LossCase> cases = {

@@ -5,6 +5,7 @@
 
 #include "platform/device/device_root.h"
 #include "sim/device/device_layout.h"
+#include "tests/fixtures/temp_folder.h"
 
 namespace {
 
@@ -32,9 +33,8 @@ TEST(DeviceRoot, PathsThatWouldLeaveTheRootAreRefused) {
 
 // Only checks: setRoot refuses before anything is formed under the root, so nothing is written.
 TEST(DeviceRoot, RootsThatAreTheMachinesOwnAreRefused) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("duskveil-refuse-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const testing_support::TempFolder temporary("duskveil-refuse");
+    const fs::path& folder = temporary.path();
     fs::create_directory_symlink("/", folder / "host");
     fs::path upToHostRoot = folder;
     for (const auto& part : folder) {
@@ -55,7 +55,6 @@ TEST(DeviceRoot, RootsThatAreTheMachinesOwnAreRefused) {
     for (const fs::path& accepted : {folder, folder / "host" / "tmp", folder / "new" / "device"}) {
         EXPECT_EQ(device::rootRefusal(accepted), std::nullopt) << accepted;
     }
-    fs::remove_all(folder);
 }
 
 TEST(DeviceRoot, DefaultFollowsXdgDataHome) {
@@ -67,8 +66,8 @@ TEST(DeviceRoot, DefaultFollowsXdgDataHome) {
 }
 
 TEST(DeviceLayout, InitCreatesTheFoldersAndTheUserLink) {
-    fs::path root = fs::temp_directory_path() / ("duskveil-layout-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    const testing_support::TempFolder temporary("duskveil-layout");
+    const fs::path root = temporary / "device";  // initDevice makes it
     sim::initDevice(root);
     sim::initDevice(root);  // laying out twice is harmless
     for (const auto& folder : sim::deviceFolders()) {

@@ -8,7 +8,7 @@
 
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSNumber.h"
-#include "tests/platform/foundation/temp_device_root.h"
+#include "tests/fixtures/temp_device_root.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr const char* kFramework = "/System/Library/PrivateFrameworks/Probe.fram
 
 class BundleTest : public testing::Test {
   protected:
-    TempDeviceRoot root;
+    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
 
     // A bundle folder with an Info.plist of these entries.
     void makeBundle(const std::string& devicePath,

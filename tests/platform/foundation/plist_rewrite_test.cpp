@@ -4,8 +4,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "tests/fixtures/temp_device_root.h"
 #include "tests/platform/foundation/rewrite_variants.h"
-#include "tests/platform/foundation/temp_device_root.h"
 
 extern char** environ;
 
@@ -15,7 +15,8 @@ constexpr const char* kSettings =
     "/var/mobile/Library/Preferences/com.kestrane.duskveilsettings.plist";
 
 TEST(AtomicRewrite, AReaderInAnotherProcessNeverSeesAPartialFile) {
-    TempDeviceRoot root;  // exports DUSKVEIL_ROOT for the writer
+    testing_support::TempDeviceRoot root{
+        testing_support::kPreferencesFolder};  // exports DUSKVEIL_ROOT for the writer
     auto first = rewriteVariant(0), second = rewriteVariant(1);
     ASSERT_TRUE(first->writeToFile(kSettings, true));
 

@@ -13,8 +13,8 @@
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/fixtures/temp_device_root.h"
 #include "tests/platform/foundation/deep_plists.h"
-#include "tests/platform/foundation/temp_device_root.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ objc::Ref<NSMutableDictionary> everyKindOfValue() {
 
 class PropertyListFile : public testing::Test {
   protected:
-    TempDeviceRoot root;
+    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
     fs::path file = root.host(kSettings);
 };
 

@@ -9,6 +9,7 @@
 #include "platform/device/device_root.h"
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSString.h"
+#include "tests/fixtures/temp_device_root.h"
 
 namespace {
 
@@ -65,16 +66,6 @@ TEST(LoaderFilter, AnyEntryOfAnySupportedKeyMatches) {
 // A device root whose DynamicLibraries folder the test fills with copies of the probe.
 class LoaderOnADevice : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "duskveil-loader-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        device::setRoot(root_);
-        folder_ = root_ / std::string(substrate::kDynamicLibrariesPath).substr(1);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     void install(const std::string& name, const std::string& plist, bool withLibrary = true) {
         if (withLibrary) fs::copy_file(LOADER_PROBE, folder_ / (name + ".dylib"));
         if (!plist.empty()) std::ofstream(folder_ / (name + ".plist")) << plist;
@@ -84,8 +75,8 @@ class LoaderOnADevice : public ::testing::Test {
                key + "</key><array><string>" + value + "</string></array></dict></dict></plist>";
     }
 
-    fs::path root_;
-    fs::path folder_;
+    testing_support::TempDeviceRoot root_{substrate::kDynamicLibrariesPath};
+    fs::path folder_ = root_.host(substrate::kDynamicLibrariesPath);
 };
 
 TEST_F(LoaderOnADevice, LoadsExactlyTheLibrariesWhoseFilterMatches) {

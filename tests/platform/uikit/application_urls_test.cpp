@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/uikit/UIApplication.h"
+#include "tests/fixtures/temp_device_root.h"
 
 namespace {
 
@@ -20,17 +22,11 @@ using objc::Ref;
 
 class ApplicationURLs : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "duskveil-uiapp-XXXXXX").string();
-        ASSERT_TRUE(mkdtemp(pattern.data()));
-        root_ = pattern;
-        device::setRoot(root_);
-    }
+    // A fresh root for every test, and again for every case that calls TearDown and SetUp.
+    void SetUp() override { root_.emplace(); }
     void TearDown() override {
         UIApplication::setOpenedURLObserver(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        root_.reset();
     }
     std::filesystem::path host(std::string_view path) const { return *device::hostPath(path); }
 
@@ -67,7 +63,7 @@ class ApplicationURLs : public ::testing::Test {
         return lines;
     }
 
-    std::filesystem::path root_;
+    std::optional<testing_support::TempDeviceRoot> root_;
 };
 
 TEST_F(ApplicationURLs, AnAppCanOpenTheSchemesItsInfoPlistDeclares) {
