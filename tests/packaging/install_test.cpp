@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "sim/device/child_process.h"
+#include "tests/fixtures/temp_folder.h"
 
 extern char** environ;
 
@@ -41,31 +43,24 @@ ProgramRun run(const std::string& program, const std::vector<std::string>& argv,
     return {child.wait(), output.standardOutput, output.standardError};
 }
 
-fs::path freshFolder(const char* name) {
-    std::string pattern = (fs::temp_directory_path() / name).string() + "-XXXXXX";
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 // One installation for every test of the suite.
 class Installed : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        destdir_ = freshFolder("duskveil-destdir");
+        destdirFolder_.emplace("duskveil-destdir");
+        destdir_ = destdirFolder_->path();
         ProgramRun install =
             run(CMAKE_COMMAND, {"cmake", "--install", BUILD_FOLDER, "--prefix", "/usr"},
                 {"DESTDIR=" + destdir_.string()});
         installed_ = install.status.succeeded();
         if (!installed_) ADD_FAILURE() << "cmake --install failed:\n" << install.errors;
     }
-    static void TearDownTestSuite() {
-        std::error_code ec;
-        fs::remove_all(destdir_, ec);
-    }
+    static void TearDownTestSuite() { destdirFolder_.reset(); }
     void SetUp() override { ASSERT_TRUE(installed_); }
 
     static fs::path installed(const std::string& path) { return destdir_ / path.substr(1); }
 
+    static inline std::optional<testing_support::TempFolder> destdirFolder_;
     static inline fs::path destdir_;
     static inline bool installed_ = false;
 };
@@ -99,7 +94,8 @@ TEST_F(Installed, EveryPartLandsUnderThePrefix) {
 TEST_F(Installed, RunsFromAnyFolderWithTheSourceAndBuildFoldersOutOfReach) {
     if (!run("/usr/bin/unshare", {"unshare", "-rm", "true"}).status.succeeded())
         GTEST_SKIP() << "this machine gives no mount namespace to hide the build folder in";
-    fs::path work = freshFolder("duskveil-installed-run");
+    const testing_support::TempFolder workFolder("duskveil-installed-run");
+    const fs::path& work = workFolder.path();
     // Hidden in the order that works when the build folder lies inside the source folder.
     const std::string script = R"sh(set -e
 for folder in "$1" "$2"; do mount -t tmpfs none "$folder"; done
@@ -121,12 +117,11 @@ cd /
     std::ifstream demo(work / "demo.txt");
     std::string table((std::istreambuf_iterator<char>(demo)), {});
     EXPECT_NE(table.find("MKMapView"), std::string::npos) << table;
-    std::error_code ec;
-    fs::remove_all(work, ec);
 }
 
 TEST_F(Installed, BashCompletesSubcommandsOptionsAndFolders) {
-    fs::path folders = freshFolder("duskveil-completion");
+    const testing_support::TempFolder foldersFolder("duskveil-completion");
+    const fs::path& folders = foldersFolder.path();
     fs::create_directory(folders / "device-a");
     struct Case {
         std::vector<std::string> words;  // the last is the word being completed
@@ -164,8 +159,6 @@ TEST_F(Installed, BashCompletesSubcommandsOptionsAndFolders) {
         for (const std::string& g : got)
             EXPECT_EQ(g.rfind(c.words.back(), 0), 0u) << words << " offered " << g;
     }
-    std::error_code ec;
-    fs::remove_all(folders, ec);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "sim/device/device_layout.h"
 #include "sim/device/packages/package_installer.h"
+#include "tests/fixtures/temp_folder.h"
 #include "tests/sim/packages/test_deb.h"
 
 namespace {
@@ -60,15 +61,8 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
 class PackageInstaller : public ::testing::Test {
   protected:
     PackageInstaller() {
-        std::string pattern = (fs::temp_directory_path() / "duskveil-pkg-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        outside_ = pattern;
         root_.path_ = outside_ / "root";
         sim::initDevice(root_.path_);
-    }
-    ~PackageInstaller() override {
-        std::error_code ec;
-        fs::remove_all(outside_, ec);
     }
 
     struct Root {
@@ -80,7 +74,7 @@ class PackageInstaller : public ::testing::Test {
     // What lies beside the root: its own folder and the package files written there.
     std::vector<std::string> besideTheRoot() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(outside_))
+        for (const auto& entry : fs::directory_iterator(outside_.path()))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
@@ -94,7 +88,7 @@ class PackageInstaller : public ::testing::Test {
         return readText(root_.host("/var/lib/dpkg/info/" + package + ".list"));
     }
 
-    fs::path outside_;
+    testing_support::TempFolder outside_{"duskveil-pkg"};
     Root root_;
 };
 
