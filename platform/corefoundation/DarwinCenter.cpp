@@ -65,12 +65,12 @@ class FolderWatch {
         if (fd_ >= 0) ::close(fd_);
     }
     int fd() const { return fd_; }
-    // Watching a folder twice is harmless: the second watch is the first one.
-    void watch(const std::filesystem::path& folder) {
-        if (fd_ >= 0) {
-            ::inotify_add_watch(fd_, folder.c_str(),
-                                IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF);
-        }
+    // Watching a folder twice is harmless: the second watch is the first one. False when the
+    // folder is not watched (no inotify, or the folder is gone already).
+    bool watch(const std::filesystem::path& folder) {
+        return fd_ >= 0 &&
+               ::inotify_add_watch(fd_, folder.c_str(),
+                                   IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF) >= 0;
     }
     // Reads every waiting event; which folder changed does not matter, all are looked at.
     void drain() {
@@ -192,17 +192,14 @@ struct DarwinCenter::State {
         }
     }
 
-    // Binds again every observation whose socket is gone; true when all hold one now.
+    // Binds again every observation whose socket is gone; true when all hold one now in a
+    // watched folder. A folder made again needs a new watch.
     static bool keepAll(const std::vector<Observation*>& watched, FolderWatch& folders) {
-        bool allBound = true;
+        bool allKept = true;
         for (Observation* observation : watched) {
-            if (observation->keep()) {
-                folders.watch(observation->folder());  // a folder made again needs a new watch
-            } else {
-                allBound = false;
-            }
+            if (!observation->keep() || !folders.watch(observation->folder())) allKept = false;
         }
-        return allBound;
+        return allKept;
     }
 
     // The delivery thread. It alone changes an observation once published (see Observation).
@@ -214,7 +211,7 @@ struct DarwinCenter::State {
         std::vector<Observation*> polled;
         std::vector<pollfd> fds;
         bool refresh = true;  // observations may have been added since the last look
-        bool allBound = true;
+        bool allKept = true;
         // When to look at every observation's socket next; never, while all are bound and watched.
         const Clock::time_point never = Clock::time_point::max();
         Clock::time_point lookAt = never;
@@ -222,20 +219,16 @@ struct DarwinCenter::State {
             if (refresh) {
                 const std::size_t known = watched.size();
                 watched = snapshot();
-                for (std::size_t i = known; i < watched.size(); ++i) {
-                    if (watched[i]->socket() >= 0) {
-                        folders.watch(watched[i]->folder());
-                    } else {
-                        allBound = false;  // its first binding failed: try again in a while
-                    }
-                }
+                // A new observation's socket may have gone before its folder was watched:
+                // look at once, now that the watch is in place (or, failing it, in a while).
+                if (watched.size() > known) lookAt = Clock::now();
                 refresh = wake < 0;  // without a wake-up descriptor, look every time
             }
             if (lookAt != never && Clock::now() >= lookAt) {
-                allBound = keepAll(watched, folders);
+                allKept = keepAll(watched, folders);
                 lookAt = never;
             }
-            if (!allBound || folders.fd() < 0 || wake < 0) {
+            if (!allKept || folders.fd() < 0 || wake < 0) {
                 lookAt = std::min(lookAt, Clock::now() + kRetryInterval);
             }
             fds.assign(1, pollfd{wake, POLLIN, 0});  // a negative descriptor is skipped

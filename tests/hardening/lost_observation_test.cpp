@@ -1,0 +1,77 @@
+// A running app whose observation of the change notification is taken away (its socket's
+// folder deleted, or a file put where the notify folder belongs for a while) observes it again
+// by itself, and the next change reaches it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/corefoundation/NotifyFolder.h"
+#include "tests/hardening/app_fleet.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// True once some socket is bound in `folder` again, false after the deadline.
+bool socketAppears(const fs::path& folder, Clock::duration limit) {
+    for (auto deadline = Clock::now() + limit; Clock::now() < deadline;
+         std::this_thread::sleep_for(10ms)) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            if (entry.is_socket(error)) return true;
+        }
+    }
+    return false;
+}
+
+TEST(LostObservation, ARunningAppObservesAgainAndHearsTheNextChange) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& notify)> lose;
+        std::function<void(const fs::path& notify)> restore;
+    };
+    const Case cases[] = {
+        {"the notify folder deleted", [](const fs::path& notify) { fs::remove_all(notify); },
+         [](const fs::path&) {}},
+        {"a file where the notify folder belongs",
+         [](const fs::path& notify) {
+             fs::remove_all(notify);
+             std::ofstream(notify) << "not a folder";
+         },
+         [](const fs::path& notify) {
+             std::this_thread::sleep_for(1500ms);  // the app has tried, and failed, at least once
+             fs::remove(notify);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::testing::TempRoot root;
+        hardening::installApp(root);
+        hardening::writeSettings(false);
+        hardening::App app;
+        ASSERT_EQ(app.started(), "ready 1");
+        ASSERT_EQ(app.night(), "off");
+        const fs::path folder = corefoundation::detail::notifyFolderFor(
+            std::string(duskveil::kSettingsChangedNotification));
+
+        c.lose(folder.parent_path());
+        c.restore(folder.parent_path());
+        ASSERT_TRUE(socketAppears(folder, 10s)) << "the app observes the change notification again";
+
+        hardening::writeSettings(true);
+        hardening::postSettingsChanged();
+        auto deadline = Clock::now() + 5s;
+        while (app.night() != "on" && Clock::now() < deadline) std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(app.night(), "on") << "the change after the loss reached the app";
+    }
+}
+
+}  // namespace
