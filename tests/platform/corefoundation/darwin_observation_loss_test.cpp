@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,8 +100,11 @@ TEST(DarwinObservationLoss, ALostObservationIsSaidOnceAndMadeAgain) {
          false, "cannot observe blocked any longer", "observing blocked again"},
         {"no-descriptors",
          [](const fs::path&) {
-             auto exhausted = std::make_shared<DescriptorsExhausted>();
-             return std::function<void()>([exhausted]() mutable { exhausted.reset(); });
+             // Held in place, not on the heap behind a shared count: while no descriptor is
+             // left, UndefinedBehaviorSanitizer cannot check a type it meets for the first time.
+             static std::optional<DescriptorsExhausted> exhausted;
+             exhausted.emplace();
+             return std::function<void()>([] { exhausted.reset(); });
          },
          true, "cannot observe no-descriptors: cannot", "observing no-descriptors again"},
     };
