@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -98,10 +99,13 @@ inline bool readOnlyViewAvailable() {
 }
 
 // Runs `program` with `arguments` (arguments[0] is its name) and `environment` in the
-// read-only view. Exit status 125 means the view could not be made and nothing was run.
+// read-only view. `inView`, when given, runs in the child once the view is made (to mount
+// something of its own over it); false from it, like a view that could not be made, ends the
+// child with exit status 125 and nothing run. Call from a single-threaded test.
 inline ReadOnlyRun runReadOnly(const std::string& program,
                                const std::vector<std::string>& arguments,
-                               const std::vector<std::string>& environment) {
+                               const std::vector<std::string>& environment,
+                               const std::function<bool()>& inView = {}) {
     const std::vector<std::string> points = detail::mountPoints();
     const std::string uidMap = "0 " + std::to_string(::getuid()) + " 1";
     const std::string gidMap = "0 " + std::to_string(::getgid()) + " 1";
@@ -121,6 +125,7 @@ inline ReadOnlyRun runReadOnly(const std::string& program,
         ::dup2(quiet, STDIN_FILENO);
         ::dup2(quiet, STDOUT_FILENO);
         if (!detail::enterReadOnlyView(points, uidMap, gidMap)) ::_exit(125);
+        if (inView && !inView()) ::_exit(125);
         ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(126);
     }

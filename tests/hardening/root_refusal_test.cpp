@@ -2,6 +2,8 @@
 //
 // Each command runs in a read-only view of the machine (read_only_host.h): were a refusal
 // missing, the command would meet a read-only "/" instead of laying a device over the host.
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -94,6 +96,35 @@ TEST(RootRefusal, EveryCommandRefusesTheMachinesOwnRoot) {
         EXPECT_EQ(run.err.find("Read-only file system"), std::string::npos)
             << c.what << " tried to write before refusing: " << run.err;
     }
+}
+
+// Copies `from` to `to` with system calls only, for a forked child.
+bool copyFile(const char* from, const char* to) {
+    int in = ::open(from, O_RDONLY);
+    int out = ::open(to, O_WRONLY | O_CREAT | O_TRUNC, 0755);
+    bool copied = in >= 0 && out >= 0;
+    char buffer[8192];
+    for (ssize_t n; copied && (n = ::read(in, buffer, sizeof buffer)) != 0;) {
+        copied = n > 0 && ::write(out, buffer, static_cast<std::size_t>(n)) == n;
+    }
+    if (in >= 0) ::close(in);
+    if (out >= 0) ::close(out);
+    return copied;
+}
+
+// The device's killall installed as the machine's own "/usr/bin/killall" would take the whole
+// machine for its root. In the read-only view, a scratch /usr/bin holds it there.
+TEST(RootRefusal, TheDevicesKillallRefusesToRunAsTheMachinesOwn) {
+    if (!hardening::testing::readOnlyViewAvailable()) {
+        GTEST_SKIP() << "user namespaces are not available, so no read-only view can be made";
+    }
+    auto run = runReadOnly("/usr/bin/killall", {"killall", "-9", "backboardd"}, {}, [] {
+        return ::mount("tmpfs", "/usr/bin", "tmpfs", MS_NOSUID, "size=64m") == 0 &&
+               copyFile(DEVICE_KILLALL_PATH, "/usr/bin/killall");
+    });
+    ASSERT_NE(run.status, 125) << "no scratch /usr/bin in the read-only view";
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("this machine's own \"/\""), std::string::npos) << run.err;
 }
 
 }  // namespace
