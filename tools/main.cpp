@@ -1,24 +1,13 @@
 // duskveil: the command line of the project.
-#include <cstdio>
-#include <exception>
-
-#include "platform/device/device_root.h"
+#include "tools/cli/command_line.h"
 #include "tools/commands/command.h"
-
-namespace tools {
-
-void addRootOption(CLI::App& command) {
-    command.add_option_function<std::string>(
-        "--root", [](const std::string& dir) { device::setRoot(dir); },
-        "Device root folder (default: $DUSKVEIL_ROOT, else under $XDG_DATA_HOME)");
-}
-
-}  // namespace tools
 
 int main(int argc, char** argv) {
     CLI::App app{"Duskveil: night appearance for the map views of iOS apps, on a simulated device"};
+    tools::prepareCommandLine(app);
     app.set_version_flag("--version", std::string("duskveil ") + DUSKVEIL_VERSION);
     app.require_subcommand(1);
+    tools::setExample(app, "duskveil help settings");
 
     tools::addDeviceCommand(app);
     tools::addColorCommand(app);
@@ -29,17 +18,7 @@ int main(int argc, char** argv) {
     tools::addDemoCommand(app);
     tools::addNotifyCommand(app);
     tools::addImageCommand(app);
+    tools::addHelpCommand(app);
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        return app.exit(e);
-    } catch (const tools::CommandError& e) {
-        std::fprintf(stderr, "duskveil: %s\n", e.what());
-        return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "duskveil: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    return tools::runCommandLine(app, argc, argv);
 }

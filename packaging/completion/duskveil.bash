@@ -15,6 +15,9 @@ _duskveil() {
     local help word i
     # Follow the subcommands typed so far; other words are options, their values or operands.
     help=$("$program" --help 2>/dev/null) || return
+    # The top level's options (--root, --json) are taken before or after any subcommand.
+    local shared
+    shared=$(_duskveil_section Options <<<"$help")
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         mapfile -t subcommands < <(_duskveil_section Subcommands <<<"$help" | awk '{ print $1 }')
@@ -31,6 +34,7 @@ _duskveil() {
     # An option's value: folders for roots and output folders, else any file.
     local options
     options=$(_duskveil_section Options <<<"$help")
+    if ((${#chain[@]})); then options+=$'\n'$shared; fi
     if [[ $previous == -* ]] &&
         awk -v option="$previous" '{ n = split($1, names, ","); for (j = 1; j <= n; j++)
             if (names[j] == option && $2 ~ /^[A-Z]/) found = 1 } END { exit !found }' <<<"$options"; then

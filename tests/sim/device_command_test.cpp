@@ -39,8 +39,9 @@ TEST(DeviceCommand, AnInstalledClientAppTakesTheProfileLink) {
     EXPECT_NE(client.output.find("opened tweetbot:///user_profile/"), std::string::npos)
         << client.output;
 
-    EXPECT_EQ(duskveil({"device", "install-app", "Bad/Name", "--scheme", "bad"}).status, 1);
-    EXPECT_EQ(duskveil({"device", "install-app", "Tweetings", "--scheme", "2tweet"}).status, 1);
+    // A malformed name or scheme is a usage error.
+    EXPECT_EQ(duskveil({"device", "install-app", "Bad/Name", "--scheme", "bad"}).status, 2);
+    EXPECT_EQ(duskveil({"device", "install-app", "Tweetings", "--scheme", "2tweet"}).status, 2);
 }
 
 TEST(DeviceCommand, NoctisWritesAndRemovesTheOutsideTweaksFile) {

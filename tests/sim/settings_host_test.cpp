@@ -137,8 +137,8 @@ TEST_F(SettingsHost, TheCommandShowsSetsAndTaps) {
     EXPECT_NE(output.find("opened "), std::string::npos) << output;
     EXPECT_NE(output.find("com.kestrane.quiethours"), std::string::npos) << output;
 
-    EXPECT_EQ(runCommand({"settings", "set", "enabled", "maybe"}, output), 1);
-    EXPECT_NE(output.find("true or false"), std::string::npos) << output;
+    EXPECT_EQ(runCommand({"settings", "set", "enabled", "maybe"}, output), 2) << "a usage error";
+    EXPECT_NE(output.find("on or off"), std::string::npos) << output;
     EXPECT_EQ(runCommand({"settings", "tap", "Nothing"}, output), 1);
     EXPECT_NE(output.find("no row \"Nothing\""), std::string::npos) << output;
 

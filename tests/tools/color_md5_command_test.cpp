@@ -112,9 +112,9 @@ TEST(Md5Command, AFileThatCannotBeReadIsAClearError) {
     EXPECT_NE(runTool({"md5", "--stdin", "--file", "x"}).status, 0) << "one input at a time";
 }
 
-TEST(Md5Command, NoTextIsAnError) {
+TEST(Md5Command, NoTextIsAUsageError) {
     const auto result = runTool({"md5"});
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find("TEXT"), std::string::npos) << result.err;
 }

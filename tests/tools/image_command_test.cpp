@@ -63,24 +63,38 @@ TEST_F(ImageCommand, ColorsListsHexAndShareLargestFirst) {
     EXPECT_EQ(average.out, "#0000FF  red 0 green 0 blue 1 alpha 0.25098\n");
 }
 
-TEST_F(ImageCommand, QuestionsAnswerYesOrNo) {
+// Predicates answer as test(1) does: 0 for yes, 1 for no, 2 for an error.
+TEST_F(ImageCommand, QuestionsAnswerYesOrNoByTheirExitStatus) {
     const auto white = swatch("white.png", "#FFFFFF", "3x3");
     const auto almost = swatch("almost.png", "#FFFFFE", "3x3");
+    const auto missing = file("missing.png");
     struct Case {
         std::vector<std::string> args;
         std::string answer;
+        int status;
     };
     const std::vector<Case> cases = {
-        {{"is-all-white", white}, "yes\n"}, {{"is-all-white", almost}, "no\n"},
-        {{"has-alpha", white}, "yes\n"},    {{"same", white, white}, "yes\n"},
-        {{"same", white, almost}, "no\n"},  {{"is-light", almost}, "yes\n"},
+        {{"is-all-white", white}, "yes\n", 0},
+        {{"is-all-white", almost}, "no\n", 1},
+        {{"has-alpha", white}, "yes\n", 0},
+        {{"same", white, white}, "yes\n", 0},
+        {{"same", white, almost}, "no\n", 1},
+        {{"is-light", almost}, "yes\n", 0},
+        {{"--json", "same", white, almost}, "{\n  \"answer\": false\n}\n", 1},
+        {{"is-all-white", missing}, "", 2},
+        {{"same", white, missing}, "", 2},
+        {{"has-alpha"}, "", 2},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"image"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const auto result = runTool(args);
-        EXPECT_EQ(result.status, 0) << c.args[0] << ": " << result.err;
-        EXPECT_EQ(result.out, c.answer) << c.args[0];
+        EXPECT_EQ(result.status, c.status)
+            << ::testing::PrintToString(c.args) << ": " << result.err;
+        EXPECT_EQ(result.out, c.answer) << ::testing::PrintToString(c.args);
+        if (c.status == 2) {
+            EXPECT_NE(result.err.find("duskveil"), std::string::npos);
+        }
     }
 }
 
@@ -198,7 +212,7 @@ TEST_F(ImageCommand, DashIsTheStandardInputAsInAndTheStandardOutputAsOut) {
     EXPECT_EQ(runTool({"image", "average", "-"}, piped.out).out,
               "#FF0000  red 1 green 0 blue 0 alpha 1\n");
     const auto junk = runTool({"image", "has-alpha", "-"}, "not a picture");
-    EXPECT_EQ(junk.status, 1);
+    EXPECT_EQ(junk.status, 2) << "a predicate's error, as test(1)";
     EXPECT_NE(junk.err.find("the standard input is not a PNG image"), std::string::npos)
         << junk.err;
     EXPECT_FALSE(std::filesystem::exists("-")) << "a file named \"-\" in the working folder";

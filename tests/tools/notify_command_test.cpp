@@ -5,14 +5,17 @@
 #include <thread>
 
 #include "platform/corefoundation/NotifyFolder.h"
-#include "tests/fixtures/temp_device_root.h"
 #include "tests/sim/line_peer.h"
+#include "tests/sim/temp_root.h"
 #include "tests/tools/tool_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 constexpr const char* kChanged = "com.kestrane.duskveilsettings/settingschanged";
+
+// Notify refuses a root that `duskveil device init` has not laid out.
+using LaidOutRoot = sim::testing::TempRoot;
 
 // True once the watcher's socket is in place, so a post can no longer be missed.
 bool waitUntilWatched(const std::string& name) {
@@ -28,7 +31,7 @@ bool waitUntilWatched(const std::string& name) {
 }
 
 TEST(NotifyCommand, WatchPrintsOneLinePerPostAndExitsAfterCount) {
-    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
+    LaidOutRoot root;
     const std::string rootArg = root.path().string();
     sim::testing::LinePeer watcher(
         {DUSKVEIL_TOOL_PATH, "notify", "watch", kChanged, "--count", "2", "--root", rootArg});
@@ -42,7 +45,7 @@ TEST(NotifyCommand, WatchPrintsOneLinePerPostAndExitsAfterCount) {
 }
 
 TEST(NotifyCommand, PostingANameNobodyWatchesSucceedsQuietly) {
-    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
+    LaidOutRoot root;
     auto posted = tools::testing::runTool(
         {"notify", "post", "com.example.nobody", "--root", root.path().string()});
     EXPECT_EQ(posted.status, 0);
@@ -51,7 +54,7 @@ TEST(NotifyCommand, PostingANameNobodyWatchesSucceedsQuietly) {
 }
 
 TEST(NotifyCommand, ACountBelowOneIsRefused) {
-    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
+    LaidOutRoot root;
     auto watched = tools::testing::runTool(
         {"notify", "watch", kChanged, "--count", "0", "--root", root.path().string()});
     EXPECT_NE(watched.status, 0);
@@ -62,7 +65,7 @@ TEST(NotifyCommand, ACountBelowOneIsRefused) {
 // watch ends at once instead of waiting for deliveries that can never come. The longest name
 // that can be carried still works both ways.
 TEST(NotifyCommand, NamesTheCentreCannotCarryAreErrors) {
-    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
+    LaidOutRoot root;
     const std::string rootArg = root.path().string();
     const std::string longest(4096, 'n');
     for (std::size_t length : {std::size_t{4097}, std::size_t{5000}}) {
@@ -90,9 +93,10 @@ TEST(NotifyCommand, NamesTheCentreCannotCarryAreErrors) {
 }
 
 TEST(NotifyCommand, AnUnwritableRootIsReported) {
-    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
-    fs::create_directories(root.path() / "var/run");
+    LaidOutRoot root;
+    fs::remove_all(root.path() / "var/run/duskveil");
     std::ofstream(root.path() / "var/run/duskveil") << "a file where the run folder belongs";
+    ASSERT_TRUE(fs::is_regular_file(root.path() / "var/run/duskveil"));
     auto watched = tools::testing::runTool(
         {"notify", "watch", kChanged, "--count", "1", "--root", root.path().string()});
     EXPECT_EQ(watched.status, 1);

@@ -19,34 +19,36 @@ struct BootArguments {
 };
 
 // Every app named must be installed; none named means every installed app.
-std::vector<std::string> appsToHost(const std::vector<std::string>& named) {
+Result<std::vector<std::string>> appsToHost(const std::vector<std::string>& named) {
     std::vector<std::string> ids;
     if (named.empty()) {
         for (const sim::SimulatedApp& app : sim::installedApps()) ids.push_back(app.bundleId);
-        if (ids.empty())
-            throw CommandError("no apps are installed (run `duskveil device init` first)");
+        if (ids.empty()) return failure("no apps are installed (run `duskveil device init` first)");
         return ids;
     }
     for (const std::string& id : named) {
         if (!sim::findInstalledApp(id))
-            throw CommandError("no installed app has bundle identifier " + id);
+            return failure("no installed app has bundle identifier " + id);
     }
     return named;
 }
 
-void bootCommand(const BootArguments& arguments) {
+Outcome bootCommand(const BootArguments& arguments) {
     sim::BootOptions options;
     options.program = sim::currentExecutable();
-    options.bundleIds = appsToHost(arguments.bundleIds);
+    Result<std::vector<std::string>> apps = appsToHost(arguments.bundleIds);
+    if (!apps) return std::move(apps).error();
+    options.bundleIds = std::move(*apps);
+    // Progress, not data: on stderr.
     options.started = [&](int pid, int generation) {
-        std::printf("boot: backboardd %d started (%s), hosting", pid,
-                    generation == 1 ? "first start" : "restart");
-        for (const std::string& id : options.bundleIds) std::printf(" %s", id.c_str());
-        std::printf("\n");
-        std::fflush(stdout);
+        std::fprintf(stderr, "boot: backboardd %d started (%s), hosting", pid,
+                     generation == 1 ? "first start" : "restart");
+        for (const std::string& id : options.bundleIds) std::fprintf(stderr, " %s", id.c_str());
+        std::fprintf(stderr, "\n");
     };
     int status = sim::runBoot(options);
-    if (status != 0) throw CommandError("boot ended with an error");
+    if (status != 0) return failure("boot ended with an error");
+    return kSuccess;
 }
 
 }  // namespace
@@ -55,20 +57,21 @@ void addBootCommand(CLI::App& app) {
     auto arguments = std::make_shared<BootArguments>();
     CLI::App* boot = app.add_subcommand(
         "boot", "Run the simulated backboardd with its apps; restart it whenever it is killed");
-    addRootOption(*boot);
     boot->add_option("bundle_ids", arguments->bundleIds,
                      "Apps to host (default: every installed app)");
-    boot->callback([arguments] { bootCommand(*arguments); });
+    setExample(*boot, "duskveil boot com.apple.Maps com.google.Maps");
+    setAction(*boot, {.device = DeviceUse::Existing},
+              [arguments] { return bootCommand(*arguments); });
 
     auto hosted = std::make_shared<std::vector<std::string>>();
     CLI::App* daemon =
         app.add_subcommand("backboardd", "The simulated user-interface daemon (started by boot)");
     daemon->group("");  // an internal command: not listed in --help
-    addRootOption(*daemon);
     daemon->add_option("bundle_ids", *hosted, "Apps to host");
-    daemon->callback([hosted] {
+    setAction(*daemon, {.device = DeviceUse::Existing}, [hosted]() -> Outcome {
         int status = sim::runBackboardd(sim::currentExecutable(), *hosted);
-        if (status != 0) throw CommandError("backboardd ended with an error");
+        if (status != 0) return failure("backboardd ended with an error");
+        return kSuccess;
     });
 }
 

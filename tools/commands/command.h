@@ -1,22 +1,57 @@
-// What every subcommand of `duskveil` offers: a function that adds it to the application.
+// What every subcommand of `duskveil` offers: a function that adds it to the application, and
+// an action that answers an Outcome. The command line's boundary (tools/cli) turns an Outcome
+// into an exit status and an Error into one line on stderr:
+//   0  success (a predicate's "yes")
+//   1  failure (a predicate's "no")
+//   2  usage error, naming `duskveil help COMMAND`; a predicate's error of any kind
 #pragma once
 
-#include <stdexcept>
+#include <functional>
 #include <string>
 
 #include <CLI/CLI.hpp>
 
+#include "sim/result.h"
+
 namespace tools {
 
-// A failure the user should read: main prints "duskveil: <what>" and exits with status 1.
-class CommandError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
+using sim::Error;
+using sim::failure;
+using sim::Result;
+using sim::Status;
+using sim::usageError;
+
+// The exit status a command ends with, or the Error that stopped it.
+using Outcome = Result<int>;
+inline constexpr int kSuccess = 0;
+
+// Whether a command works on a device root, and whether that root must already hold one.
+enum class DeviceUse {
+    None,      // works on files and text only
+    Existing,  // refuses a root that `duskveil device init` has not laid out
+    LaysOut,   // lays out the root itself (`device init`, `demo`)
 };
 
-// Adds `--root DIR` to a subcommand; when given, it becomes the device root of this process
-// and of every process it starts.
-void addRootOption(CLI::App& command);
+struct CommandTraits {
+    DeviceUse device = DeviceUse::None;
+    bool json = false;       // prints data, and prints it as JSON under --json
+    bool predicate = false;  // answers yes (0) or no (1) by its exit status, as test(1)
+};
+
+// Makes `command` run `action` when chosen, after the options every command shares were
+// checked against its traits.
+void setAction(CLI::App& command, CommandTraits traits, std::function<Outcome()> action);
+// The one example that `--help` of `command` shows, a full command line.
+void setExample(CLI::App& command, const std::string& commandLine);
+// An Outcome from a Status: success, or its Error.
+Outcome outcomeOf(Status status);
+
+// Whether --json was given (before or after the subcommand).
+bool jsonWanted();
+// Whether --root was given; the device root itself is device::root().
+bool rootGiven();
+// Whether standard output is a terminal that may be coloured (never under NO_COLOR).
+bool colourOnStdout();
 
 // One line per subcommand file; main calls each of them.
 void addDeviceCommand(CLI::App& app);

@@ -14,7 +14,9 @@
 #include "sim/demo/demo_run.h"
 #include "sim/device/child_process.h"
 #include "sim/device/device_layout.h"
+#include "tools/cli/terminal_colour.h"
 #include "tools/commands/command.h"
+#include "tools/commands/json_output.h"
 
 namespace tools {
 
@@ -23,8 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 struct DemoArguments {
-    std::string root;
-    bool rootGiven = false;  // --root was on the command line, even as ""
     std::string out;
     bool keepRoot = false;
 };
@@ -44,11 +44,39 @@ class RemovedAtEnd {
     fs::path path_;
 };
 
-fs::path freshFolder() {
+Result<fs::path> freshFolder() {
     std::string pattern = (fs::temp_directory_path() / "duskveil-demo-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-        throw CommandError("cannot make a temporary folder for the demo");
-    return pattern;
+    if (!::mkdtemp(pattern.data())) return failure("cannot make a temporary folder for the demo");
+    return fs::path(pattern);
+}
+
+Json lookJson(const sim::demo::MapLookSeen& look) {
+    return Json{{"state", look.state},
+                {"palette", look.palette},
+                {"inverted", look.inverted},
+                {"dark", look.dark()}};
+}
+
+void printJsonTable(const sim::demo::DemoResult& result, const fs::path& out) {
+    Json rows = Json::array();
+    for (const auto& row : result.rows) {
+        rows.push_back(Json{{"app", row.bundleId},
+                            {"class", row.mapClass},
+                            {"hooked", row.hooked},
+                            {"day", lookJson(row.day)},
+                            {"night", lookJson(row.night)},
+                            {"noctisOff", lookJson(row.noctisOff)},
+                            {"noctisOn", lookJson(row.noctisOn)},
+                            {"dayLuminance", row.dayLuminance},
+                            {"nightLuminance", row.nightLuminance},
+                            {"dayPicture", row.dayPicture.string()},
+                            {"nightPicture", row.nightPicture.string()},
+                            {"followed", row.followed()}});
+    }
+    printJson(Json{{"rows", rows},
+                   {"contactSheet", result.contactSheet.string()},
+                   {"pictures", out.string()},
+                   {"allFollowed", result.allFollowed()}});
 }
 
 std::string lookText(const sim::demo::MapLookSeen& look) {
@@ -75,7 +103,10 @@ void printTable(const sim::demo::DemoResult& result) {
     for (std::size_t n = 0; n < lines.size(); ++n) {
         std::string text;
         for (std::size_t i = 0; i < lines[n].size(); ++i) {
-            text += lines[n][i] + std::string(widths[i] - lines[n][i].size() + 2, ' ');
+            // A map that did not follow stands out on a terminal.
+            const bool alarming = n > 0 && lines[n][i] == "NO";
+            text += alarm(lines[n][i], alarming && colourOnStdout()) +
+                    std::string(widths[i] - lines[n][i].size() + 2, ' ');
         }
         while (!text.empty() && text.back() == ' ') text.pop_back();
         std::printf("%s\n", text.c_str());
@@ -88,44 +119,48 @@ void printTable(const sim::demo::DemoResult& result) {
     std::printf("\n");
 }
 
-void demoCommand(const DemoArguments& arguments) {
+Outcome demoCommand(const DemoArguments& arguments) {
     std::signal(SIGPIPE, SIG_IGN);
-    // A refused root is said before the temporary folder for the pictures is made.
-    if (arguments.rootGiven) {
-        if (std::optional<std::string> why = device::rootRefusal(arguments.root))
-            throw CommandError(*why);
-    }
+    // A refused root was said before the command ran, and before any temporary folder was made.
     fs::path folder;
-    if (!arguments.rootGiven || arguments.out.empty()) folder = freshFolder();
-    // A given root is used as given, so that an empty one is refused rather than replaced.
-    fs::path root = arguments.rootGiven ? fs::path(arguments.root) : folder / "device";
+    if (!rootGiven() || arguments.out.empty()) {
+        Result<fs::path> fresh = freshFolder();
+        if (!fresh) return std::move(fresh).error();
+        folder = *fresh;
+    }
+    fs::path root = rootGiven() ? device::root() : folder / "device";
     fs::path out = arguments.out.empty() ? folder / "pictures" : fs::path(arguments.out);
     // A temporary root is only the demo's: it goes when the demo ends, apps and all, unless
     // asked to stay (the pictures stay in any case). With the pictures elsewhere, so does the
     // temporary folder that held it.
-    bool temporaryRoot = !arguments.rootGiven && !arguments.keepRoot;
+    bool temporaryRoot = !rootGiven() && !arguments.keepRoot;
     RemovedAtEnd removed(!temporaryRoot ? fs::path() : arguments.out.empty() ? root : folder);
     try {
         sim::initDevice(root);
     } catch (const std::exception& e) {
-        throw CommandError("cannot lay out the device at " + root.string() + ": " + e.what());
+        return failure("cannot lay out the device at " + root.string() + ": " + e.what());
     }
-    std::printf("demo: device root %s\n", device::root().c_str());
+    std::fprintf(stderr, "demo: device root %s\n", device::root().c_str());
 
     sim::demo::DemoOptions options;
     options.program = sim::currentExecutable();
     options.outputFolder = fs::absolute(out);
+    options.progress = stderr;  // progress, not data
     sim::demo::DemoResult result;
     try {
         result = sim::demo::runDemo(options);
     } catch (const sim::demo::DemoError& e) {
-        throw CommandError(std::string("the demo failed: ") + e.what());
+        return failure(std::string("the demo failed: ") + e.what());
     }
-    printTable(result);
-    std::printf("pictures and contact sheet (%s):\n%s\n", result.contactSheet.filename().c_str(),
-                options.outputFolder.c_str());
-    if (!result.allFollowed())
-        throw CommandError("not every app followed night mode (see the table)");
+    if (jsonWanted()) {
+        printJsonTable(result, options.outputFolder);
+    } else {
+        printTable(result);
+        std::printf("pictures and contact sheet (%s):\n%s\n",
+                    result.contactSheet.filename().c_str(), options.outputFolder.c_str());
+    }
+    if (!result.allFollowed()) return failure("not every app followed night mode (see the table)");
+    return kSuccess;
 }
 
 }  // namespace
@@ -134,16 +169,15 @@ void addDemoCommand(CLI::App& app) {
     auto arguments = std::make_shared<DemoArguments>();
     CLI::App* demo = app.add_subcommand(
         "demo", "The main job: every map app on a simulated device, through day, night and Noctis");
-    CLI::Option* root = demo->add_option("--root", arguments->root,
-                                         "Device root to use (default: a fresh temporary one)");
     demo->add_option("--out", arguments->out,
                      "Folder for the pictures (default: a fresh temporary one)");
     demo->add_flag("--keep-root", arguments->keepRoot,
                    "Keep the temporary device root when the demo ends (default: removed)");
-    demo->callback([arguments, root] {
-        arguments->rootGiven = root->count() > 0;
-        demoCommand(*arguments);
-    });
+    demo->footer(
+        "With --root DIR, the demo lays out its device there instead of in a fresh "
+        "temporary folder.\n\nExample:\n  duskveil demo --out /tmp/pictures");
+    setAction(*demo, {.device = DeviceUse::LaysOut, .json = true},
+              [arguments] { return demoCommand(*arguments); });
 }
 
 }  // namespace tools

@@ -10,12 +10,31 @@
 #include "sim/device/packages/package_installer.h"
 #include "sim/device/simulated_apps.h"
 #include "tools/commands/command.h"
+#include "tools/commands/json_output.h"
 
 namespace tools {
 
 namespace {
 
-void printTree(const std::filesystem::path& root) {
+// Why a root could not be laid out, said so that the user can mend it.
+std::string layOutFault(const std::filesystem::path& root,
+                        const std::filesystem::filesystem_error& e) {
+    namespace fs = std::filesystem;
+    std::string message = "cannot lay out the device at " + root.string() + ": ";
+    std::error_code ignored;
+    const fs::path user = root / "User";
+    if (e.code() == std::errc::file_exists && fs::exists(user, ignored) &&
+        !fs::is_symlink(user, ignored))
+        return message + user.string() +
+               " exists and is not a link; on a device \"/User\" is a link to /var/mobile, so "
+               "move it away and run init again";
+    message += e.code().message();
+    if (!e.path1().empty()) message += " (" + e.path1().string() + ")";
+    return message;
+}
+
+// Every path under the root as a device path, folders ending in "/", links with their target.
+std::vector<std::string> treeOf(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
     std::vector<std::string> lines;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
@@ -30,18 +49,26 @@ void printTree(const std::filesystem::path& root) {
         lines.push_back(std::move(line));
     }
     std::sort(lines.begin(), lines.end());
-    for (const auto& line : lines) std::printf("  %s\n", line.c_str());
+    return lines;
 }
 
-void initCommand() {
+Outcome initCommand() {
     std::filesystem::path root = device::root();
     try {
         sim::initDevice(root);
+    } catch (const std::filesystem::filesystem_error& e) {
+        return failure(layOutFault(root, e));
     } catch (const std::exception& e) {
-        throw CommandError("cannot lay out the device at " + root.string() + ": " + e.what());
+        return failure("cannot lay out the device at " + root.string() + ": " + e.what());
+    }
+    const std::vector<std::string> tree = treeOf(root);
+    if (jsonWanted()) {
+        printJson(Json{{"root", root.string()}, {"paths", tree}});
+        return kSuccess;
     }
     std::printf("device root %s\n", root.c_str());
-    printTree(root);
+    for (const auto& line : tree) std::printf("  %s\n", line.c_str());
+    return kSuccess;
 }
 
 struct InstallAppArguments {
@@ -50,52 +77,56 @@ struct InstallAppArguments {
     std::string bundleId;
 };
 
-void installAppCommand(const InstallAppArguments& arguments) {
+Outcome installAppCommand(const InstallAppArguments& arguments) {
     if (!sim::isAppName(arguments.name)) {
-        throw CommandError("'" + arguments.name +
-                           "' is not an app name (letters, digits, spaces, - _ and ., at most 64)");
+        return usageError("'" + arguments.name +
+                          "' is not an app name (letters, digits, spaces, - _ and ., at most 64)");
     }
     if (!sim::isUrlScheme(arguments.scheme)) {
-        throw CommandError("'" + arguments.scheme +
-                           "' is not a URL scheme (a letter, then letters, digits, + - .)");
+        return usageError("'" + arguments.scheme +
+                          "' is not a URL scheme (a letter, then letters, digits, + - .)");
     }
     sim::SimulatedApp app;
     app.name = arguments.name;
     app.urlSchemes = {arguments.scheme};
     app.bundleId =
         arguments.bundleId.empty() ? "com.example." + arguments.scheme : arguments.bundleId;
-    if (!sim::installApp(app)) throw CommandError("cannot install " + app.devicePath());
+    if (!sim::installApp(app)) return failure("cannot install " + app.devicePath());
     std::printf("installed %s (%s), handling %s:\n", app.devicePath().c_str(), app.bundleId.c_str(),
                 arguments.scheme.c_str());
+    return kSuccess;
 }
 
-void noctisCommand(const std::string& state) {
+Outcome noctisCommand(const std::string& state) {
     sim::NoctisState wanted = state == "on"    ? sim::NoctisState::On
                               : state == "off" ? sim::NoctisState::Off
                                                : sim::NoctisState::Absent;
     if (!sim::setNoctis(wanted))
-        throw CommandError("cannot change " + std::string(sim::kNoctisPreferencesPath));
+        return failure("cannot change " + std::string(sim::kNoctisPreferencesPath));
     if (wanted == sim::NoctisState::Absent) {
         std::printf("removed %s\n", sim::kNoctisPreferencesPath.data());
     } else {
         std::printf("wrote %s: %s = %s\n", sim::kNoctisPreferencesPath.data(),
                     sim::kNoctisDarkModeKey.data(), state == "on" ? "true" : "false");
     }
+    return kSuccess;
 }
 
-void installPackageCommand(const std::string& file) {
+Outcome installPackageCommand(const std::string& file) {
     sim::packages::PackageReport report = sim::packages::installPackage(device::root(), file);
-    if (!report.ok()) throw CommandError("cannot install " + file + ": " + report.error);
+    if (!report.ok()) return failure("cannot install " + file + ": " + report.error);
     std::printf("%s %s %s (%zu paths) into %s\n", report.reinstalled ? "reinstalled" : "installed",
                 report.package.c_str(), report.version.c_str(), report.paths,
                 device::root().c_str());
+    return kSuccess;
 }
 
-void removePackageCommand(const std::string& name) {
+Outcome removePackageCommand(const std::string& name) {
     sim::packages::PackageReport report = sim::packages::removePackage(device::root(), name);
-    if (!report.ok()) throw CommandError("cannot remove " + name + ": " + report.error);
+    if (!report.ok()) return failure("cannot remove " + name + ": " + report.error);
     std::printf("removed %s %s from %s\n", report.package.c_str(), report.version.c_str(),
                 device::root().c_str());
+    return kSuccess;
 }
 
 }  // namespace
@@ -103,49 +134,55 @@ void removePackageCommand(const std::string& name) {
 void addDeviceCommand(CLI::App& app) {
     CLI::App* device = app.add_subcommand("device", "Lay out and change the simulated device");
     device->require_subcommand(1);
+    setExample(*device, "duskveil device init --root /tmp/device");
     CLI::App* init =
         device->add_subcommand("init", "Lay out a device root with everything installed");
-    addRootOption(*init);
-    init->callback(initCommand);
+    setExample(*init, "duskveil device init --root /tmp/device");
+    setAction(*init, {.device = DeviceUse::LaysOut, .json = true}, initCommand);
 
     auto install = std::make_shared<InstallAppArguments>();
     CLI::App* installApp =
         device->add_subcommand("install-app", "Install an app that handles a URL scheme");
-    addRootOption(*installApp);
     installApp->add_option("name", install->name, "The app's name: /Applications/<NAME>.app")
         ->required();
     installApp->add_option("--scheme", install->scheme, "The URL scheme it handles, e.g. tweetbot")
         ->required();
     installApp->add_option("--bundle-id", install->bundleId,
                            "Its bundle identifier (default: com.example.<SCHEME>)");
-    installApp->callback([install] { installAppCommand(*install); });
+    setExample(*installApp, "duskveil device install-app Tweetbot --scheme tweetbot");
+    setAction(*installApp, {.device = DeviceUse::Existing},
+              [install] { return installAppCommand(*install); });
 
     auto noctisState = std::make_shared<std::string>();
     CLI::App* noctis = device->add_subcommand(
         "noctis",
         "Play the outside dark-mode tweak: write its preference file (on/off) or remove it");
-    addRootOption(*noctis);
     noctis->add_option("state", *noctisState, "on, off or absent")
         ->required()
         ->check(CLI::IsMember({"on", "off", "absent"}));
-    noctis->callback([noctisState] { noctisCommand(*noctisState); });
+    setExample(*noctis, "duskveil device noctis on");
+    setAction(*noctis, {.device = DeviceUse::Existing},
+              [noctisState] { return noctisCommand(*noctisState); });
 
     auto packageFile = std::make_shared<std::string>();
     CLI::App* installPackage = device->add_subcommand(
         "install-package", "Install a .deb package into the device, as the device's dpkg does");
-    addRootOption(*installPackage);
     installPackage->add_option("file", *packageFile, "The package file, e.g. NAME_VERSION_ARCH.deb")
         ->required();
-    installPackage->callback([packageFile] { installPackageCommand(*packageFile); });
+    setExample(*installPackage,
+               "duskveil device install-package com.kestrane.duskveil_0.1.0_iphoneos-arm.deb");
+    setAction(*installPackage, {.device = DeviceUse::Existing},
+              [packageFile] { return installPackageCommand(*packageFile); });
 
     auto packageName = std::make_shared<std::string>();
     CLI::App* removePackage = device->add_subcommand(
         "remove-package", "Remove an installed package and its files from the device");
-    addRootOption(*removePackage);
     removePackage
         ->add_option("name", *packageName, "The package's name, e.g. com.kestrane.duskveil")
         ->required();
-    removePackage->callback([packageName] { removePackageCommand(*packageName); });
+    setExample(*removePackage, "duskveil device remove-package com.kestrane.duskveil");
+    setAction(*removePackage, {.device = DeviceUse::Existing},
+              [packageName] { return removePackageCommand(*packageName); });
 }
 
 }  // namespace tools

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +24,7 @@
 #include "support/atomic_write.h"
 #include "support/file_descriptor.h"
 #include "tools/commands/command.h"
+#include "tools/commands/json_output.h"
 #include "tweakutils/UIColor+Kestrane.h"
 #include "tweakutils/UIImage+Color.h"
 
@@ -34,75 +35,78 @@ namespace {
 // "-" names the standard input as IN and the standard output as OUT.
 constexpr const char* kStandardStream = "-";
 
-std::vector<std::uint8_t> readStandardInput() {
+Result<std::vector<std::uint8_t>> readStandardInput() {
     std::vector<std::uint8_t> bytes;
     char block[1 << 16];
     for (;;) {
         long got = support::readSome(STDIN_FILENO, block, sizeof block);
-        if (got < 0) throw CommandError("cannot read the standard input");
+        if (got < 0) return failure("cannot read the standard input");
         if (got == 0) return bytes;
         bytes.insert(bytes.end(), block, block + got);
     }
 }
 
-objc::Ref<UIImage> readImage(const std::string& path) {
+Result<objc::Ref<UIImage>> readImage(const std::string& path) {
     std::vector<std::uint8_t> bytes;
     if (path == kStandardStream) {
-        bytes = readStandardInput();
+        Result<std::vector<std::uint8_t>> read = readStandardInput();
+        if (!read) return std::move(read).error();
+        bytes = std::move(*read);
     } else {
         std::ifstream in(path, std::ios::binary);
-        if (!in) throw CommandError("cannot open \"" + path + "\"");
+        if (!in) return failure("cannot open \"" + path + "\"");
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) throw CommandError("cannot read \"" + path + "\"");
+        if (in.bad()) return failure("cannot read \"" + path + "\"");
     }
     auto data = NSData::dataWithBytes(std::move(bytes));
     const std::string shown = path == kStandardStream ? "the standard input" : "\"" + path + "\"";
     if (auto size = uikit::pngDeclaredSize(data.get()); size && !size->decodable())
-        throw CommandError(shown + " declares " + std::to_string(size->width) + " x " +
-                           std::to_string(size->height) +
-                           " pixels, more than this tool decodes (at most 32767 a side and " +
-                           std::to_string(uikit::kMaxDecodedImagePixels) +
-                           " in all, 256 MiB as 32-bit pixels): use a smaller image");
+        return failure(shown + " declares " + std::to_string(size->width) + " x " +
+                       std::to_string(size->height) +
+                       " pixels, more than this tool decodes (at most 32767 a side and " +
+                       std::to_string(uikit::kMaxDecodedImagePixels) +
+                       " in all, 256 MiB as 32-bit pixels): use a smaller image");
     auto image = UIImage::imageWithData(data.get());
-    if (!image) throw CommandError(shown + " is not a PNG image this tool can read");
+    if (!image) return failure(shown + " is not a PNG image this tool can read");
     return image;
 }
 
 // Writes the image as PNG, to the standard output for "-", else atomically: OUT holds its old
 // content or the whole new picture, never a part, and something at OUT that is not a regular
 // file is refused rather than replaced.
-void writeImage(const UIImage* image, const std::string& path) {
+Status writeImage(const UIImage* image, const std::string& path) {
     if (!image)
-        throw CommandError("the result has no pixels (a zero size, or one too large for an image)");
+        return failure("the result has no pixels (a zero size, or one too large for an image)");
     auto png = UIImagePNGRepresentation(image);
-    if (!png) throw CommandError("the result cannot be encoded as PNG");
+    if (!png) return failure("the result cannot be encoded as PNG");
     const std::string_view bytes(reinterpret_cast<const char*>(png->bytes().data()), png->length());
     if (path == kStandardStream) {
         if (!support::writeAll(STDOUT_FILENO, bytes))
-            throw CommandError(std::string("cannot write the standard output: ") +
-                               std::strerror(errno));
-        return;
+            return failure(std::string("cannot write the standard output: ") +
+                           std::strerror(errno));
+        return {};
     }
     support::AtomicWriteOptions options;
     options.mode = 0666;  // as any new file of the user's, narrowed by the umask
-    if (auto failure = support::writeFileAtomically(path, bytes, options))
-        throw CommandError("cannot write \"" + path + "\": " + failure->message);
+    if (auto fault = support::writeFileAtomically(path, bytes, options))
+        return failure("cannot write \"" + path + "\": " + fault->message);
+    return {};
 }
 
 // "#RRGGBB" as the library reads it, or "#RRGGBBAA" with an alpha of its own.
-objc::Ref<UIColor> parseColour(const std::string& text) {
+Result<objc::Ref<UIColor>> parseColour(const std::string& text) {
     bool wellFormed = (text.size() == 7 || text.size() == 9) && text.front() == '#' &&
                       std::all_of(text.begin() + 1, text.end(),
                                   [](unsigned char c) { return std::isxdigit(c) != 0; });
     if (!wellFormed)
-        throw CommandError("\"" + text + "\" is not a colour: write #RRGGBB or #RRGGBBAA");
+        return usageError("\"" + text + "\" is not a colour: write #RRGGBB or #RRGGBBAA");
     auto colour = UIColorKestrane::kx_colorFromHexString(NSString::string(text.substr(0, 7)));
     if (text.size() == 9)
         colour = colour->colorWithAlphaComponent(std::stoi(text.substr(7), nullptr, 16) / 255.0);
     return colour;
 }
 
-double parseNumber(const std::string& text, const char* what) {
+Result<double> parseNumber(const std::string& text, const char* what) {
     std::size_t used = 0;
     double value = 0;
     try {
@@ -111,33 +115,49 @@ double parseNumber(const std::string& text, const char* what) {
         used = 0;
     }
     if (used != text.size() || !std::isfinite(value))
-        throw CommandError(std::string("\"") + text + "\" is not a number for " + what);
+        return usageError(std::string("\"") + text + "\" is not a number for " + what);
     return value;
 }
 
 // Numbers separated by `separator`, exactly `count` of them.
-std::vector<double> parseNumbers(const std::string& text, char separator, std::size_t count,
-                                 const char* what) {
+Result<std::vector<double>> parseNumbers(const std::string& text, char separator, std::size_t count,
+                                         const char* what) {
     std::vector<double> numbers;
     std::stringstream parts(text);
     std::string part;
-    while (std::getline(parts, part, separator)) numbers.push_back(parseNumber(part, what));
+    while (std::getline(parts, part, separator)) {
+        Result<double> number = parseNumber(part, what);
+        if (!number) return std::move(number).error();
+        numbers.push_back(*number);
+    }
     if (numbers.size() != count || (!text.empty() && text.back() == separator))
-        throw CommandError(std::string("\"") + text + "\" is not a " + what);
+        return usageError(std::string("\"") + text + "\" is not a " + what);
     return numbers;
 }
 
-CGSize parseSize(const std::string& text) {
-    const auto n = parseNumbers(text, 'x', 2, "size (WxH)");
-    return CGSizeMake(n[0], n[1]);
+Result<CGSize> parseSize(const std::string& text) {
+    Result<std::vector<double>> n = parseNumbers(text, 'x', 2, "size (WxH)");
+    if (!n) return std::move(n).error();
+    return CGSizeMake((*n)[0], (*n)[1]);
 }
 
 std::string hexOf(const UIColor* colour) {
     return UIColorKestrane::kx_hexStringFromColor(colour)->utf8();
 }
 
-void say(bool answer) {
-    std::printf("%s\n", answer ? "yes" : "no");
+// A predicate's answer: "yes" or "no" (or JSON), and the exit status test(1) gives it.
+Outcome answer(bool yes) {
+    if (jsonWanted())
+        printJson(Json{{"answer", yes}});
+    else
+        std::printf("%s\n", yes ? "yes" : "no");
+    return yes ? 0 : 1;
+}
+
+Json colourJson(const UIColor* colour) {
+    CGFloat r = 0, g = 0, b = 0, a = 0;
+    colour->getRed(&r, &g, &b, &a);
+    return Json{{"hex", hexOf(colour)}, {"red", r}, {"green", g}, {"blue", b}, {"alpha", a}};
 }
 
 struct Share {
@@ -146,8 +166,10 @@ struct Share {
     CGFloat red, green, blue;
 };
 
-void colorsCommand(const std::string& in, int detail, bool json) {
-    auto shares = UIColorKestrane::mainColoursInImage(readImage(in).get(), detail);
+Outcome colorsCommand(const std::string& in, int detail) {
+    Result<objc::Ref<UIImage>> image = readImage(in);
+    if (!image) return std::move(image).error();
+    auto shares = UIColorKestrane::mainColoursInImage(image->get(), detail);
     std::vector<Share> rows;
     for (const auto& [key, value] : shares->entries()) {
         auto* colour = objc::cast<UIColor>(key.get());
@@ -158,46 +180,85 @@ void colorsCommand(const std::string& in, int detail, bool json) {
     std::sort(rows.begin(), rows.end(), [](const Share& a, const Share& b) {
         return a.share != b.share ? a.share > b.share : a.hex < b.hex;
     });
-    if (json) {
-        nlohmann::json out = nlohmann::json::array();
+    if (jsonWanted()) {
+        Json out = Json::array();
         for (const Share& row : rows)
             out.push_back({{"color", row.hex},
                            {"share", row.share},
                            {"red", row.red},
                            {"green", row.green},
                            {"blue", row.blue}});
-        std::printf("%s\n", out.dump(2).c_str());
-        return;
+        printJson(out);
+        return kSuccess;
     }
     for (const Share& row : rows) std::printf("%s  %.6f\n", row.hex.c_str(), row.share);
+    return kSuccess;
 }
 
-void averageCommand(const std::string& in) {
-    auto colour = UIColorKestrane::averageColorForImage(readImage(in).get());
+Outcome averageCommand(const std::string& in) {
+    Result<objc::Ref<UIImage>> image = readImage(in);
+    if (!image) return std::move(image).error();
+    auto colour = UIColorKestrane::averageColorForImage(image->get());
+    if (jsonWanted()) {
+        printJson(Json{{"color", colourJson(colour.get())}});
+        return kSuccess;
+    }
     CGFloat r = 0, g = 0, b = 0, a = 0;
     colour->getRed(&r, &g, &b, &a);
     std::printf("%s  red %.6g green %.6g blue %.6g alpha %.6g\n", hexOf(colour).c_str(), r, g, b,
                 a);
+    return kSuccess;
 }
+
+// --scale, given before or after the operation: the screen's pixels per point.
+std::optional<double>& scaleOption() {
+    static std::optional<double> scale;
+    return scale;
+}
+
+// Every operation first takes --scale.
+void setImageAction(CLI::App& command, CommandTraits traits, std::function<Outcome()> action) {
+    setAction(command, traits, [action = std::move(action)]() -> Outcome {
+        if (const std::optional<double>& scale = scaleOption()) {
+            if (!(*scale > 0) || !std::isfinite(*scale))
+                return usageError("--scale must be a positive number of pixels per point");
+            UIScreen::mainScreen()->setScale(*scale);
+        }
+        return action();
+    });
+}
+
+constexpr CommandTraits kQuery{.json = true};
+constexpr CommandTraits kPredicate{.json = true, .predicate = true};
 
 // The subcommands that read one image and answer yes or no.
 void addQuestion(CLI::App& image, const char* name, const char* help, bool (*ask)(const UIImage*)) {
     CLI::App* command = image.add_subcommand(name, help);
     auto in = std::make_shared<std::string>();
     command->add_option("IN", *in, "PNG image")->required();
-    command->callback([in, ask] { say(ask(readImage(*in).get())); });
+    setExample(*command, std::string("duskveil image ") + name + " map.png && echo yes");
+    setImageAction(*command, kPredicate, [in, ask]() -> Outcome {
+        Result<objc::Ref<UIImage>> image = readImage(*in);
+        if (!image) return std::move(image).error();
+        return answer(ask(image->get()));
+    });
 }
 
 // The subcommands that read IN, transform it and write OUT.
 template <class Transform>
-CLI::App* addTransform(CLI::App& image, const char* name, const char* help, Transform transform) {
+CLI::App* addTransform(CLI::App& image, const char* name, const char* help, const char* example,
+                       Transform transform) {
     CLI::App* command = image.add_subcommand(name, help);
     auto in = std::make_shared<std::string>(), out = std::make_shared<std::string>();
     command->add_option("IN", *in, "PNG image")->required();
     command->add_option("OUT", *out, "PNG file to write")->required();
-    command->callback([in, out, transform] {
-        auto source = readImage(*in);
-        writeImage(transform(source.get()).get(), *out);
+    setExample(*command, example);
+    setImageAction(*command, {}, [in, out, transform]() -> Outcome {
+        Result<objc::Ref<UIImage>> source = readImage(*in);
+        if (!source) return std::move(source).error();
+        Result<objc::Ref<UIImage>> result = transform(source->get());
+        if (!result) return std::move(result).error();
+        return outcomeOf(writeImage(result->get(), *out));
     });
     return command;
 }
@@ -210,13 +271,9 @@ void addImageCommand(CLI::App& app) {
                            "Colour analysis and transforms of PNG images; \"-\" as IN reads the "
                            "standard input, as OUT writes the standard output");
     image->require_subcommand(1);
+    setExample(*image, "duskveil image round map.png rounded.png --radius 8 --scale 1");
     image->add_option_function<double>(
-        "--scale",
-        [](double scale) {
-            if (!(scale > 0) || !std::isfinite(scale))
-                throw CommandError("--scale must be a positive number");
-            UIScreen::mainScreen()->setScale(scale);
-        },
+        "--scale", [](double scale) { scaleOption() = scale; },
         "Pixels per point of the screen (default: $DUSKVEIL_SCREEN_SCALE, else 2)");
 
     {
@@ -224,18 +281,18 @@ void addImageCommand(CLI::App& app) {
             "colors", "The dominant colours and their shares, largest share first");
         auto in = std::make_shared<std::string>();
         auto detail = std::make_shared<int>(1);
-        auto json = std::make_shared<bool>(false);
         colors->add_option("IN", *in, "PNG image")->required();
         colors->add_option("--detail", *detail, "0 coarse, 1 middle (default), 2 fine");
-        colors->add_flag("--json", *json, "Print a JSON array of {color, share, red, green, blue}");
-        colors->callback([in, detail, json] { colorsCommand(*in, *detail, *json); });
+        setExample(*colors, "duskveil image colors map.png --detail 2 --json");
+        setImageAction(*colors, kQuery, [in, detail] { return colorsCommand(*in, *detail); });
     }
     {
         CLI::App* average =
             image->add_subcommand("average", "The average colour, un-premultiplied");
         auto in = std::make_shared<std::string>();
         average->add_option("IN", *in, "PNG image")->required();
-        average->callback([in] { averageCommand(*in); });
+        setExample(*average, "duskveil image average map.png");
+        setImageAction(*average, kQuery, [in] { return averageCommand(*in); });
     }
     addQuestion(*image, "is-light",
                 "Whether every pixel is light (the library logs one line per pixel it looks at)",
@@ -250,35 +307,51 @@ void addImageCommand(CLI::App& app) {
         auto a = std::make_shared<std::string>(), b = std::make_shared<std::string>();
         same->add_option("A", *a, "PNG image")->required();
         same->add_option("B", *b, "PNG image")->required();
-        same->callback(
-            [a, b] { say(UIImageColor::isSameImage(readImage(*a).get(), readImage(*b).get())); });
+        setExample(*same, "duskveil image same day.png night.png || echo they differ");
+        setImageAction(*same, kPredicate, [a, b]() -> Outcome {
+            Result<objc::Ref<UIImage>> first = readImage(*a);
+            if (!first) return std::move(first).error();
+            Result<objc::Ref<UIImage>> second = readImage(*b);
+            if (!second) return std::move(second).error();
+            return answer(UIImageColor::isSameImage(first->get(), second->get()));
+        });
     }
+    using Made = Result<objc::Ref<UIImage>>;
     {
         auto radius = std::make_shared<double>(0);
-        CLI::App* round =
-            addTransform(*image, "round", "Round the corners", [radius](const UIImage* in) {
-                return UIImageColor::roundedImageWithRadius(in, *radius);
-            });
+        CLI::App* round = addTransform(*image, "round", "Round the corners",
+                                       "duskveil image round map.png rounded.png --radius 8",
+                                       [radius](const UIImage* in) -> Made {
+                                           return UIImageColor::roundedImageWithRadius(in, *radius);
+                                       });
         round->add_option("--radius", *radius, "Corner radius in points")->required();
     }
     {
         auto size = std::make_shared<std::string>();
-        CLI::App* scale = addTransform(
-            *image, "scale", "Stretch to a size in points",
-            [size](const UIImage* in) { return UIImageColor::scaledToSize(in, parseSize(*size)); });
+        CLI::App* scale = addTransform(*image, "scale", "Stretch to a size in points",
+                                       "duskveil image scale map.png small.png --size 60x45",
+                                       [size](const UIImage* in) -> Made {
+                                           Result<CGSize> wanted = parseSize(*size);
+                                           if (!wanted) return std::move(wanted).error();
+                                           return UIImageColor::scaledToSize(in, *wanted);
+                                       });
         scale->add_option("--size", *size, "WxH in points")->required();
     }
     {
         auto colour = std::make_shared<std::string>();
-        CLI::App* tint = addTransform(
-            *image, "tint", "Paint a tint over the image's own shape", [colour](const UIImage* in) {
-                return UIImageColor::imageWithTint(in, parseColour(*colour).get());
-            });
+        CLI::App* tint = addTransform(*image, "tint", "Paint a tint over the image's own shape",
+                                      "duskveil image tint icon.png red.png --color '#FF0000'",
+                                      [colour](const UIImage* in) -> Made {
+                                          Result<objc::Ref<UIColor>> tint = parseColour(*colour);
+                                          if (!tint) return std::move(tint).error();
+                                          return UIImageColor::imageWithTint(in, tint->get());
+                                      });
         tint->add_option("--color", *colour, "#RRGGBB or #RRGGBBAA")->required();
     }
     addTransform(*image, "remove-white",
                  "Make near-white pixels (all samples 222 to 255) transparent",
-                 [](const UIImage* in) { return UIImageColor::removeWhiteColor(in); });
+                 "duskveil image remove-white scan.png clean.png",
+                 [](const UIImage* in) -> Made { return UIImageColor::removeWhiteColor(in); });
     {
         CLI::App* swatch = image->add_subcommand("swatch", "A swatch of a colour, WxH pixels");
         auto colour = std::make_shared<std::string>(), size = std::make_shared<std::string>(),
@@ -286,11 +359,14 @@ void addImageCommand(CLI::App& app) {
         swatch->add_option("--color", *colour, "#RRGGBB or #RRGGBBAA")->required();
         swatch->add_option("--size", *size, "WxH")->required();
         swatch->add_option("OUT", *out, "PNG file to write")->required();
-        swatch->callback([colour, size, out] {
-            writeImage(
-                UIColorKestrane::thumbnailWithSize(parseColour(*colour).get(), parseSize(*size))
-                    .get(),
-                *out);
+        setExample(*swatch, "duskveil image swatch --color '#FF8000' --size 16x16 orange.png");
+        setImageAction(*swatch, {}, [colour, size, out]() -> Outcome {
+            Result<objc::Ref<UIColor>> fill = parseColour(*colour);
+            if (!fill) return std::move(fill).error();
+            Result<CGSize> wanted = parseSize(*size);
+            if (!wanted) return std::move(wanted).error();
+            return outcomeOf(
+                writeImage(UIColorKestrane::thumbnailWithSize(fill->get(), *wanted).get(), *out));
         });
     }
     {
@@ -302,12 +378,17 @@ void addImageCommand(CLI::App& app) {
         fill->add_option("--color", *colour, "#RRGGBB or #RRGGBBAA")->required();
         fill->add_option("--bounds", *bounds, "X,Y,W,H in points")->required();
         fill->add_option("OUT", *out, "PNG file to write")->required();
-        fill->callback([colour, bounds, out] {
-            const auto b = parseNumbers(*bounds, ',', 4, "rectangle (X,Y,W,H)");
-            writeImage(UIColorKestrane::imageWithColor(parseColour(*colour).get(),
-                                                       CGRectMake(b[0], b[1], b[2], b[3]))
-                           .get(),
-                       *out);
+        setExample(*fill, "duskveil image fill --color '#0000FF' --bounds 5,5,10,10 blue.png");
+        setImageAction(*fill, {}, [colour, bounds, out]() -> Outcome {
+            Result<objc::Ref<UIColor>> paint = parseColour(*colour);
+            if (!paint) return std::move(paint).error();
+            Result<std::vector<double>> b = parseNumbers(*bounds, ',', 4, "rectangle (X,Y,W,H)");
+            if (!b) return std::move(b).error();
+            const std::vector<double>& r = *b;
+            return outcomeOf(writeImage(
+                UIColorKestrane::imageWithColor(paint->get(), CGRectMake(r[0], r[1], r[2], r[3]))
+                    .get(),
+                *out));
         });
     }
 }

@@ -16,14 +16,15 @@ void addLaunchCommand(CLI::App& app) {
     CLI::App* launch = app.add_subcommand(
         "launch",
         "Run one simulated app; it answers the line protocol on stdin/stdout (see README)");
-    addRootOption(*launch);
     launch->add_option("bundle_id", *bundleId, "The app's bundle identifier, e.g. com.apple.Maps")
         ->required();
-    launch->callback([bundleId] {
+    setExample(*launch, "printf 'new MKMapView\\nquit\\n' | duskveil launch com.apple.Maps");
+    setAction(*launch, {.device = DeviceUse::Existing}, [bundleId]() -> Outcome {
         // A client that goes away mid-answer ends the conversation, not the app with SIGPIPE.
         std::signal(SIGPIPE, SIG_IGN);
         int status = sim::apps::runAppHost(*bundleId, STDIN_FILENO, stdout);
-        if (status != 0) throw CommandError("the app could not start");
+        if (status != 0) return failure("the app could not start");
+        return kSuccess;
     });
 }
 

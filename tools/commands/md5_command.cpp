@@ -14,6 +14,7 @@
 #include "platform/commoncrypto/CommonDigest.h"
 #include "support/file_descriptor.h"
 #include "tools/commands/command.h"
+#include "tools/commands/json_output.h"
 #include "tweakutils/NSString+MD5.h"
 
 namespace tools {
@@ -31,13 +32,13 @@ struct Md5Options {
 };
 
 // The digest of every byte the descriptor gives until its end, zero bytes included.
-std::string digestStream(int fd, const std::string& what) {
+Result<std::string> digestStream(int fd, const std::string& what) {
     std::vector<char> block(kBlockBytes);
     CC_MD5_CTX context;
     CC_MD5_Init(&context);
     for (;;) {
         long got = support::readSome(fd, block.data(), block.size());
-        if (got < 0) throw CommandError("cannot read " + what + ": " + std::strerror(errno));
+        if (got < 0) return failure("cannot read " + what + ": " + std::strerror(errno));
         if (got == 0) break;
         CC_MD5_Update(&context, block.data(), static_cast<CC_LONG>(got));
     }
@@ -46,25 +47,27 @@ std::string digestStream(int fd, const std::string& what) {
     char text[2 * CC_MD5_DIGEST_LENGTH + 1];
     for (CC_LONG i = 0; i < CC_MD5_DIGEST_LENGTH; ++i)
         std::snprintf(text + 2 * i, 3, "%02x", digest[i]);
-    return text;
+    return std::string(text);
 }
 
-std::string digestFile(const std::string& path) {
+Result<std::string> digestFile(const std::string& path) {
     support::FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file) throw CommandError("cannot open \"" + path + "\": " + std::strerror(errno));
+    if (!file) return failure("cannot open \"" + path + "\": " + std::strerror(errno));
     return digestStream(file.get(), "\"" + path + "\"");
 }
 
-void md5Command(const Md5Options& options) {
-    std::string digest;
-    if (options.fromStdin) {
-        digest = digestStream(STDIN_FILENO, "the standard input");
-    } else if (options.file) {
-        digest = digestFile(*options.file);
-    } else {
-        digest = NSStringMD5::MD5(NSString::string(options.text))->utf8();
-    }
-    std::printf("%s\n", digest.c_str());
+Outcome md5Command(const Md5Options& options) {
+    Result<std::string> digest =
+        options.fromStdin ? digestStream(STDIN_FILENO, "the standard input")
+        : options.file
+            ? digestFile(*options.file)
+            : Result<std::string>(NSStringMD5::MD5(NSString::string(options.text))->utf8());
+    if (!digest) return std::move(digest).error();
+    if (jsonWanted())
+        printJson(Json{{"md5", *digest}});
+    else
+        std::printf("%s\n", digest->c_str());
+    return kSuccess;
 }
 
 }  // namespace
@@ -82,11 +85,11 @@ void addMd5Command(CLI::App& app) {
     text->excludes(fromStdin);
     text->excludes(file);
     fromStdin->excludes(file);
-    md5->callback([options, text, fromStdin, file] {
-        if (text->count() == 0 && fromStdin->count() == 0 && file->count() == 0) {
-            throw CommandError("md5: give a TEXT, --stdin or --file PATH");
-        }
-        md5Command(*options);
+    setExample(*md5, "duskveil md5 'Hello, world'");
+    setAction(*md5, {.json = true}, [options, text, fromStdin, file]() -> Outcome {
+        if (text->count() == 0 && fromStdin->count() == 0 && file->count() == 0)
+            return usageError("give a TEXT, --stdin or --file PATH");
+        return md5Command(*options);
     });
 }
 

@@ -2,6 +2,7 @@
 // notifications from the command line, as the settings page posts and the injector observes.
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -38,40 +39,47 @@ void printDelivery(CFNotificationCenterRef, void* observer, CFStringRef name, co
 }
 
 // The centre itself is silent on failure; the command line says what went wrong.
-void requireNotifyFolder(const std::string& name) {
+Status requireNotifyFolder(const std::string& name) {
     std::filesystem::path folder = corefoundation::detail::notifyFolderFor(name);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        throw CommandError("cannot make the notification folder " + folder.string() + ": " +
-                           error.message());
+        return failure("cannot make the notification folder " + folder.string() + ": " +
+                       error.message());
+    return {};
 }
 
 // A name the centre cannot carry is an error: it would be dropped, or never heard.
-void requireCarriedName(const std::string& name) {
+Status requireCarriedName(const std::string& name) {
     if (auto refused = corefoundation::detail::DarwinCenter::nameRefusal(name))
-        throw CommandError(*refused);
+        return failure(*refused);
+    return {};
 }
 
-void post(const NotifyOptions& options) {
-    requireCarriedName(options.name);
+Outcome post(const NotifyOptions& options) {
+    if (Status carried = requireCarriedName(options.name); !carried)
+        return std::move(carried).error();
     CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
                                          NSString::string(options.name), nullptr, nullptr, true);
+    return kSuccess;
 }
 
-void watch(const NotifyOptions& options) {
-    requireCarriedName(options.name);
-    requireNotifyFolder(options.name);
+Outcome watch(const NotifyOptions& options) {
+    if (Status carried = requireCarriedName(options.name); !carried)
+        return std::move(carried).error();
+    if (Status folder = requireNotifyFolder(options.name); !folder)
+        return std::move(folder).error();
     static Deliveries deliveries;  // outlives the observation, which lasts until the process ends
     // The centre's own call, which says what went wrong where the device's call is silent.
     if (auto problem = corefoundation::detail::DarwinCenter::shared().addObserver(
             CFNotificationCenterGetDarwinNotifyCenter(), &deliveries, printDelivery, options.name))
-        throw CommandError("cannot watch " + options.name + ": " + *problem);
+        return failure("cannot watch " + options.name + ": " + *problem);
     std::fprintf(stderr, "watching %s\n",
                  options.name.c_str());  // on stderr: stdout is one line per delivery
     std::unique_lock lock(deliveries.mutex);
     deliveries.arrived.wait(lock,
                             [&] { return options.count > 0 && deliveries.count >= options.count; });
+    return kSuccess;
 }
 
 }  // namespace
@@ -81,12 +89,13 @@ void addNotifyCommand(CLI::App& app) {
     CLI::App* notify =
         app.add_subcommand("notify", "Post and watch the device's Darwin notifications");
     notify->require_subcommand(1);
+    setExample(*notify, "duskveil notify watch com.kestrane.duskveilsettings/settingschanged");
 
     CLI::App* postCommand =
         notify->add_subcommand("post", "Post a notification to every process that observes it");
     postCommand->add_option("NAME", options->name, "Notification name")->required();
-    addRootOption(*postCommand);
-    postCommand->callback([options] { post(*options); });
+    setExample(*postCommand, "duskveil notify post com.kestrane.duskveilsettings/settingschanged");
+    setAction(*postCommand, {.device = DeviceUse::Existing}, [options] { return post(*options); });
 
     CLI::App* watchCommand =
         notify->add_subcommand("watch", "Print one line per delivery of a notification");
@@ -94,9 +103,19 @@ void addNotifyCommand(CLI::App& app) {
     watchCommand
         ->add_option("--count", options->count,
                      "Exit after N deliveries (default: watch until stopped)")
-        ->check(CLI::PositiveNumber);
-    addRootOption(*watchCommand);
-    watchCommand->callback([options] { watch(*options); });
+        ->check(CLI::Validator(
+            [](const std::string& text) -> std::string {
+                char* end = nullptr;
+                const long long count = std::strtoll(text.c_str(), &end, 10);
+                if (end != text.c_str() && *end == '\0' && count >= 1) return "";
+                return "\"" + text +
+                       "\" is not a count of deliveries: give 1 or more (leave --count out to "
+                       "watch until stopped)";
+            },
+            "N >= 1"));
+    setExample(*watchCommand, "duskveil notify watch com.example.ping --count 1");
+    setAction(*watchCommand, {.device = DeviceUse::Existing},
+              [options] { return watch(*options); });
 }
 
 }  // namespace tools

@@ -1,13 +1,20 @@
 // duskveil settings: the Settings app of the simulated device, for the Duskveil page.
-//   settings [--root DIR] show [--page NAME]   the page's rows and their values
-//   settings set KEY true|false                 change the switch row with that key
-//   settings tap LABEL [--page NAME]            run a row's action (a button, a product)
+//   settings show [--page NAME]        the page's rows and their values
+//   settings get KEY                   the value the row with that key shows
+//   settings set KEY on|off            change the switch row with that key
+//   settings tap LABEL [--page NAME]   what a tap on the row does: flip a switch, open a linked
+//                                      page, run a button's or a product's action
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/uikit/UIApplication.h"
 #include "sim/settings/settings_host.h"
 #include "tools/commands/command.h"
+#include "tools/commands/json_output.h"
 
 namespace tools {
 
@@ -20,25 +27,58 @@ struct SettingsOptions {
     std::string label;
 };
 
-sim::SettingsPage openPage(const std::string& name) {
+Result<sim::SettingsPage> openPage(const std::string& name) {
     try {
         sim::SettingsPage root = sim::openSettingsEntry();
         return name.empty() ? root : root.linkedPage(name);
     } catch (const sim::SettingsError& e) {
-        throw CommandError(e.what());
+        return failure(e.what());
     }
 }
 
-// Every URL the page hands to another app is printed, as the device would switch to that app.
-void printOpenedURLs() {
-    UIApplication::setOpenedURLObserver(
-        [](const std::string& url) { std::printf("opened %s\n", url.c_str()); });
+std::optional<sim::SettingsRow> rowWhere(const sim::SettingsPage& page,
+                                         bool (*matches)(const sim::SettingsRow&,
+                                                         const std::string&),
+                                         const std::string& what) {
+    for (sim::SettingsRow& row : page.rows())
+        if (matches(row, what)) return std::move(row);
+    return std::nullopt;
 }
 
-void showCommand(const SettingsOptions& options) {
-    sim::SettingsPage page = openPage(options.page);
+bool isSwitch(const sim::SettingsRow& row) {
+    return row.cell == "PSSwitchCell";
+}
+
+// A switch's value as a user types it.
+std::optional<bool> switchValue(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* on : {"on", "true", "yes", "1"})
+        if (text == on) return true;
+    for (const char* off : {"off", "false", "no", "0"})
+        if (text == off) return false;
+    return std::nullopt;
+}
+
+Json rowJson(const sim::SettingsRow& row) {
+    Json json{{"cell", row.cell}, {"label", row.label}};
+    if (!row.key.empty()) json["key"] = row.key;
+    if (!row.key.empty() || !row.value.empty()) json["value"] = row.value;
+    if (!row.action.empty()) json["action"] = row.action;
+    if (!row.detail.empty()) json["page"] = {{"name", row.page}, {"controller", row.detail}};
+    return json;
+}
+
+void printPage(const sim::SettingsPage& page) {
+    const std::vector<sim::SettingsRow> rows = page.rows();
+    if (jsonWanted()) {
+        Json list = Json::array();
+        for (const sim::SettingsRow& row : rows) list.push_back(rowJson(row));
+        printJson(Json{{"title", page.title()}, {"rows", list}});
+        return;
+    }
     std::printf("%s\n", page.title().c_str());
-    for (const sim::SettingsRow& row : page.rows()) {
+    for (const sim::SettingsRow& row : rows) {
         if (row.cell == "PSGroupCell") {
             std::printf("\n  %s\n", row.label.c_str());
             continue;
@@ -54,31 +94,100 @@ void showCommand(const SettingsOptions& options) {
     }
 }
 
-void setCommand(const SettingsOptions& options) {
-    if (options.value != "true" && options.value != "false") {
-        throw CommandError("a switch is set to true or false, not \"" + options.value + "\"");
-    }
-    sim::SettingsPage page = openPage(options.page);
-    try {
-        page.setSwitch(options.key, options.value == "true");
-    } catch (const sim::SettingsError& e) {
-        throw CommandError(e.what());
-    }
-    for (const sim::SettingsRow& row : page.rows()) {
-        if (row.key == options.key) std::printf("%s = %s\n", row.key.c_str(), row.value.c_str());
-    }
+void printValue(const sim::SettingsRow& row) {
+    if (jsonWanted())
+        printJson(Json{{"key", row.key}, {"label", row.label}, {"value", row.value}});
+    else
+        std::printf("%s = %s\n", row.key.c_str(), row.value.c_str());
 }
 
-void tapCommand(const SettingsOptions& options) {
-    sim::SettingsPage page = openPage(options.page);
-    printOpenedURLs();
-    try {
-        page.tap(options.label);
-    } catch (const sim::SettingsError& e) {
-        throw CommandError(e.what());
-    }
-    std::printf("tapped %s\n", options.label.c_str());
+Outcome showCommand(const SettingsOptions& options) {
+    Result<sim::SettingsPage> page = openPage(options.page);
+    if (!page) return std::move(page).error();
+    printPage(*page);
+    return kSuccess;
 }
+
+Result<sim::SettingsRow> rowWithKey(const sim::SettingsPage& page, const std::string& key) {
+    std::optional<sim::SettingsRow> row = rowWhere(
+        page, [](const sim::SettingsRow& r, const std::string& k) { return r.key == k; }, key);
+    if (!row) return failure("no row with key \"" + key + "\" on " + page.title());
+    return std::move(*row);
+}
+
+Outcome getCommand(const SettingsOptions& options) {
+    Result<sim::SettingsPage> page = openPage(options.page);
+    if (!page) return std::move(page).error();
+    Result<sim::SettingsRow> row = rowWithKey(*page, options.key);
+    if (!row) return std::move(row).error();
+    if (jsonWanted())
+        printValue(*row);
+    else
+        std::printf("%s\n", row->value.c_str());
+    return kSuccess;
+}
+
+// Sends the switch its setter, as a tap on it would, and prints what it shows afterwards.
+Outcome setSwitch(const sim::SettingsPage& page, const std::string& key, bool on) {
+    try {
+        page.setSwitch(key, on);
+    } catch (const sim::SettingsError& e) {
+        return failure(e.what());
+    }
+    Result<sim::SettingsRow> row = rowWithKey(page, key);
+    if (!row) return std::move(row).error();
+    printValue(*row);
+    return kSuccess;
+}
+
+Outcome setCommand(const SettingsOptions& options) {
+    const std::optional<bool> on = switchValue(options.value);  // checked as the line was read
+    if (!on) return usageError("\"" + options.value + "\" is not a switch's value");
+    Result<sim::SettingsPage> page = openPage(options.page);
+    if (!page) return std::move(page).error();
+    return setSwitch(*page, options.key, *on);
+}
+
+// Every URL the page hands to another app is printed, as the device would switch to that app.
+Outcome runAction(const sim::SettingsPage& page, const std::string& label) {
+    auto opened = std::make_shared<std::vector<std::string>>();
+    UIApplication::setOpenedURLObserver([opened](const std::string& url) {
+        opened->push_back(url);
+        if (!jsonWanted()) std::printf("opened %s\n", url.c_str());
+    });
+    try {
+        page.tap(label);
+    } catch (const sim::SettingsError& e) {
+        UIApplication::setOpenedURLObserver(nullptr);
+        return failure(e.what());
+    }
+    UIApplication::setOpenedURLObserver(nullptr);
+    if (jsonWanted())
+        printJson(Json{{"tapped", label}, {"opened", *opened}});
+    else
+        std::printf("tapped %s\n", label.c_str());
+    return kSuccess;
+}
+
+Outcome tapCommand(const SettingsOptions& options) {
+    Result<sim::SettingsPage> page = openPage(options.page);
+    if (!page) return std::move(page).error();
+    std::optional<sim::SettingsRow> row = rowWhere(
+        *page, [](const sim::SettingsRow& r, const std::string& l) { return r.label == l; },
+        options.label);
+    if (row && isSwitch(*row)) return setSwitch(*page, row->key, row->value != "on");
+    if (row && !row->detail.empty()) {
+        try {
+            printPage(page->linkedPage(row->page));
+        } catch (const sim::SettingsError& e) {
+            return failure(e.what());
+        }
+        return kSuccess;
+    }
+    return runAction(*page, options.label);
+}
+
+constexpr CommandTraits kPageCommand{.device = DeviceUse::Existing, .json = true};
 
 }  // namespace
 
@@ -87,22 +196,44 @@ void addSettingsCommand(CLI::App& app) {
     CLI::App* settings =
         app.add_subcommand("settings", "The Settings app: show and change the Duskveil page");
     settings->require_subcommand(1);
-    settings->fallthrough();  // --root may also follow the subcommand
-    addRootOption(*settings);
+    setExample(*settings, "duskveil settings set enabled on");
+    const auto addPageOption = [options](CLI::App* command) {
+        command->add_option("--page", options->page, "A linked page, e.g. my_tweaks");
+    };
 
     CLI::App* show = settings->add_subcommand("show", "Print the page's rows with their values");
-    show->add_option("--page", options->page, "A linked page, e.g. my_tweaks");
-    show->callback([options] { showCommand(*options); });
+    addPageOption(show);
+    setExample(*show, "duskveil settings show --page my_tweaks");
+    setAction(*show, kPageCommand, [options] { return showCommand(*options); });
+
+    CLI::App* get = settings->add_subcommand("get", "Print the value of the row with a key");
+    get->add_option("KEY", options->key, "The row's key, e.g. enabled")->required();
+    addPageOption(get);
+    setExample(*get, "duskveil settings get enabled");
+    setAction(*get, kPageCommand, [options] { return getCommand(*options); });
 
     CLI::App* set = settings->add_subcommand("set", "Change a switch row by its key");
     set->add_option("KEY", options->key, "The row's key, e.g. enabled")->required();
-    set->add_option("VALUE", options->value, "true or false")->required();
-    set->callback([options] { setCommand(*options); });
+    // Checked as the line is read: a malformed value is a usage error before any device is opened.
+    set->add_option("VALUE", options->value, "on or off (also true/false, yes/no, 1/0)")
+        ->required()
+        ->check(CLI::Validator(
+            [](const std::string& text) -> std::string {
+                return switchValue(text) ? ""
+                                         : "\"" + text + "\" is not a switch's value: " +
+                                               "write on or off (true/false, yes/no, 1/0)";
+            },
+            "on|off"));
+    addPageOption(set);
+    setExample(*set, "duskveil settings set Settings-com.apple.Maps on");
+    setAction(*set, kPageCommand, [options] { return setCommand(*options); });
 
-    CLI::App* tap = settings->add_subcommand("tap", "Run a row's action by its label");
+    CLI::App* tap = settings->add_subcommand(
+        "tap", "Tap a row by its label: flip a switch, open a linked page, run an action");
     tap->add_option("LABEL", options->label, "The row's label, e.g. Respring")->required();
-    tap->add_option("--page", options->page, "A linked page, e.g. my_tweaks");
-    tap->callback([options] { tapCommand(*options); });
+    addPageOption(tap);
+    setExample(*tap, "duskveil settings tap 'My Other Tweaks'");
+    setAction(*tap, kPageCommand, [options] { return tapCommand(*options); });
 }
 
 }  // namespace tools
