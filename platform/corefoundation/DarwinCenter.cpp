@@ -59,28 +59,23 @@ int senderSocket() {
 class FolderWatch {
   public:
     FolderWatch() : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-    FolderWatch(const FolderWatch&) = delete;
-    FolderWatch& operator=(const FolderWatch&) = delete;
-    ~FolderWatch() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     // Watching a folder twice is harmless: the second watch is the first one. False when the
     // folder is not watched (no inotify, or the folder is gone already).
     bool watch(const std::filesystem::path& folder) {
-        return fd_ >= 0 &&
-               ::inotify_add_watch(fd_, folder.c_str(),
+        return fd_ &&
+               ::inotify_add_watch(fd_.get(), folder.c_str(),
                                    IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF) >= 0;
     }
     // Reads every waiting event; which folder changed does not matter, all are looked at.
     void drain() {
         alignas(inotify_event) char buffer[4096];
-        while (::read(fd_, buffer, sizeof buffer) > 0) {
+        while (::read(fd_.get(), buffer, sizeof buffer) > 0) {
         }
     }
 
   private:
-    int fd_;
+    support::FileDescriptor fd_;
 };
 
 // Receive buffers of the delivery thread, one per datagram of a batch.

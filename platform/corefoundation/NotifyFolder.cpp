@@ -54,14 +54,6 @@ std::optional<OpenFolder> OpenFolder::open(const std::filesystem::path& folder, 
     return OpenFolder(fd);
 }
 
-OpenFolder::OpenFolder(OpenFolder&& other) noexcept : fd_(other.fd_) {
-    other.fd_ = -1;
-}
-
-OpenFolder::~OpenFolder() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 sockaddr_un OpenFolder::addressIn(int folderFd, std::string_view file) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;

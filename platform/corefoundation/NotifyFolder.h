@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/file_descriptor.h"
+
 namespace corefoundation::detail {
 
 // The folder's own name for a notification name (one path component, no "/", no "..").
@@ -34,20 +36,15 @@ class OpenFolder {
   public:
     // Opens the folder, creating it (and its parents) first when `create` is true.
     static std::optional<OpenFolder> open(const std::filesystem::path& folder, bool create);
-    OpenFolder(OpenFolder&& other) noexcept;
-    OpenFolder& operator=(OpenFolder&&) = delete;
-    OpenFolder(const OpenFolder&) = delete;
-    ~OpenFolder();
-
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     // The address of the socket `file` in this folder, through /proc/self/fd.
-    sockaddr_un addressOf(std::string_view file) const { return addressIn(fd_, file); }
+    sockaddr_un addressOf(std::string_view file) const { return addressIn(fd_.get(), file); }
     // The same for any open folder descriptor.
     static sockaddr_un addressIn(int folderFd, std::string_view file);
 
   private:
     explicit OpenFolder(int fd) : fd_(fd) {}
-    int fd_;
+    support::FileDescriptor fd_;
 };
 
 // The length of an address made by addressOf, as bind and sendto take it.

@@ -56,8 +56,8 @@ std::optional<std::string> Observation::bindFirst() {
 }
 
 bool Observation::keep() {
-    if (socket_ >= 0 && inPlace()) return true;
-    const bool lostNow = socket_ >= 0;  // bound before, removed since
+    if (socket_ && inPlace()) return true;
+    const bool lostNow = socket_.valid();  // bound before, removed since
     closeSocket();
     std::optional<std::string> problem = bind(false);
     if (!problem) {
@@ -93,19 +93,18 @@ std::optional<std::string> Observation::bind(bool makeWholePath) {
     }
     auto folder = OpenFolder::open(folder_, false);
     if (!folder) return "cannot open the folder " + folder_.string() + ": " + errorText(errno);
-    int made = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (made < 0) return "cannot make a socket: " + errorText(errno);
+    support::FileDescriptor made(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!made) return "cannot make a socket: " + errorText(errno);
     std::string file = nextSocketFileName();
     ::unlinkat(folder->fd(), file.c_str(), 0);  // left by an ended process that had our pid
     sockaddr_un address = folder->addressOf(file);
     struct stat bound;
-    if (::bind(made, reinterpret_cast<const sockaddr*>(&address), addressLength(address)) != 0 ||
+    if (::bind(made.get(), reinterpret_cast<const sockaddr*>(&address), addressLength(address)) !=
+            0 ||
         ::fstatat(folder->fd(), file.c_str(), &bound, AT_SYMLINK_NOFOLLOW) != 0) {
-        const int error = errno;
-        ::close(made);
-        return "cannot bind a socket in " + folder_.string() + ": " + errorText(error);
+        return "cannot bind a socket in " + folder_.string() + ": " + errorText(errno);
     }
-    socket_ = made;
+    socket_ = std::move(made);
     file_ = std::move(file);
     fileDevice_ = bound.st_dev;
     fileInode_ = bound.st_ino;
@@ -119,8 +118,7 @@ bool Observation::inPlace() const {
 }
 
 void Observation::closeSocket() {
-    if (socket_ >= 0) ::close(socket_);
-    socket_ = -1;
+    socket_.reset();
 }
 
 }  // namespace corefoundation::detail

@@ -15,6 +15,7 @@
 
 #include "platform/corefoundation/CFNotificationCenter.h"
 #include "platform/foundation/NSString.h"
+#include "support/file_descriptor.h"
 
 namespace corefoundation::detail {
 
@@ -29,7 +30,7 @@ class Observation {
     const std::string& name() const noexcept { return name_; }
     const std::filesystem::path& folder() const noexcept { return folder_; }
     // The bound socket, or -1 while there is none.
-    int socket() const noexcept { return socket_; }
+    int socket() const noexcept { return socket_.get(); }
 
     // Runs the callback once, for one delivered datagram.
     void deliver() const;
@@ -57,7 +58,7 @@ class Observation {
 
     // Changed by the adding thread until the observation is published, then by the delivery
     // thread alone.
-    int socket_ = -1;
+    support::FileDescriptor socket_;
     std::string file_;  // the socket's name in the folder
     dev_t fileDevice_ = 0;
     ino_t fileInode_ = 0;

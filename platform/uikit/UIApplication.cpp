@@ -15,6 +15,7 @@
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/NSURL.h"
 #include "platform/uikit/UIWindow.h"
+#include "support/file_descriptor.h"
 
 namespace uikit {
 
@@ -67,11 +68,12 @@ void appendToLog(const std::string& url) {
     if (!path) return;
     std::error_code ignored;
     std::filesystem::create_directories(path->parent_path(), ignored);
-    const int fd = ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return;
+    support::FileDescriptor logFile(
+        ::open(path->c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+    if (!logFile) return;
+    // One write: O_APPEND puts it whole at the end, between other processes' lines.
     const std::string line = url + "\n";
-    [[maybe_unused]] ssize_t written = ::write(fd, line.data(), line.size());
-    ::close(fd);
+    [[maybe_unused]] ssize_t written = ::write(logFile.get(), line.data(), line.size());
 }
 
 bool handOver(id url) {

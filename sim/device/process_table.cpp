@@ -112,13 +112,11 @@ support::FileDescriptor openTableFolder(int parent, const char* name) {
 // The names in an open folder, dot files left out.
 std::vector<std::string> folderEntries(int folder) {
     std::vector<std::string> names;
-    int own = ::dup(folder);  // closedir closes its descriptor; the caller keeps `folder`
-    if (own < 0) return names;
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(own), ::closedir);
-    if (!listing) {
-        ::close(own);
-        return names;
-    }
+    support::FileDescriptor own(::dup(folder));  // the caller keeps `folder`
+    if (!own) return names;
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(own.get()), ::closedir);
+    if (!listing) return names;
+    own.release();  // closedir closes it now
     while (dirent* entry = ::readdir(listing.get())) {
         if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
     }

@@ -16,6 +16,7 @@
 #include "sim/device/packages/member_paths.h"
 #include "sim/device/packages/package_database.h"
 #include "sim/device/packages/package_error.h"
+#include "support/file_descriptor.h"
 
 namespace sim::packages {
 
@@ -56,19 +57,17 @@ class DatabaseLock {
         fs::path folder = root / "var/lib/dpkg";
         std::error_code ec;
         fs::create_directories(folder, ec);
-        fd_ = ::open((folder / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640);
-        if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
+        fd_.reset(
+            ::open((folder / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640));
+        if (!fd_ || ::flock(fd_.get(), LOCK_EX) != 0)
             throw PackageError("cannot lock the device's package database in " + folder.string() +
                                ": " + std::strerror(errno));
     }
     DatabaseLock(const DatabaseLock&) = delete;
     DatabaseLock& operator=(const DatabaseLock&) = delete;
-    ~DatabaseLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
 
   private:
-    int fd_ = -1;
+    support::FileDescriptor fd_;  // closing it releases the lock
 };
 
 // One path the package puts on the device, in the order it is created.
@@ -177,17 +176,6 @@ class Plan {
     std::vector<Step> steps_;
 };
 
-void writeAll(int fd, const std::string& bytes, const fs::path& file) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            throw PackageError("cannot write " + file.string() + ": " + std::strerror(errno));
-        done += static_cast<std::size_t>(n);
-    }
-}
-
 // Puts the plan on the device: folders first as they come, every file and link beside its
 // place as NAME.dpkg-new, and only when all of them are written, each renamed into place.
 // A failure before the renames takes back everything this call made.
@@ -220,21 +208,14 @@ void apply(const fs::path& root, const std::vector<Step>& steps) {
                 staged.emplace_back(written, place);
                 continue;
             }
-            int fd =
-                ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd < 0)
+            support::FileDescriptor file(::open(
+                written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!file)
                 throw PackageError("cannot write " + place.string() + ": " + std::strerror(errno));
             staged.emplace_back(written, place);
-            try {
-                writeAll(fd, *step.content, place);
-                if (::fchmod(fd, step.mode) != 0 || ::close(fd) != 0) {
-                    fd = -1;
-                    throw PackageError("cannot write " + place.string() + ": " +
-                                       std::strerror(errno));
-                }
-            } catch (...) {
-                if (fd >= 0) ::close(fd);
-                throw;
+            if (!support::writeAll(file.get(), *step.content) ||
+                ::fchmod(file.get(), step.mode) != 0 || !file.close()) {
+                throw PackageError("cannot write " + place.string() + ": " + std::strerror(errno));
             }
         }
     } catch (...) {
