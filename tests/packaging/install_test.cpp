@@ -31,9 +31,15 @@ struct ProgramRun {
 
 ProgramRun run(const std::string& program, const std::vector<std::string>& argv,
                const std::vector<std::string>& extraEnvironment = {}) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-    environment.insert(environment.end(), extraEnvironment.begin(), extraEnvironment.end());
+    // This process's environment, with the given variables in place of its own.
+    std::vector<std::string> environment = extraEnvironment;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('=') + 1);
+        bool replaced = std::any_of(extraEnvironment.begin(), extraEnvironment.end(),
+                                    [&](const std::string& x) { return x.rfind(name, 0) == 0; });
+        if (!replaced) environment.push_back(entry);
+    }
     sim::SpawnOptions options;
     options.pipeStdout = true;
     options.pipeStderr = true;
@@ -158,6 +164,53 @@ TEST_F(Installed, BashCompletesSubcommandsOptionsAndFolders) {
                 << completion.output << completion.errors;
         for (const std::string& g : got)
             EXPECT_EQ(g.rfind(c.words.back(), 0), 0u) << words << " offered " << g;
+    }
+}
+
+TEST_F(Installed, ZshCompletesSubcommandsOptionsAndFolders) {
+    if (!fs::exists("/usr/bin/zsh"))
+        GTEST_SKIP() << "zsh is not installed (scripts/setup.sh installs it)";
+    // zsh's completion builtins, standing in as printers: what the function offers is what
+    // they are handed (zsh itself then keeps the entries that match the word typed).
+    const std::string harness = R"zsh(
+compadd() { while [[ $1 == -* && $1 != -- ]]; do shift; done; [[ $1 == -- ]] && shift; print -rl -- "$@"; }
+_describe() { print -rl -- ${(P)${@[-1]}}; }
+_files() { print -- "<files>"; }
+_directories() { print -- "<directories>"; }
+complete_words() { words=(duskveil "$@"); CURRENT=$#words; PREFIX=$words[-1]; source "$completion"; }
+completion=$1; shift
+complete_words "$@"
+)zsh";
+    struct Case {
+        std::vector<std::string> words;
+        std::vector<std::string> offered;
+    };
+    const Case cases[] = {
+        {{"de"},
+         {"demo:The main job: every map app on a simulated device, through day, night and Noctis",
+          "device:Lay out and change the simulated device"}},
+        {{"device", ""},
+         {"init:Lay out a device root with everything installed",
+          "install-package:Install a .deb package into the device, as the device's dpkg does",
+          "remove-package:Remove an installed package and its files from the device"}},
+        {{"device", "remove-package", "--"}, {"--root", "--help", "-h"}},
+        {{"device", "init", "--root", ""}, {"<directories>"}},
+        {{"device", "install-package", ""}, {"<files>"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {
+            "zsh", "-fc", harness, "zsh",
+            installed("/usr/share/zsh/site-functions/_duskveil").string()};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        ProgramRun completion = run("/usr/bin/zsh", argv,
+                                    {"PATH=" + installed("/usr/bin").string() + ":/usr/bin:/bin"});
+        std::istringstream lines(completion.output);
+        std::vector<std::string> got;
+        for (std::string line; std::getline(lines, line);) got.push_back(line);
+        for (const std::string& o : c.offered)
+            EXPECT_NE(std::find(got.begin(), got.end(), o), got.end())
+                << c.words.back() << " did not offer " << o << ":\n"
+                << completion.output << completion.errors;
     }
 }
 

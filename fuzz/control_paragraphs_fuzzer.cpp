@@ -1,0 +1,50 @@
+// Control paragraphs are read from every package's control file and from the device's status
+// file. Any text must give an error or paragraphs that, written out and read again, are the
+// same; every field read as a relation must give an error or clauses.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "sim/device/packages/control_paragraphs.h"
+#include "sim/device/packages/package_error.h"
+#include "sim/device/packages/package_relations.h"
+
+namespace {
+
+void require(bool holds) {
+    if (!holds) __builtin_trap();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace sim::packages;
+    std::vector<Paragraph> paragraphs;
+    try {
+        paragraphs = parseParagraphs(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const PackageError&) {
+        return 0;
+    }
+    std::vector<Paragraph> again = parseParagraphs(formatParagraphs(paragraphs));
+    require(again.size() == paragraphs.size());
+    for (std::size_t i = 0; i < again.size(); ++i)
+        require(again[i].fields() == paragraphs[i].fields());
+    for (const Paragraph& paragraph : paragraphs) {
+        for (const auto& [name, value] : paragraph.fields()) {
+            try {
+                for (const Alternatives& clause : parseRelations(value)) {
+                    require(!clause.empty());
+                    for (const Relation& r : clause) {
+                        require(isPackageName(r.package));
+                        require(r.op.empty() || isVersion(r.version));
+                        if (!r.op.empty())
+                            require(r.satisfiedBy(r.version) ==
+                                    (r.op.find('=') != std::string::npos));
+                    }
+                }
+            } catch (const PackageError&) {
+            }
+        }
+    }
+    return 0;
+}
