@@ -105,15 +105,28 @@ TEST_F(Installed, RunsFromAnyFolderWithTheSourceAndBuildFoldersOutOfReach) {
     // Hidden in the order that works when the build folder lies inside the source folder.
     const std::string script = R"sh(set -e
 for folder in "$1" "$2"; do mount -t tmpfs none "$folder"; done
-test -z "$(ls -A "$1")"
+test -z "$(ls -A "$2")"
 cd /
 "$3" device init --root "$4/device" > "$4/init.txt"
 "$3" demo --root "$4/demo-device" --out "$4/pictures" > "$4/demo.txt"
 )sh";
-    ProgramRun hidden =
-        run("/usr/bin/unshare",
-            {"unshare", "-rm", "/bin/sh", "-c", script, "sh", BUILD_FOLDER, SOURCE_FOLDER,
-             installed("/usr/bin/duskveil").string(), work.string()});
+    // A sanitizer build reads its leak suppressions from the source folder: they go along.
+    std::vector<std::string> environment;
+    if (const char* lsan = std::getenv("LSAN_OPTIONS")) {
+        std::string options = lsan;
+        std::size_t at = options.find("suppressions=");
+        if (at != std::string::npos) {
+            std::size_t end = options.find(':', at);
+            fs::path file = options.substr(at + 13, end == std::string::npos ? end : end - at - 13);
+            fs::copy_file(file, work / "lsan.supp");
+            options.replace(at + 13, file.string().size(), (work / "lsan.supp").string());
+        }
+        environment.push_back("LSAN_OPTIONS=" + options);
+    }
+    ProgramRun hidden = run("/usr/bin/unshare",
+                            {"unshare", "-rm", "/bin/sh", "-c", script, "sh", BUILD_FOLDER,
+                             SOURCE_FOLDER, installed("/usr/bin/duskveil").string(), work.string()},
+                            environment);
     EXPECT_TRUE(hidden.status.succeeded()) << hidden.status.describe() << "\n" << hidden.errors;
     EXPECT_TRUE(
         fs::exists(work / "device/Library/MobileSubstrate/DynamicLibraries/Duskveil.dylib"));
