@@ -1,7 +1,6 @@
 #include "sim/maps/drawing/map_picture.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "platform/coregraphics/CGBitmapContext.h"
 #include "platform/coregraphics/CGColorSpace.h"
@@ -11,23 +10,6 @@
 #include "support/atomic_write.h"
 
 namespace sim::maps::drawing {
-
-namespace {
-
-struct ContextDeleter {
-    void operator()(CGContext* c) const { CGContextRelease(c); }
-};
-struct SpaceDeleter {
-    void operator()(CGColorSpace* s) const { CGColorSpaceRelease(s); }
-};
-struct ImageDeleter {
-    void operator()(CGImage* i) const { CGImageRelease(i); }
-};
-struct ProviderDeleter {
-    void operator()(CGDataProvider* p) const { CGDataProviderRelease(p); }
-};
-
-}  // namespace
 
 void invertColours(MapPicture& picture) {
     for (std::size_t i = 0; i + 3 < picture.rgba.size(); i += 4) {
@@ -80,12 +62,12 @@ void placePicture(MapPicture& sheet, const MapPicture& picture, std::size_t left
 
 std::optional<std::vector<std::uint8_t>> encodePng(const MapPicture& picture) {
     if (picture.width == 0 || picture.height == 0) return std::nullopt;
-    std::unique_ptr<CGColorSpace, SpaceDeleter> space(CGColorSpaceCreateDeviceRGB());
-    std::unique_ptr<CGDataProvider, ProviderDeleter> provider(
+    CGColorSpacePtr space(CGColorSpaceCreateDeviceRGB());
+    CGDataProviderPtr provider(
         CGDataProviderCreateWithData(nullptr, picture.rgba.data(), picture.rgba.size(), nullptr));
-    std::unique_ptr<CGImage, ImageDeleter> image(CGImageCreate(
-        picture.width, picture.height, 8, 32, picture.width * 4, space.get(),
-        kCGImageAlphaNoneSkipLast, provider.get(), nullptr, false, kCGRenderingIntentDefault));
+    CGImagePtr image(CGImageCreate(picture.width, picture.height, 8, 32, picture.width * 4,
+                                   space.get(), kCGImageAlphaNoneSkipLast, provider.get(), nullptr,
+                                   false, kCGRenderingIntentDefault));
     if (!image) return std::nullopt;
     objc::Ref<NSData> png = UIImagePNGRepresentation(UIImage::imageWithCGImage(image.get()));
     if (!png) return std::nullopt;
@@ -99,10 +81,10 @@ std::optional<MapPicture> decodePng(const std::vector<std::uint8_t>& bytes) {
     picture.width = CGImageGetWidth(image->CGImage());
     picture.height = CGImageGetHeight(image->CGImage());
     picture.rgba.assign(picture.width * picture.height * 4, 0);
-    std::unique_ptr<CGColorSpace, SpaceDeleter> space(CGColorSpaceCreateDeviceRGB());
-    std::unique_ptr<CGContext, ContextDeleter> context(
-        CGBitmapContextCreate(picture.rgba.data(), picture.width, picture.height, 8,
-                              picture.width * 4, space.get(), kCGImageAlphaPremultipliedLast));
+    CGColorSpacePtr space(CGColorSpaceCreateDeviceRGB());
+    CGContextPtr context(CGBitmapContextCreate(picture.rgba.data(), picture.width, picture.height,
+                                               8, picture.width * 4, space.get(),
+                                               kCGImageAlphaPremultipliedLast));
     if (!context) return std::nullopt;
     CGContextDrawImage(
         context.get(),

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <memory>
 
 #include "platform/coregraphics/CGBitmapContext.h"
 #include "platform/coregraphics/CGColorSpace.h"
@@ -14,13 +13,6 @@ namespace {
 // The map is laid out in a 0...1 square (x right, y up) and scaled to the picture.
 struct Point {
     double x, y;
-};
-
-struct ContextDeleter {
-    void operator()(CGContext* c) const { CGContextRelease(c); }
-};
-struct SpaceDeleter {
-    void operator()(CGColorSpace* s) const { CGColorSpaceRelease(s); }
 };
 
 // Shapes of one colour are gathered into one path and filled once, when the colour changes:
@@ -169,9 +161,9 @@ MapPicture drawSyntheticMap(const MapLook& look, std::size_t width, std::size_t 
     MapPicture picture;
     if (width == 0 || height == 0 || width > 4096 || height > 4096) return picture;
     std::vector<std::uint8_t> pixels(width * height * 4);
-    std::unique_ptr<CGColorSpace, SpaceDeleter> space(CGColorSpaceCreateDeviceRGB());
-    std::unique_ptr<CGContext, ContextDeleter> context(CGBitmapContextCreate(
-        pixels.data(), width, height, 8, width * 4, space.get(), kCGImageAlphaPremultipliedLast));
+    CGColorSpacePtr space(CGColorSpaceCreateDeviceRGB());
+    CGContextPtr context(CGBitmapContextCreate(pixels.data(), width, height, 8, width * 4,
+                                               space.get(), kCGImageAlphaPremultipliedLast));
     if (!context) return picture;
     {
         Painter paint(context.get(), static_cast<double>(width), static_cast<double>(height));

@@ -137,7 +137,8 @@ TEST(DrawImage, ReadsEveryAlphaLayout) {
 
 TEST(Image, RefusesLayoutsItCannotRead) {
     std::vector<std::uint8_t> bytes(64);
-    CGDataProviderRef provider = CGDataProviderCreateWithData(nullptr, bytes.data(), 64, nullptr);
+    CGDataProviderPtr owner(CGDataProviderCreateWithData(nullptr, bytes.data(), 64, nullptr));
+    CGDataProviderRef provider = owner.get();
     CGColorSpaceRef rgb = CGColorSpaceCreateDeviceRGB();
     EXPECT_FALSE(
         CGImageCreate(2, 2, 8, 24, 8, rgb, kCGImageAlphaLast, provider, nullptr, false, {}));
@@ -151,7 +152,6 @@ TEST(Image, RefusesLayoutsItCannotRead) {
         CGImageCreate(2, 2, 8, 32, 8, rgb, kCGImageAlphaLast, nullptr, nullptr, false, {}));
     EXPECT_FALSE(CGImageCreate(2, 2, 8, 32, 8, rgb, kCGImageAlphaLast | kCGBitmapByteOrder32Little,
                                provider, nullptr, false, {}));
-    CGDataProviderRelease(provider);
     EXPECT_EQ(CGImageGetWidth(nullptr), 0u);
     CGImageRelease(nullptr);
 }
