@@ -221,6 +221,9 @@ CGRect standardized(CGRect r) {
     return r;
 }
 
+// Products of two such entries stay far inside the double range; no drawing comes near it.
+constexpr double kLargestTransformEntry = 1e100;
+
 // Applies a change to the transform only when the result can be inverted; a singular
 // transform would put cairo in a lasting error state, so it marks the state as one in which
 // nothing paints (what a singular transform draws on the device: nothing).
@@ -230,15 +233,19 @@ void changeTransform(CGContext& c, const cairo_matrix_t& change) {
     cairo_get_matrix(c.cairo.get(), &current);
     cairo_matrix_multiply(&next, &change, &current);
     cairo_matrix_t inverse = next;
-    // cairo inverts a translation by a number that is not one, and a scale whose inverse
-    // overflows, without complaint, and such a transform later trips its assertions; one whose
-    // determinant overflows it refuses by entering that lasting error state.
-    auto finite = [](const cairo_matrix_t& m) {
-        return allFinite({m.xx, m.yx, m.xy, m.yy, m.x0, m.y0});
+    // cairo multiplies transforms together and with their inverses (a masked paint's group, a
+    // pattern's placement) and asserts that each product can be inverted again; it also
+    // inverts a translation by a number that is not one without complaint. So a transform any
+    // entry of which, or of whose inverse, is not a number within ±kLargestTransformEntry
+    // counts as one without inverse.
+    auto moderate = [](const cairo_matrix_t& m) {
+        for (double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0})
+            if (!(std::fabs(v) <= kLargestTransformEntry)) return false;
+        return true;
     };
     const double determinant = next.xx * next.yy - next.yx * next.xy;
-    if (!finite(next) || !std::isfinite(determinant) || determinant == 0 ||
-        cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS || !finite(inverse)) {
+    if (!moderate(next) || determinant == 0 ||
+        cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS || !moderate(inverse)) {
         c.state.degenerate = true;
         return;
     }

@@ -68,8 +68,9 @@ void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color);
 
 // Paths: points are taken in the user space current at each call and fixed there. A path,
 // arc or rectangle call (here and below) with a coordinate, size or radius that is no number or
-// infinite is ignored, as a degenerate path is. A transform change whose result, inverse or
-// determinant is not finite counts as one without inverse: nothing paints until a restore. An
+// infinite is ignored, as a degenerate path is. A transform change after which the transform or
+// its inverse has an entry that is no number or beyond ±1e100 (cairo's products of transforms
+// would overflow) counts as one without inverse: nothing paints until a restore. An
 // arc wider than about 4 million device pixels is drawn as a polyline of 16 segments.
 void CGContextBeginPath(CGContextRef context);
 void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y);

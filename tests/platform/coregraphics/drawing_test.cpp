@@ -193,11 +193,10 @@ TEST(Paths, ArcToPointRoundsACornerInsideItsTangents) {
     EXPECT_EQ(canvas.at(0, 0), kWhite);
 }
 
-// cairo finds an arc's segment count from the squares of the transform's entries, searching
-// one segment at a time: where they overflow (past about 1e154, possible once the scale is not
-// uniform) it searched for ever. Under a uniform scale s with every length divided by s the
-// corner lands on the same device pixels; under (a, 1/b) with x divided by a and y multiplied
-// by b the square's corner arc is flattened onto its top edge, so the whole square is filled.
+// The arc's geometry multiplies only unit vectors, so it holds in user spaces scaled near
+// either end of what a transform may hold. Under a uniform scale s with every length divided by
+// s the corner lands on the same device pixels; under (a, 1/a) with x divided by a and y
+// multiplied by a the square's corner arc is flattened onto its top edge.
 TEST(Paths, ArcToPointUnderExtremeScalesDrawsTheSameCorner) {
     auto corner = [](double sx, double sy) {
         Canvas canvas(40, 40);
@@ -220,10 +219,10 @@ TEST(Paths, ArcToPointUnderExtremeScalesDrawsTheSameCorner) {
         const std::vector<std::uint8_t>& expected;
     };
     const Case cases[] = {
-        {1e100, 1e100, rounded},
-        {1e-100, 1e-100, rounded},
-        {1e50, 1e-50, square},
-        {1e200, 1e-100, square},
+        {1e90, 1e90, rounded},
+        {1e-90, 1e-90, rounded},
+        {1e45, 1e-45, square},
+
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "scale " << c.sx << ", " << c.sy);
@@ -327,9 +326,10 @@ TEST(Context, SingularTransformPaintsNothingAndRestoreRecovers) {
     EXPECT_EQ(canvas.at(0, 0), (Pixel{0, 0, 0, 255}));
 }
 
-// A transform cairo cannot work with (non-finite, an inverse or determinant that overflows)
-// paints nothing, as a singular one does, and a restore recovers: cairo used to take some into
-// a lasting error state, and to trip an assertion later on others.
+// A transform cairo cannot work with (non-finite, an inverse or determinant that overflows,
+// entries so large that cairo's products of transforms overflow) paints nothing, as a singular one
+// does, and a restore recovers: cairo used to take some into a lasting error state, and to trip an
+// assertion later on others.
 TEST(Context, TransformsCairoCannotUsePaintNothingAndRestoreRecovers) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
@@ -348,6 +348,10 @@ TEST(Context, TransformsCairoCannotUsePaintNothingAndRestoreRecovers) {
          }},
         {"inverse overflows", [](CGContextRef c) { CGContextScaleCTM(c, 1, 1e-310); }},
         {"determinant overflows", [](CGContextRef c) { CGContextScaleCTM(c, 1e160, 1e160); }},
+        // Its squares overflowed in cairo's arc, which then searched for a segment count for
+        // ever; in a masked paint its products with the inverse did not invert.
+        {"entry past 1e100", [](CGContextRef c) { CGContextScaleCTM(c, 1e200, 1e-100); }},
+        {"inverse past 1e100", [](CGContextRef c) { CGContextScaleCTM(c, 1e-150, 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
