@@ -41,7 +41,12 @@ TEST(ColorCommand, SurprisingTextGetsTheLibrarysAnswerAndANote) {
         {"#xyz", "colour   #000000  red 0 green 0 blue 0 alpha 1\n", "opaque black"},
         {"", "colour   #000000  red 0 green 0 blue 0 alpha 1\n", "opaque black"},
         {"FF8000", "colour   #0F8000  ", "first character is skipped"},
-        {"#FF800080", "colour   #800080  ", "only the lowest 24"},
+        {"#FF800080", "colour   #800080  ", "only the lowest 24 (800080)"},
+        {"#fff", "colour   #000FFF  ",
+         "read as the number 0xfff, that is #000FFF, not as a shorthand"},
+        {"#FFFF", "colour   #00FFFF  ", "that is #00FFFF, not as a shorthand"},
+        {"#123456789", "colour   #FFFFFF  ", "saturates it to FFFFFFFF, so its colour is #FFFFFF"},
+        {"#00000000FF123456", "colour   #123456  ", "only the lowest 24 (123456)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -184,3 +184,19 @@ TEST(CommandLine, ARootWithoutADeviceIsRefusedAndLeftAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// What stands in init's way is named with what to do about it.
+TEST(CommandLine, InitNamesAFolderWhereTheUserLinkBelongs) {
+    TempFolder root;
+    fs::create_directory(root.path() / "User");
+    const auto result = runTool({"device", "init", "--root", root.path().string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find((root.path() / "User").string() + " exists and is not a link"),
+              std::string::npos)
+        << result.err;
+    EXPECT_NE(result.err.find("move it away"), std::string::npos) << result.err;
+}
+
+}  // namespace
