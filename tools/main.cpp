@@ -18,7 +18,11 @@ int main(int argc, char** argv) {
     tools::addDemoCommand(app);
     tools::addNotifyCommand(app);
     tools::addImageCommand(app);
+    tools::addDefaultsCommand(app);
+    tools::addPlistCommand(app);
     tools::addHelpCommand(app);
 
-    return tools::runCommandLine(app, argc, argv);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    tools::acceptDefaultsTypeSpelling(args);
+    return tools::runCommandLine(app, args);
 }

@@ -28,5 +28,7 @@ objc::Ref<objc::Object> propertyListFromFile(const std::filesystem::path& hostFi
 // The value as an XML property list, or "" when it holds something a property list cannot
 // (another kind of object, a key that is not a string, nesting deeper than the limit).
 std::string xmlPropertyList(const objc::Object* value);
+// The value as a binary property list ("bplist00"), or "" as xmlPropertyList answers "".
+std::string binaryPropertyList(const objc::Object* value);
 
 }  // namespace foundation

@@ -156,13 +156,13 @@ void addHelpCommand(CLI::App& app) {
     });
 }
 
-int runCommandLine(CLI::App& app, int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int runCommandLine(CLI::App& app, const std::vector<std::string>& args) {
     if (std::optional<UnknownCommand> unknown = findUnknownCommand(app, args))
         return report(usageError(unknownCommandMessage(*unknown)), commandPath(*unknown->parent),
                       false);
     try {
-        app.parse(argc, argv);
+        std::vector<std::string> reversed(args.rbegin(), args.rend());  // as CLI11 takes them
+        app.parse(reversed);
     } catch (const CLI::ParseError& fault) {
         if (fault.get_exit_code() == 0) return app.exit(fault);  // --help, --version
         const CLI::App& command = deepestChosen(app);

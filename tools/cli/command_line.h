@@ -2,6 +2,9 @@
 // place where an Outcome becomes an exit status and an Error one line on stderr.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include <CLI/CLI.hpp>
 
 namespace tools {
@@ -11,7 +14,8 @@ namespace tools {
 void prepareCommandLine(CLI::App& app);
 // Adds `duskveil help [COMMAND...]`. Call after every other subcommand is added.
 void addHelpCommand(CLI::App& app);
-// Parses the command line, runs the chosen command and answers the process's exit status.
-int runCommandLine(CLI::App& app, int argc, char** argv);
+// Parses the arguments (without the program's name), runs the chosen command and answers the
+// process's exit status.
+int runCommandLine(CLI::App& app, const std::vector<std::string>& args);
 
 }  // namespace tools

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -63,5 +64,10 @@ void addLaunchCommand(CLI::App& app);
 void addDemoCommand(CLI::App& app);
 void addNotifyCommand(CLI::App& app);
 void addImageCommand(CLI::App& app);
+void addDefaultsCommand(CLI::App& app);
+void addPlistCommand(CLI::App& app);
+
+// `defaults write`'s type words (-bool, -int, -float, -string) as this command line reads them.
+void acceptDefaultsTypeSpelling(std::vector<std::string>& args);
 
 }  // namespace tools

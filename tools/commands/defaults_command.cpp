@@ -1,0 +1,238 @@
+// duskveil defaults read|write|delete DOMAIN [KEY] [-bool|-int|-float|-string VALUE]: the
+// preference domains of the device, as `defaults` reads and writes them. A domain is the file
+// "/var/mobile/Library/Preferences/DOMAIN.plist"; a write replaces it whole and atomically and,
+// as `defaults` does, posts no notification: an app that watches a domain learns of the change
+// only from whoever posts (the settings page does, `duskveil notify post` can).
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/device/device_root.h"
+#include "platform/foundation/NSDictionary.h"
+#include "platform/foundation/NSNumber.h"
+#include "platform/foundation/NSString.h"
+#include "tools/commands/command.h"
+#include "tools/commands/json_output.h"
+#include "tools/commands/property_list_text.h"
+
+namespace tools {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPreferencesFolder = "/var/mobile/Library/Preferences/";
+
+struct DefaultsOptions {
+    std::string domain;
+    std::string key;
+    std::vector<std::string> value;  // the one VALUE of a write
+    std::string type;                // bool, int, float or string (the default)
+};
+
+// A domain names one file of the preferences folder, never a path.
+Status checkDomain(const std::string& domain) {
+    const bool plain = !domain.empty() && domain != "." && domain != ".." &&
+                       domain.find('/') == std::string::npos &&
+                       domain.find('\0') == std::string::npos && domain.size() <= 200;
+    if (!plain)
+        return usageError("\"" + domain +
+                          "\" is not a domain: give a name such as com.kestrane.duskveilsettings");
+    return {};
+}
+
+std::string devicePathOf(const std::string& domain) {
+    return kPreferencesFolder + domain + ".plist";
+}
+
+// The domain's dictionary; none when its file does not exist yet. A file that exists and is no
+// dictionary the property-list layer reads is an error, so that a write never replaces it.
+Result<objc::Ref<NSMutableDictionary>> readDomain(const std::string& domain) {
+    const std::string devicePath = devicePathOf(domain);
+    std::optional<fs::path> file = device::hostPath(devicePath);
+    if (!file) return failure("\"" + domain + "\" is not a domain");
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(*file, error)))
+        return objc::Ref<NSMutableDictionary>(nullptr);
+    Result<objc::Ref<objc::Object>> value = readPropertyListFile(*file, devicePath);
+    if (!value) return std::move(value).error();
+    auto* dictionary = objc::cast<NSDictionary>(value->get());
+    if (!dictionary)
+        return failure(devicePath + " holds a property list whose top is not a dictionary");
+    return NSMutableDictionary::dictionaryWithDictionary(dictionary);
+}
+
+Status writeDomain(const std::string& domain, const NSDictionary& values) {
+    if (!values.writeToFile(devicePathOf(domain), true))
+        return failure("cannot write " + devicePathOf(domain) +
+                       " (its folder is missing or not writable, or a value cannot be stored)");
+    return {};
+}
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// VALUE as the type asks, or a usage error naming what it should look like.
+Result<objc::Ref<objc::Object>> typedValue(const std::string& type, const std::string& text) {
+    if (type == "bool") {
+        const std::string word = lowered(text);
+        if (word == "yes" || word == "true" || word == "1")
+            return objc::Ref<objc::Object>(NSNumber::numberWithBool(true));
+        if (word == "no" || word == "false" || word == "0")
+            return objc::Ref<objc::Object>(NSNumber::numberWithBool(false));
+        return usageError("\"" + text + "\" is not a boolean: write YES or NO (true/false, 1/0)");
+    }
+    if (type == "int") {
+        errno = 0;
+        char* end = nullptr;
+        const long long number = std::strtoll(text.c_str(), &end, 10);
+        if (text.empty() || *end != '\0' || errno == ERANGE)
+            return usageError("\"" + text + "\" is not a 64-bit integer");
+        return objc::Ref<objc::Object>(NSNumber::numberWithInteger(number));
+    }
+    if (type == "float") {
+        char* end = nullptr;
+        const double number = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0' || !std::isfinite(number))
+            return usageError("\"" + text + "\" is not a finite number");
+        return objc::Ref<objc::Object>(NSNumber::numberWithDouble(number));
+    }
+    return objc::Ref<objc::Object>(NSString::string(text));
+}
+
+// A value as `defaults read` prints it: booleans and numbers bare (booleans 1 or 0), strings
+// as they are, collections as plutil -p prints them.
+std::string readText(const objc::Object* value) {
+    auto* object = const_cast<objc::Object*>(value);
+    if (auto* number = objc::cast<NSNumber>(object);
+        number && number->kind() == NSNumber::Kind::Boolean)
+        return number->boolValue() ? "1" : "0";
+    if (auto* text = objc::cast<NSString>(object)) return text->utf8();
+    return printedValue(value);
+}
+
+Outcome printValue(const objc::Object* value) {
+    if (jsonWanted()) {
+        Result<Json> json = jsonValue(value);
+        if (!json) return std::move(json).error();
+        printJson(*json);
+    } else {
+        std::printf("%s\n", readText(value).c_str());
+    }
+    return kSuccess;
+}
+
+Outcome readCommand(const DefaultsOptions& options) {
+    if (Status domain = checkDomain(options.domain); !domain) return std::move(domain).error();
+    Result<objc::Ref<NSMutableDictionary>> values = readDomain(options.domain);
+    if (!values) return std::move(values).error();
+    if (!*values) return failure("the domain " + options.domain + " does not exist");
+    if (options.key.empty()) return printValue(values->get());
+    id value = (*values)->objectForKey(options.key);
+    if (!value)
+        return failure("the domain " + options.domain + " holds no key \"" + options.key + "\"");
+    return printValue(value);
+}
+
+Outcome writeCommand(const DefaultsOptions& options) {
+    if (Status domain = checkDomain(options.domain); !domain) return std::move(domain).error();
+    if (options.value.size() != 1)
+        return usageError(
+            std::string(options.value.empty() ? "VALUE is required" : "give one VALUE") +
+            ": defaults write DOMAIN KEY [-bool|-int|-float|-string] VALUE");
+    Result<objc::Ref<objc::Object>> value = typedValue(options.type, options.value.front());
+    if (!value) return std::move(value).error();
+    Result<objc::Ref<NSMutableDictionary>> values = readDomain(options.domain);
+    if (!values) return std::move(values).error();
+    objc::Ref<NSMutableDictionary> updated = *values ? *values : NSMutableDictionary::dictionary();
+    updated->setObject(value->get(), options.key);
+    return outcomeOf(writeDomain(options.domain, *updated));
+}
+
+Outcome deleteCommand(const DefaultsOptions& options) {
+    if (Status domain = checkDomain(options.domain); !domain) return std::move(domain).error();
+    Result<objc::Ref<NSMutableDictionary>> values = readDomain(options.domain);
+    if (!values) return std::move(values).error();
+    if (!*values) return failure("the domain " + options.domain + " does not exist");
+    if (options.key.empty()) {
+        std::error_code error;
+        fs::remove(*device::hostPath(devicePathOf(options.domain)), error);
+        if (error)
+            return failure("cannot remove " + devicePathOf(options.domain) + ": " +
+                           error.message());
+        return kSuccess;
+    }
+    if (!(*values)->objectForKey(options.key))
+        return failure("the domain " + options.domain + " holds no key \"" + options.key + "\"");
+    (*values)->removeObjectForKey(NSString::string(options.key).get());
+    return outcomeOf(writeDomain(options.domain, **values));
+}
+
+}  // namespace
+
+void acceptDefaultsTypeSpelling(std::vector<std::string>& args) {
+    const auto defaults = std::find(args.begin(), args.end(), "defaults");
+    const auto write = std::find(defaults, args.end(), "write");
+    if (defaults == args.end() || write == args.end()) return;
+    // The first type word, and the VALUE after it, which may itself begin with "-".
+    for (auto word = write; word != args.end(); ++word) {
+        std::string type;
+        if (*word == "-bool" || *word == "-boolean") type = "bool";
+        if (*word == "-int" || *word == "-integer") type = "int";
+        if (*word == "-float" || *word == "-string") type = word->substr(1);
+        if (type.empty()) continue;
+        *word = "--type=" + type;
+        if (std::next(word) != args.end()) *std::next(word) = "--value=" + *std::next(word);
+        return;
+    }
+}
+
+void addDefaultsCommand(CLI::App& app) {
+    auto options = std::make_shared<DefaultsOptions>();
+    CLI::App* defaults = app.add_subcommand(
+        "defaults", "Read and write the device's preference domains, as defaults does");
+    defaults->require_subcommand(1);
+    setExample(*defaults, "duskveil defaults read com.kestrane.duskveilsettings");
+    const CommandTraits traits{.device = DeviceUse::Existing, .json = true};
+
+    CLI::App* read = defaults->add_subcommand("read", "Print a domain, or one key's value");
+    read->add_option("DOMAIN", options->domain, "e.g. com.kestrane.duskveilsettings")->required();
+    read->add_option("KEY", options->key, "One key of the domain");
+    setExample(*read, "duskveil defaults read com.kestrane.duskveilsettings enabled");
+    setAction(*read, traits, [options] { return readCommand(*options); });
+
+    CLI::App* write = defaults->add_subcommand(
+        "write", "Set one key of a domain (the file is replaced atomically; nothing is posted)");
+    write->add_option("DOMAIN", options->domain, "e.g. com.kestrane.duskveilsettings")->required();
+    write->add_option("KEY", options->key, "The key to set")->required();
+    write->add_option("VALUE", options->value, "Its value; a string unless a type is given");
+    // Where a type word's VALUE lands (see acceptDefaultsTypeSpelling): it may begin with "-".
+    write->add_option("--value", options->value, "The value")->group("");
+    write
+        ->add_option("--type", options->type,
+                     "The value's type, also written -bool, -int, -float or -string")
+        ->check(CLI::IsMember({"bool", "int", "float", "string"}));
+    setExample(*write,
+               "duskveil defaults write com.laughingquoll.noctis LQDDarkModeEnabled -bool YES");
+    setAction(*write, {.device = DeviceUse::Existing},
+              [options] { return writeCommand(*options); });
+
+    CLI::App* remove = defaults->add_subcommand("delete", "Remove one key, or the whole domain");
+    remove->add_option("DOMAIN", options->domain, "e.g. com.kestrane.duskveilsettings")->required();
+    remove->add_option("KEY", options->key, "The key to remove (default: the whole domain)");
+    setExample(*remove, "duskveil defaults delete com.kestrane.duskveilsettings enabled");
+    setAction(*remove, {.device = DeviceUse::Existing},
+              [options] { return deleteCommand(*options); });
+}
+
+}  // namespace tools
