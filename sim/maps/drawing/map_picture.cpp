@@ -100,6 +100,9 @@ std::string writePng(const MapPicture& picture, const std::string& hostPath) {
     // picture, and a FIFO, device or folder at the path is refused instead of written into.
     support::AtomicWriteOptions options;
     options.mode = 0666;  // narrowed by the umask, as any new file of the user's
+    // A picture can be drawn again; flushing each of the demo's 33 to the disk would add about
+    // a third of a second to a two-second run for nothing a user needs.
+    options.flush = false;
     const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
     if (auto failure = support::writeFileAtomically(hostPath, bytes, options))
         return "cannot write " + hostPath + ": " + failure->message;
