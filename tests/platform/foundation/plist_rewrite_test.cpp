@@ -1,13 +1,12 @@
 // A reader in this process parses the settings file in a loop while another process rewrites
 // it 1,000 times: every read sees one whole version or the other.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
+#include <optional>
+
+#include "sim/device/child_process.h"
 #include "tests/fixtures/temp_device_root.h"
 #include "tests/platform/foundation/rewrite_variants.h"
-
-extern char** environ;
 
 namespace {
 
@@ -20,21 +19,19 @@ TEST(AtomicRewrite, AReaderInAnotherProcessNeverSeesAPartialFile) {
     auto first = rewriteVariant(0), second = rewriteVariant(1);
     ASSERT_TRUE(first->writeToFile(kSettings, true));
 
-    char* argv[] = {const_cast<char*>(PLIST_REWRITER), const_cast<char*>(kSettings),
-                    const_cast<char*>("1000"), nullptr};
-    pid_t writer = 0;
-    ASSERT_EQ(::posix_spawn(&writer, PLIST_REWRITER, nullptr, nullptr, argv, environ), 0);
+    sim::ChildProcess writer =
+        sim::ChildProcess::spawn(PLIST_REWRITER, {PLIST_REWRITER, kSettings, "1000"});
 
-    int reads = 0, bad = 0, status = 0;
+    int reads = 0, bad = 0;
+    std::optional<sim::ExitStatus> end;
     for (;;) {
-        bool writerDone = ::waitpid(writer, &status, WNOHANG) == writer;
+        end = writer.poll();
         auto read = NSDictionary::dictionaryWithContentsOfFile(kSettings);
         ++reads;
         if (!read || !(read->isEqual(first) || read->isEqual(second))) ++bad;
-        if (writerDone) break;
+        if (end) break;
     }
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "every write succeeded";
+    EXPECT_TRUE(end->succeeded()) << "every write succeeded: the writer " << end->describe();
     EXPECT_EQ(bad, 0) << "of " << reads << " reads";
     EXPECT_GT(reads, 10) << "the reads overlapped the writes";
     EXPECT_TRUE(NSDictionary::dictionaryWithContentsOfFile(kSettings)->isEqual(second))
