@@ -149,8 +149,13 @@ TEST_F(Load, AStoppedAppNeverHoldsThePosterUp) {
     Clock::duration longest{};
     long waits = 0;
     int measured = 0;
-    for (int post = 0; post < 600; ++post) {  // the last write, before post 550, is off
-        if (post % 50 == 0) hardening::writeSettings((post / 50) % 2 == 0);
+    // The file flips every fiftieth of the first 600 posts; the last write, before post 550,
+    // is off. On a loaded machine many posts are disturbed, so posting goes on (without
+    // writes) until enough ran undisturbed to bound their duration.
+    constexpr int kFlippingPosts = 600, kMostPosts = 6000, kEnoughMeasured = 100;
+    for (int post = 0; post < kFlippingPosts || (measured < kEnoughMeasured && post < kMostPosts);
+         ++post) {
+        if (post < kFlippingPosts && post % 50 == 0) hardening::writeSettings((post / 50) % 2 == 0);
         TimedPost timed = TimedPost::run();
         waits += timed.waits;
         for (int again = 0; again < 2 && !timed.disturbed && timed.took >= 1ms; ++again) {
@@ -167,7 +172,7 @@ TEST_F(Load, AStoppedAppNeverHoldsThePosterUp) {
     watchdog.join();
     ASSERT_FALSE(heldUp.load()) << "a post waited until the stopped app was resumed";
     EXPECT_EQ(waits, 0) << "a post waited";
-    EXPECT_GE(measured, 100) << "too few posts ran undisturbed to bound their duration";
+    EXPECT_GE(measured, kEnoughMeasured) << "too few posts ran undisturbed to bound their duration";
     if (kDurationsMeaningful) {
         EXPECT_LT(longest, 1ms) << "the longest post took "
                                 << std::chrono::duration<double, std::micro>(longest).count()
