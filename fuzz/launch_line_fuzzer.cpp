@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view line(reinterpret_cast<const char*>(data), size);
     ParseResult result = sim::apps::parseCommand(line);
 
-    if (size > sim::apps::kMaxLineLength)
-        require(std::holds_alternative<sim::apps::ParseError>(result));
+    if (size > sim::apps::kMaxLineLength) require(!result.ok());
 
     // "line\r" is the same command as "line" (a client on a CRLF terminal).
     if (size < sim::apps::kMaxLineLength && (line.empty() || line.back() != '\r')) {
@@ -35,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(sim::apps::parseCommand(withReturn) == result);
     }
 
-    if (const Command* command = std::get_if<Command>(&result)) {
+    if (const Command* command = result ? &*result : nullptr) {
         // A parsed command never holds more text than the line gave.
         std::visit(
             [&](const auto& c) {

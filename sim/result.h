@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cassert>
+#include <concepts>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -20,6 +21,7 @@ struct Error {
     };
     std::string message;
     Kind kind = Kind::Failure;
+    bool operator==(const Error&) const = default;
 };
 
 inline Error failure(std::string message) {
@@ -66,6 +68,10 @@ class [[nodiscard]] Result {
     Error&& error() && {
         assert(!ok());
         return std::get<1>(std::move(state_));
+    }
+
+    friend bool operator==(const Result& a, const Result& b) requires std::equality_comparable<T> {
+        return a.state_ == b.state_;
     }
 
   private:

@@ -23,16 +23,14 @@ Class classLoadingOnDemand(const std::vector<std::string>& frameworks, const std
     return objc_getClass(name);
 }
 
-std::optional<json> snapshot(id object, const std::string& path, std::string& error) {
+sim::Result<json> snapshot(id object, const std::string& path) {
     std::optional<sim::maps::drawing::MapLook> look = sim::maps::lookOf(object);
-    if (!look) {
-        error =
-            std::string(class_getName(object_getClass(object))) + " is no map that draws itself";
-        return std::nullopt;
-    }
+    if (!look)
+        return sim::failure(std::string(class_getName(object_getClass(object))) +
+                            " is no map that draws itself");
     sim::maps::drawing::MapPicture picture = sim::maps::drawing::drawSyntheticMap(*look);
-    error = sim::maps::drawing::writePng(picture, path);
-    if (!error.empty()) return std::nullopt;
+    if (sim::Status written = sim::maps::drawing::writePng(picture, path); !written)
+        return std::move(written).error();
     return json{{"file", path},
                 {"palette", look->palette.name},
                 {"inverted", look->inverted},

@@ -29,10 +29,10 @@ constexpr const char* typeName() {
 }
 
 template <class T>
-using Converted = std::variant<T, DispatchError>;
+using Converted = sim::Result<T>;
 
-DispatchError mismatch(const std::string& selector, const char* type) {
-    return {"selector " + selector + " takes " + std::string(type)};
+sim::Error mismatch(const std::string& selector, const char* type) {
+    return sim::failure("selector " + selector + " takes " + std::string(type));
 }
 
 template <class T>
@@ -52,9 +52,9 @@ Converted<T> convert(const Argument& argument, const std::string& selector,
         }
         return static_cast<T>(*d);
     } else {
-        auto value = objectArgument(argument, selector, objects);
-        if (auto* error = std::get_if<DispatchError>(&value)) return *error;
-        keepAlive = std::get<objc::Ref<objc::Object>>(std::move(value));
+        sim::Result<objc::Ref<objc::Object>> value = objectArgument(argument, selector, objects);
+        if (!value) return std::move(value).error();
+        keepAlive = std::move(value).value();
         return keepAlive.get();
     }
 }
@@ -77,9 +77,8 @@ struct Form {
         return signature == objc::Signature::of<R, Args...>();
     }
 
-    static std::variant<json, DispatchError> send(id receiver, SEL sel, const std::string& selector,
-                                                  const std::optional<Argument>& argument,
-                                                  ObjectTable& objects) {
+    static sim::Result<json> send(id receiver, SEL sel, const std::string& selector,
+                                  const std::optional<Argument>& argument, ObjectTable& objects) {
         if constexpr (sizeof...(Args) == 0) {
             if constexpr (std::is_void_v<R>) {
                 objc::send<void>(receiver, sel);
@@ -91,12 +90,12 @@ struct Form {
             using A = std::tuple_element_t<0, std::tuple<Args...>>;
             objc::Ref<objc::Object> keepAlive;
             Converted<A> value = convert<A>(*argument, selector, objects, keepAlive);
-            if (auto* error = std::get_if<DispatchError>(&value)) return *error;
+            if (!value) return std::move(value).error();
             if constexpr (std::is_void_v<R>) {
-                objc::send<void>(receiver, sel, std::get<A>(value));
+                objc::send<void>(receiver, sel, *value);
                 return json(nullptr);
             } else {
-                return resultToJson(objc::send<R>(receiver, sel, std::get<A>(value)), objects);
+                return resultToJson(objc::send<R>(receiver, sel, *value), objects);
             }
         }
     }
@@ -112,13 +111,12 @@ using AllForms = decltype(std::tuple_cat(FormsOf<void>{}, FormsOf<BOOL>{}, Forms
                                          FormsOf<long>{}, FormsOf<int>{}));
 
 template <std::size_t I = 0>
-std::variant<json, DispatchError> dispatch(const objc::Signature& signature, id receiver, SEL sel,
-                                           const std::string& selector,
-                                           const std::optional<Argument>& argument,
-                                           ObjectTable& objects) {
+sim::Result<json> dispatch(const objc::Signature& signature, id receiver, SEL sel,
+                           const std::string& selector, const std::optional<Argument>& argument,
+                           ObjectTable& objects) {
     if constexpr (I == std::tuple_size_v<AllForms>) {
-        return DispatchError{"selector " + selector +
-                             " has a signature the protocol cannot send: " + signature.pretty()};
+        return sim::failure("selector " + selector +
+                            " has a signature the protocol cannot send: " + signature.pretty());
     } else {
         using F = std::tuple_element_t<I, AllForms>;
         if (F::matches(signature)) return F::send(receiver, sel, selector, argument, objects);
@@ -164,10 +162,10 @@ json objectToJson(id object, ObjectTable& objects) {
     return described;
 }
 
-std::variant<objc::Ref<objc::Object>, DispatchError> objectArgument(const Argument& argument,
-                                                                    const std::string& selector,
-                                                                    const ObjectTable& objects) {
-    using Result = std::variant<objc::Ref<objc::Object>, DispatchError>;
+sim::Result<objc::Ref<objc::Object>> objectArgument(const Argument& argument,
+                                                    const std::string& selector,
+                                                    const ObjectTable& objects) {
+    using Result = sim::Result<objc::Ref<objc::Object>>;
     struct Visitor {
         const std::string& selector;
         const ObjectTable& objects;
@@ -178,7 +176,7 @@ std::variant<objc::Ref<objc::Object>, DispatchError> objectArgument(const Argume
         Result operator()(const std::string& text) const {
             if (!takesUrl(selector)) return objc::Ref<objc::Object>(NSString::string(text));
             objc::Ref<NSURL> url = NSURL::URLWithString(text);
-            if (!url) return DispatchError{"\"" + text + "\" is not a URL"};
+            if (!url) return sim::failure("\"" + text + "\" is not a URL");
             return objc::Ref<objc::Object>(std::move(url));
         }
         Result operator()(double d) const {
@@ -189,21 +187,20 @@ std::variant<objc::Ref<objc::Object>, DispatchError> objectArgument(const Argume
         }
         Result operator()(const ObjectReference& reference) const {
             id object = objects.find(reference.objectId);
-            if (!object) return DispatchError{"no object " + reference.objectId};
+            if (!object) return sim::failure("no object " + reference.objectId);
             return objc::Ref<objc::Object>::retain(object);
         }
     };
     return std::visit(Visitor{selector, objects}, argument);
 }
 
-std::variant<json, DispatchError> sendMessage(id receiver, const std::string& selector,
-                                              const std::optional<Argument>& argument,
-                                              ObjectTable& objects) {
+sim::Result<json> sendMessage(id receiver, const std::string& selector,
+                              const std::optional<Argument>& argument, ObjectTable& objects) {
     SEL sel = sel_registerName(selector);
     const objc::Method* method = objc::lookupMethod(object_getClass(receiver), sel);
     if (!method) {
-        return DispatchError{std::string(class_getName(object_getClass(receiver))) +
-                             " does not respond to " + selector};
+        return sim::failure(std::string(class_getName(object_getClass(receiver))) +
+                            " does not respond to " + selector);
     }
     return dispatch(method->signature, receiver, sel, selector, argument, objects);
 }

@@ -8,18 +8,14 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "sim/apps/object_table.h"
 #include "sim/apps/protocol/command.h"
+#include "sim/result.h"
 
 namespace sim::apps {
-
-struct DispatchError {
-    std::string message;
-};
 
 // The JSON form of an object: null for none, strings and numbers (booleans for boolean
 // numbers) as themselves, arrays and dictionaries element by element, and any other object
@@ -29,14 +25,14 @@ nlohmann::ordered_json objectToJson(id object, ObjectTable& objects);
 // The runtime value of an argument for an object parameter: nil as none, YES/NO as boolean
 // numbers, numbers as numbers, a string as a string (as a URL when the selector's last part
 // ends in "URL:", which is how map classes take URLs), an object id as that object.
-// None as the error's message when an object id names no object.
-std::variant<objc::Ref<objc::Object>, DispatchError> objectArgument(const Argument& argument,
-                                                                    const std::string& selector,
-                                                                    const ObjectTable& objects);
+// An error when an object id names no object, or a string for a URL is no URL.
+sim::Result<objc::Ref<objc::Object>> objectArgument(const Argument& argument,
+                                                    const std::string& selector,
+                                                    const ObjectTable& objects);
 
 // Sends `selector` to `receiver` with the argument, and answers the result as JSON.
-std::variant<nlohmann::ordered_json, DispatchError> sendMessage(
-    id receiver, const std::string& selector, const std::optional<Argument>& argument,
-    ObjectTable& objects);
+sim::Result<nlohmann::ordered_json> sendMessage(id receiver, const std::string& selector,
+                                                const std::optional<Argument>& argument,
+                                                ObjectTable& objects);
 
 }  // namespace sim::apps

@@ -21,9 +21,9 @@ json success() {
 
 json ProtocolSession::answer(std::string_view line) {
     ParseResult parsed = parseCommand(line);
-    if (auto* error = std::get_if<ParseError>(&parsed)) return failure(error->message);
+    if (!parsed) return failure(parsed.error().message);
     try {
-        return execute(std::get<Command>(parsed));
+        return execute(*parsed);
     } catch (const std::exception& e) {
         // A map class that throws must not end the app: the client hears of it and goes on.
         return failure(std::string("the command failed: ") + e.what());
@@ -52,10 +52,10 @@ json ProtocolSession::execute(const Command& command) {
     if (auto* c = std::get_if<SendCommand>(&command)) {
         id receiver = findObject(c->objectId);
         if (!receiver) return failure("no object " + c->objectId);
-        auto result = sendMessage(receiver, c->selector, c->argument, objects_);
-        if (auto* error = std::get_if<DispatchError>(&result)) return failure(error->message);
+        sim::Result<json> result = sendMessage(receiver, c->selector, c->argument, objects_);
+        if (!result) return failure(result.error().message);
         json answer = success();
-        answer["result"] = std::get<json>(std::move(result));
+        answer["result"] = std::move(result).value();
         return answer;
     }
     if (auto* c = std::get_if<StateCommand>(&command)) {
@@ -76,9 +76,8 @@ json ProtocolSession::execute(const Command& command) {
         id object = findObject(c->objectId);
         if (!object) return failure("no object " + c->objectId);
         if (!services_.snapshot) return failure("this host cannot draw");
-        std::string error;
-        std::optional<json> drawn = services_.snapshot(object, c->path, error);
-        if (!drawn) return failure(error);
+        sim::Result<json> drawn = services_.snapshot(object, c->path);
+        if (!drawn) return failure(drawn.error().message);
         json answer = success();
         if (drawn->is_object()) answer.update(*drawn);
         return answer;

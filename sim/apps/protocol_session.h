@@ -13,6 +13,7 @@
 
 #include "sim/apps/object_table.h"
 #include "sim/apps/protocol/command.h"
+#include "sim/result.h"
 
 namespace sim::apps {
 
@@ -21,11 +22,8 @@ struct SessionServices {
     std::function<Class(const std::string& name)> classNamed;
     // What the object recorded, as a JSON object.
     std::function<nlohmann::ordered_json(id object)> state;
-    // Draws the object into a PNG file at a host path; the answer's extra members on success,
-    // or none with `error` set.
-    std::function<std::optional<nlohmann::ordered_json>(id object, const std::string& path,
-                                                        std::string& error)>
-        snapshot;
+    // Draws the object into a PNG file at a host path: the answer's extra members, or why not.
+    std::function<sim::Result<nlohmann::ordered_json>(id object, const std::string& path)> snapshot;
     // Whether an injected library replaced the method that `sel` runs on instances of `cls`.
     std::function<bool(Class cls, SEL sel)> hooked;
 };

@@ -207,10 +207,10 @@ DemoResult runDemo(const DemoOptions& options) {
             sheetRow.pictures.push_back(&picture);
     }
     result.contactSheet = options.outputFolder / "contact-sheet.png";
-    std::string error = maps::drawing::writePng(
+    sim::Status written = maps::drawing::writePng(
         maps::drawing::labelledContactSheet({"day", "night", "Noctis off", "Noctis on"}, sheetRows),
         result.contactSheet.string());
-    if (!error.empty()) throw DemoError(error);
+    if (!written) throw DemoError(written.error().message);
     say(options, "contact sheet: day, night, Noctis off and Noctis on for every map");
     return result;
 }

@@ -46,12 +46,11 @@ TEST(CommandParser, AcceptsEveryCommandForm) {
     };
     for (const auto& c : cases) {
         ParseResult result = parseCommand(c.line);
-        const Command* command = std::get_if<Command>(&result);
-        if (!command) {
-            ADD_FAILURE() << c.line << ": " << std::get<ParseError>(result).message;
+        if (!result) {
+            ADD_FAILURE() << c.line << ": " << result.error().message;
             continue;
         }
-        EXPECT_EQ(*command, c.expected) << c.line;
+        EXPECT_EQ(*result, c.expected) << c.line;
     }
 }
 
@@ -120,13 +119,13 @@ TEST(CommandParser, RefusesBadLinesWithAReason) {
     };
     for (const auto& c : cases) {
         ParseResult result = parseCommand(c.line);
-        const ParseError* error = std::get_if<ParseError>(&result);
-        if (!error) {
+        if (result) {
             ADD_FAILURE() << "accepted: " << c.line;
             continue;
         }
-        EXPECT_NE(error->message.find(c.messagePart), std::string::npos)
-            << c.line << " -> " << error->message;
+        EXPECT_EQ(result.error().kind, sim::Error::Kind::Usage) << c.line;
+        EXPECT_NE(result.error().message.find(c.messagePart), std::string::npos)
+            << c.line << " -> " << result.error().message;
     }
 }
 

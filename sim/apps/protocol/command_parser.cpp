@@ -29,25 +29,21 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-struct Tokens {
-    std::vector<Token> tokens;
-    std::optional<ParseError> error;
-};
-
 // Reads a double-quoted string starting at line[pos] == '"'; advances pos past the quote.
-std::optional<ParseError> readString(std::string_view line, std::size_t& pos, std::string& out) {
+sim::Status readString(std::string_view line, std::size_t& pos, std::string& out) {
     ++pos;
     while (pos < line.size()) {
         char c = line[pos++];
         if (c == '"') {
             if (pos < line.size() && !isBlank(line[pos])) {
-                return ParseError{"a string must be followed by a space or the end of the line"};
+                return sim::usageError(
+                    "a string must be followed by a space or the end of the line");
             }
-            if (!support::isValidUtf8(out)) return ParseError{"a string is not valid UTF-8"};
-            return std::nullopt;
+            if (!support::isValidUtf8(out)) return sim::usageError("a string is not valid UTF-8");
+            return {};
         }
         if (isControl(static_cast<unsigned char>(c))) {
-            return ParseError{"a control character inside a string must be escaped"};
+            return sim::usageError("a control character inside a string must be escaped");
         }
         if (c != '\\') {
             out += c;
@@ -71,14 +67,14 @@ std::optional<ParseError> readString(std::string_view line, std::size_t& pos, st
                 out += '\r';
                 break;
             default:
-                return ParseError{"unknown escape in a string (known: \\\" \\\\ \\n \\t \\r)"};
+                return sim::usageError("unknown escape in a string (known: \\\" \\\\ \\n \\t \\r)");
         }
     }
-    return ParseError{"a string is not closed"};
+    return sim::usageError("a string is not closed");
 }
 
-Tokens tokenize(std::string_view line) {
-    Tokens result;
+sim::Result<std::vector<Token>> tokenize(std::string_view line) {
+    std::vector<Token> result;
     std::size_t pos = 0;
     while (pos < line.size()) {
         if (isBlank(line[pos])) {
@@ -87,27 +83,20 @@ Tokens tokenize(std::string_view line) {
         }
         if (line[pos] == '"') {
             Token token{Token::Kind::String, {}};
-            if (auto error = readString(line, pos, token.text)) {
-                result.error = std::move(error);
-                return result;
-            }
-            result.tokens.push_back(std::move(token));
+            if (sim::Status read = readString(line, pos, token.text); !read)
+                return std::move(read).error();
+            result.push_back(std::move(token));
             continue;
         }
         std::size_t start = pos;
         while (pos < line.size() && !isBlank(line[pos])) {
-            if (isControl(static_cast<unsigned char>(line[pos]))) {
-                result.error = ParseError{"control character in the line"};
-                return result;
-            }
+            if (isControl(static_cast<unsigned char>(line[pos])))
+                return sim::usageError("control character in the line");
             ++pos;
         }
         std::string_view word = line.substr(start, pos - start);
-        if (!support::isValidUtf8(word)) {
-            result.error = ParseError{"the line is not valid UTF-8"};
-            return result;
-        }
-        result.tokens.push_back({Token::Kind::Word, std::string(word)});
+        if (!support::isValidUtf8(word)) return sim::usageError("the line is not valid UTF-8");
+        result.push_back({Token::Kind::Word, std::string(word)});
     }
     return result;
 }
@@ -168,7 +157,7 @@ bool isJsonNumber(std::string_view text) {
     return i == text.size();
 }
 
-std::variant<Argument, ParseError> parseArgument(const Token& token) {
+sim::Result<Argument> parseArgument(const Token& token) {
     if (token.kind == Token::Kind::String) return Argument{token.text};
     const std::string& word = token.text;
     if (word == "YES") return Argument{true};
@@ -176,13 +165,13 @@ std::variant<Argument, ParseError> parseArgument(const Token& token) {
     if (word == "nil") return Argument{NilArgument{}};
     if (isObjectId(word)) return Argument{ObjectReference{word}};
     if (!isJsonNumber(word)) {
-        return ParseError{"argument '" + word +
-                          "' is none of YES, NO, nil, a \"string\", a number or an object id"};
+        return sim::usageError("argument '" + word +
+                               "' is none of YES, NO, nil, a \"string\", a number or an object id");
     }
     double value = 0;
     auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value)) {
-        return ParseError{"number '" + word + "' is out of range"};
+        return sim::usageError("number '" + word + "' is out of range");
     }
     return Argument{value};
 }
@@ -198,11 +187,10 @@ class Words {
   public:
     explicit Words(const std::vector<Token>& tokens) : tokens_(tokens) {}
 
-    std::optional<ParseError> expectCount(std::size_t least, std::size_t most,
-                                          const char* usage) const {
+    sim::Status expectCount(std::size_t least, std::size_t most, const char* usage) const {
         std::size_t given = tokens_.size() - 1;
-        if (given < least || given > most) return ParseError{std::string("usage: ") + usage};
-        return std::nullopt;
+        if (given < least || given > most) return sim::usageError(std::string("usage: ") + usage);
+        return {};
     }
     const Token& at(std::size_t index) const { return tokens_[index + 1]; }
     std::size_t count() const { return tokens_.size() - 1; }
@@ -211,77 +199,87 @@ class Words {
     const std::vector<Token>& tokens_;
 };
 
-std::optional<ParseError> checkWord(const Token& token, bool (*valid)(std::string_view),
-                                    const char* what) {
-    if (token.kind != Token::Kind::Word || !valid(token.text)) {
-        return ParseError{"'" + token.text + "' is not " + what};
-    }
-    return std::nullopt;
+sim::Status checkWord(const Token& token, bool (*valid)(std::string_view), const char* what) {
+    if (token.kind != Token::Kind::Word || !valid(token.text))
+        return sim::usageError("'" + token.text + "' is not " + what);
+    return {};
 }
 
 ParseResult parseNew(const Words& words) {
-    if (auto e = words.expectCount(1, 1, "new CLASS")) return *e;
-    if (auto e = checkWord(words.at(0), isIdentifier, "a class name")) return *e;
+    if (sim::Status e = words.expectCount(1, 1, "new CLASS"); !e) return std::move(e).error();
+    if (sim::Status e = checkWord(words.at(0), isIdentifier, "a class name"); !e)
+        return std::move(e).error();
     return Command{NewCommand{words.at(0).text}};
 }
 
 ParseResult parseSend(const Words& words) {
-    if (auto e = words.expectCount(2, 3, "send ID SELECTOR [ARG]")) return *e;
-    if (auto e = checkWord(words.at(0), isObjectId, "an object id (v1, v2, ...)")) return *e;
-    if (auto e = checkWord(words.at(1), isSelector, "a selector")) return *e;
+    if (sim::Status e = words.expectCount(2, 3, "send ID SELECTOR [ARG]"); !e)
+        return std::move(e).error();
+    if (sim::Status e = checkWord(words.at(0), isObjectId, "an object id (v1, v2, ...)"); !e)
+        return std::move(e).error();
+    if (sim::Status e = checkWord(words.at(1), isSelector, "a selector"); !e)
+        return std::move(e).error();
     const std::string& selector = words.at(1).text;
     std::size_t colons = colonCount(selector);
-    if (colons > 1) return ParseError{"selector '" + selector + "' takes more than one argument"};
+    if (colons > 1)
+        return sim::usageError("selector '" + selector + "' takes more than one argument");
     if (colons == 1 && selector.back() != ':') {
-        return ParseError{"selector '" + selector + "' must end in ':'"};
+        return sim::usageError("selector '" + selector + "' must end in ':'");
     }
     SendCommand command{words.at(0).text, selector, std::nullopt};
     if (colons == 1) {
-        if (words.count() != 3) return ParseError{"selector '" + selector + "' takes an argument"};
-        auto argument = parseArgument(words.at(2));
-        if (auto* error = std::get_if<ParseError>(&argument)) return *error;
-        command.argument = std::get<Argument>(std::move(argument));
+        if (words.count() != 3)
+            return sim::usageError("selector '" + selector + "' takes an argument");
+        sim::Result<Argument> argument = parseArgument(words.at(2));
+        if (!argument) return std::move(argument).error();
+        command.argument = std::move(argument).value();
     } else if (words.count() != 2) {
-        return ParseError{"selector '" + selector + "' takes no argument"};
+        return sim::usageError("selector '" + selector + "' takes no argument");
     }
     return Command{std::move(command)};
 }
 
 ParseResult parseState(const Words& words) {
-    if (auto e = words.expectCount(1, 1, "state ID")) return *e;
-    if (auto e = checkWord(words.at(0), isObjectId, "an object id (v1, v2, ...)")) return *e;
+    if (sim::Status e = words.expectCount(1, 1, "state ID"); !e) return std::move(e).error();
+    if (sim::Status e = checkWord(words.at(0), isObjectId, "an object id (v1, v2, ...)"); !e)
+        return std::move(e).error();
     return Command{StateCommand{words.at(0).text}};
 }
 
 ParseResult parseHooked(const Words& words) {
-    if (auto e = words.expectCount(2, 2, "hooked CLASS SELECTOR")) return *e;
-    if (auto e = checkWord(words.at(0), isIdentifier, "a class name")) return *e;
-    if (auto e = checkWord(words.at(1), isSelector, "a selector")) return *e;
+    if (sim::Status e = words.expectCount(2, 2, "hooked CLASS SELECTOR"); !e)
+        return std::move(e).error();
+    if (sim::Status e = checkWord(words.at(0), isIdentifier, "a class name"); !e)
+        return std::move(e).error();
+    if (sim::Status e = checkWord(words.at(1), isSelector, "a selector"); !e)
+        return std::move(e).error();
     return Command{HookedCommand{words.at(0).text, words.at(1).text}};
 }
 
 ParseResult parseSnapshot(const Words& words) {
-    if (auto e = words.expectCount(2, 2, "snapshot ID FILE.png")) return *e;
-    if (auto e = checkWord(words.at(0), isObjectId, "an object id (v1, v2, ...)")) return *e;
-    if (words.at(1).text.empty()) return ParseError{"the picture's file name is empty"};
+    if (sim::Status e = words.expectCount(2, 2, "snapshot ID FILE.png"); !e)
+        return std::move(e).error();
+    if (sim::Status e = checkWord(words.at(0), isObjectId, "an object id (v1, v2, ...)"); !e)
+        return std::move(e).error();
+    if (words.at(1).text.empty()) return sim::usageError("the picture's file name is empty");
     return Command{SnapshotCommand{words.at(0).text, words.at(1).text}};
 }
 
 ParseResult parseQuit(const Words& words) {
-    if (auto e = words.expectCount(0, 0, "quit")) return *e;
+    if (sim::Status e = words.expectCount(0, 0, "quit"); !e) return std::move(e).error();
     return Command{QuitCommand{}};
 }
 
 }  // namespace
 
 ParseResult parseCommand(std::string_view line) {
-    if (line.size() > kMaxLineLength) return ParseError{"the line is too long"};
+    if (line.size() > kMaxLineLength) return sim::usageError("the line is too long");
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    Tokens tokens = tokenize(line);
-    if (tokens.error) return *tokens.error;
-    if (tokens.tokens.empty()) return ParseError{"empty line"};
-    const Token& keyword = tokens.tokens.front();
-    Words words(tokens.tokens);
+    sim::Result<std::vector<Token>> tokens = tokenize(line);
+    if (!tokens) return std::move(tokens).error();
+    if (tokens->empty()) return sim::usageError("empty line");
+    const Token& keyword = tokens->front();
+    Words words(*tokens);
     if (keyword.kind == Token::Kind::Word) {
         if (keyword.text == "new") return parseNew(words);
         if (keyword.text == "send") return parseSend(words);
@@ -290,8 +288,8 @@ ParseResult parseCommand(std::string_view line) {
         if (keyword.text == "snapshot") return parseSnapshot(words);
         if (keyword.text == "quit") return parseQuit(words);
     }
-    return ParseError{"unknown command '" + keyword.text +
-                      "' (known: new, send, state, hooked, snapshot, quit)"};
+    return sim::usageError("unknown command '" + keyword.text +
+                           "' (known: new, send, state, hooked, snapshot, quit)");
 }
 
 }  // namespace sim::apps

@@ -4,18 +4,14 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "sim/apps/protocol/command.h"
+#include "sim/result.h"
 
 namespace sim::apps {
 
-struct ParseError {
-    std::string message;
-    bool operator==(const ParseError&) const = default;
-};
-
-using ParseResult = std::variant<Command, ParseError>;
+// A command, or the usage error that says what is wrong with the line.
+using ParseResult = sim::Result<Command>;
 
 // Lines longer than this are refused whole: the host never holds an unbounded line.
 inline constexpr std::size_t kMaxLineLength = 64 * 1024;

@@ -93,9 +93,9 @@ std::optional<MapPicture> decodePng(const std::vector<std::uint8_t>& bytes) {
     return picture;
 }
 
-std::string writePng(const MapPicture& picture, const std::string& hostPath) {
+sim::Status writePng(const MapPicture& picture, const std::string& hostPath) {
     std::optional<std::vector<std::uint8_t>> png = encodePng(picture);
-    if (!png) return "the picture could not be encoded as PNG";
+    if (!png) return sim::failure("the picture could not be encoded as PNG");
     // Atomically, through a temporary file of a unique name: a reader never sees half a
     // picture, and a FIFO, device or folder at the path is refused instead of written into.
     support::AtomicWriteOptions options;
@@ -104,9 +104,9 @@ std::string writePng(const MapPicture& picture, const std::string& hostPath) {
     // a third of a second to a two-second run for nothing a user needs.
     options.flush = false;
     const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
-    if (auto failure = support::writeFileAtomically(hostPath, bytes, options))
-        return "cannot write " + hostPath + ": " + failure->message;
-    return "";
+    if (auto fault = support::writeFileAtomically(hostPath, bytes, options))
+        return sim::failure("cannot write " + hostPath + ": " + fault->message);
+    return {};
 }
 
 }  // namespace sim::maps::drawing

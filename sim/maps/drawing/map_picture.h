@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "sim/result.h"
 
 namespace sim::maps::drawing {
 
@@ -41,7 +42,7 @@ std::optional<std::vector<std::uint8_t>> encodePng(const MapPicture& picture);
 // A PNG file read back as a picture (the platform's PNG decoding); none when it is no PNG.
 std::optional<MapPicture> decodePng(const std::vector<std::uint8_t>& bytes);
 
-// Writes the picture as a PNG file at a host path; an error message on failure, "" on success.
-std::string writePng(const MapPicture& picture, const std::string& hostPath);
+// Writes the picture as a PNG file at a host path, or says why it could not.
+sim::Status writePng(const MapPicture& picture, const std::string& hostPath);
 
 }  // namespace sim::maps::drawing
