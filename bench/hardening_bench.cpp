@@ -69,14 +69,14 @@ BENCHMARK(BM_ReadSettingsFile);
 void BM_InjectorInit(benchmark::State& state) {
     AppRoot root;
     root.writeSettings(true);
-    for (auto _ : state) duskveil::initialise(duskveil::hookTable());
+    for (auto _ : state) duskveil::injectorInit(duskveil::hookTable());
 }
 BENCHMARK(BM_InjectorInit)->Iterations(400);
 
 void BM_InertInit(benchmark::State& state) {
     AppRoot root;
     root.writeSettings(false);
-    for (auto _ : state) duskveil::initialise(duskveil::hookTable());
+    for (auto _ : state) duskveil::injectorInit(duskveil::hookTable());
 }
 BENCHMARK(BM_InertInit);
 

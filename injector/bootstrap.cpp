@@ -17,7 +17,8 @@ void settingsChanged(CFNotificationCenterRef, void*, CFStringRef, const void*, C
     reloadSettings();
 }
 
-// Steps 1-3: the app's bundle identifier, the settings file, the app's own key in it.
+// The gate: the app has a bundle identifier, the settings file reads, and the app's own key
+// in it is true.
 bool activeInThisApp() {
     NSBundle* app = NSBundle::mainBundle();
     NSString* identifier = app ? app->bundleIdentifier() : nullptr;
@@ -30,7 +31,7 @@ bool activeInThisApp() {
 
 }  // namespace
 
-void initialise(std::span<const HookEntry> table) {
+void injectorInit(std::span<const HookEntry> table) {
     if (!activeInThisApp()) return;  // inert: the app runs exactly as it would without us
     // The places map's class exists only once its framework is loaded; the outcome of the
     // load does not matter, its entries simply find no class.
@@ -47,7 +48,7 @@ void initialise(std::span<const HookEntry> table) {
 }
 
 void injectorInit() {
-    initialise(hookTable());
+    injectorInit(hookTable());
 }
 
 }  // namespace duskveil

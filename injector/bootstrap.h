@@ -1,5 +1,5 @@
-// The initialiser's steps on a table of the caller's choice: injectorInit runs them on the
-// system's hook table; tests run them on tables of their own (an empty one included).
+// injectorInit on a table of the caller's choice: the library's start runs it on the system's
+// hook table; tests run it on tables of their own (an empty one included).
 #pragma once
 
 #include <span>
@@ -8,6 +8,6 @@
 
 namespace duskveil {
 
-void initialise(std::span<const HookEntry> table);
+void injectorInit(std::span<const HookEntry> table);
 
 }  // namespace duskveil

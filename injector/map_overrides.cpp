@@ -1,9 +1,11 @@
 // The eighteen replacements of the hook table, each beside the slot that holds what it
 // replaced. "Previous" is that slot, called directly with the same receiver and selector;
 // a message sent to the receiver runs whatever its class has now, so for `setMapStyle:` and
-// `_setShowsNightMode:` it reaches the replacements of rows 3, 9 and 13.
+// `_setShowsNightMode:` it reaches the replacements of GMSMapView `setMapStyle:` and of
+// PXPlacesMapView and MKMapView `_setShowsNightMode:`.
 //
-// Rows 6 and 10 send `_setShowsNightMode:` without asking whether the view responds to it:
+// The `layoutSubviews` replacements of PXPlacesMapView and MKMapView send
+// `_setShowsNightMode:` without asking whether the view responds to it:
 // the runtime answers a message that a class does not implement with nothing, so a map view
 // without a night mode of its own goes on as before.
 #include "injector/Duskveil.h"
@@ -36,11 +38,11 @@ const Selectors& selectors() {
     return once;
 }
 
-// Rows 1-3: GMSMapView.
+// GMSMapView: willMoveToSuperview:, mapStyle, setMapStyle:.
 Imp<void, id> previousWillMoveToSuperview;
 void willMoveToSuperview(id self, SEL cmd, id newSuperview) {
     if (nightModeOn())
-        send<void>(self, selectors().setMapStyle, nil);  // row 3 stores the night style
+        send<void>(self, selectors().setMapStyle, nil);  // setMapStyle: stores the night style
     previousWillMoveToSuperview(self, cmd, newSuperview);
 }
 
@@ -59,7 +61,7 @@ void setMapStyle(id self, SEL cmd, id style) {
     previousSetMapStyle(self, cmd, style);
 }
 
-// Rows 4-5: HSIMapView.
+// HSIMapView: mapScheme, setMapScheme:.
 Imp<Ref<Object>> previousMapScheme;
 Ref<Object> mapScheme(id self, SEL cmd) {
     Ref<Object> scheme = previousMapScheme(self, cmd);
@@ -75,8 +77,8 @@ void setMapScheme(id self, SEL cmd, id scheme) {
     previousSetMapScheme(self, cmd, scheme);
 }
 
-// Rows 6-9 (PXPlacesMapView) and 10-13 (MKMapView): the same four replacements, each class
-// with slots of its own.
+// PXPlacesMapView and MKMapView: the same four replacements (layoutSubviews,
+// _showsNightMode, showsNightMode, _setShowsNightMode:), each class with slots of its own.
 template <Imp<void>& previous>
 void layoutSubviewsShowingNightMode(id self, SEL cmd) {
     previous(self, cmd);
@@ -104,7 +106,7 @@ Imp<BOOL> previousMapKitPrivateShowsNightMode;
 Imp<BOOL> previousMapKitShowsNightMode;
 Imp<void, BOOL> previousMapKitSetShowsNightMode;
 
-// Rows 14-15: MGLMapView.
+// MGLMapView: styleURL, setStyleURL:.
 Imp<Ref<Object>> previousStyleURL;
 Ref<Object> styleURL(id self, SEL cmd) {
     if (nightModeOn()) return foundation::NSURL::URLWithString(kDarkStyleURL);
@@ -120,7 +122,7 @@ void setStyleURL(id self, SEL cmd, id url) {
     previousSetStyleURL(self, cmd, url);
 }
 
-// Row 16: TACitymapsMapView.
+// TACitymapsMapView: layoutSubviews.
 Imp<void> previousCitymapsLayoutSubviews;
 void citymapsLayoutSubviews(id self, SEL cmd) {
     if (nightModeOn()) {
@@ -132,7 +134,8 @@ void citymapsLayoutSubviews(id self, SEL cmd) {
     previousCitymapsLayoutSubviews(self, cmd);
 }
 
-// Rows 17-18: classes that offer a dark mode of their own, used when they have it.
+// AZVectorMapViewController `viewDidLoad` and GMSTilesEntityProvider `updateGlobalMapStyle`:
+// classes that offer a dark mode of their own, used when they have it.
 void sendYesIfResponds(id self, SEL selector) {
     if (send<BOOL>(self, selectors().respondsToSelector, selector)) send<void>(self, selector, YES);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "injector/Duskveil.h"
 #include "sim/demo/app_connection.h"
 #include "sim/demo/demo_maps.h"
 #include "sim/device/noctis_preferences.h"
@@ -130,7 +131,7 @@ DemoResult runDemo(const DemoOptions& options) {
         throw DemoError("cannot remove the Noctis preference file");
     for (const std::string& id : bundleIds) {
         say(options, "Settings: switching Duskveil on for " + id);
-        setSwitch(options, "Settings-" + id, true);
+        setSwitch(options, std::string(duskveil::kPerAppKeyPrefix) + id, true);
     }
 
     std::map<std::string, std::unique_ptr<AppConnection>> apps;

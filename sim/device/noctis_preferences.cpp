@@ -11,14 +11,15 @@ namespace sim {
 
 bool setNoctis(NoctisState state) {
     if (state == NoctisState::Absent) {
-        std::optional<std::filesystem::path> file = device::hostPath(kNoctisPreferencesPath);
+        std::optional<std::filesystem::path> file = device::hostPath(duskveil::kNoctisSettingsPath);
         std::error_code ec;
         if (file) std::filesystem::remove(*file, ec);
         return file && !ec;
     }
     auto preferences = NSMutableDictionary::dictionary();
-    preferences->setObject(NSNumber::numberWithBool(state == NoctisState::On), kNoctisDarkModeKey);
-    return preferences->writeToFile(kNoctisPreferencesPath, true);
+    preferences->setObject(NSNumber::numberWithBool(state == NoctisState::On),
+                           duskveil::kNoctisDarkModeKey);
+    return preferences->writeToFile(duskveil::kNoctisSettingsPath, true);
 }
 
 }  // namespace sim

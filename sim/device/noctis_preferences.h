@@ -2,13 +2,12 @@
 // have: the injector only reads it; the simulated device writes it to play that tweak.
 #pragma once
 
-#include <string_view>
+#include "injector/Duskveil.h"
 
 namespace sim {
 
-inline constexpr std::string_view kNoctisPreferencesPath =
-    "/var/mobile/Library/Preferences/com.laughingquoll.noctis.plist";
-inline constexpr std::string_view kNoctisDarkModeKey = "LQDDarkModeEnabled";
+// The file and its key are the injector's: duskveil::kNoctisSettingsPath and
+// duskveil::kNoctisDarkModeKey.
 
 enum class NoctisState { On, Off, Absent };
 

@@ -137,7 +137,7 @@ TEST_F(Bootstrap, AnInertLibraryLoadsObservesAndReplacesNothing) {
                            {{"enabled", yes()}, {c.perAppKey, c.perAppValue ? yes() : no()}});
             }
         }
-        initialise(table);
+        injectorInit(table);
         EXPECT_FALSE(nightModeState.nightMode.load()) << "the settings were not read";
         EXPECT_FALSE(previousRefresh) << "nothing was replaced";
         EXPECT_EQ(objc_getClass("PXPlacesMapView"), nullptr) << "PlacesKit was not loaded";
@@ -151,7 +151,7 @@ TEST_F(Bootstrap, AnInertLibraryLoadsObservesAndReplacesNothing) {
 
 TEST_F(Bootstrap, AnActiveLibraryWithAnEmptyTableReloadsAndChangesNoMethod) {
     writePlist(kSettingsPath, {{"enabled", yes()}, {kPerAppKey, yes()}});
-    initialise({});
+    injectorInit({});
     EXPECT_TRUE(nightModeState.nightMode.load()) << "the first reload ran";
     EXPECT_NE(objc_getClass("PXPlacesMapView"), nullptr) << "PlacesKit was loaded";
     for (const auto& entry : hookTable()) {

@@ -49,7 +49,7 @@ TEST(SimulatedApps, InitInstallsEveryBuiltInAppWithItsInfoPlist) {
                             "HSIMapView", "TACitymapsMapView", "AZVectorMapViewController"}) {
         EXPECT_NE(std::find(carried.begin(), carried.end(), cls), carried.end()) << cls;
     }
-    EXPECT_FALSE(fs::exists(root.host(std::string(sim::kNoctisPreferencesPath))))
+    EXPECT_FALSE(fs::exists(root.host(std::string(duskveil::kNoctisSettingsPath))))
         << "Noctis is not installed";
 }
 
@@ -113,9 +113,9 @@ TEST(SimulatedApps, InstallAppAddsAUrlSchemeHandler) {
 TEST(NoctisPreferences, OnOffAndAbsent) {
     sim::testing::TempRoot root;
     auto darkMode = [] {
-        auto file = NSDictionary::dictionaryWithContentsOfFile(sim::kNoctisPreferencesPath);
+        auto file = NSDictionary::dictionaryWithContentsOfFile(duskveil::kNoctisSettingsPath);
         if (!file) return std::string("absent");
-        auto* value = objc::cast<NSNumber>(file->objectForKey(sim::kNoctisDarkModeKey));
+        auto* value = objc::cast<NSNumber>(file->objectForKey(duskveil::kNoctisDarkModeKey));
         return value ? std::string(value->boolValue() ? "on" : "off") : std::string("no key");
     };
     EXPECT_EQ(darkMode(), "absent");

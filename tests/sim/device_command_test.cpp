@@ -47,9 +47,9 @@ TEST(DeviceCommand, AnInstalledClientAppTakesTheProfileLink) {
 TEST(DeviceCommand, NoctisWritesAndRemovesTheOutsideTweaksFile) {
     sim::testing::TempRoot root;
     auto darkMode = [] {
-        auto file = NSDictionary::dictionaryWithContentsOfFile(sim::kNoctisPreferencesPath);
+        auto file = NSDictionary::dictionaryWithContentsOfFile(duskveil::kNoctisSettingsPath);
         auto* value =
-            file ? objc::cast<NSNumber>(file->objectForKey(sim::kNoctisDarkModeKey)) : nullptr;
+            file ? objc::cast<NSNumber>(file->objectForKey(duskveil::kNoctisDarkModeKey)) : nullptr;
         return !file                ? std::string("absent")
                : !value             ? std::string("no key")
                : value->boolValue() ? "on"

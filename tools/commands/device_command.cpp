@@ -102,12 +102,12 @@ Outcome noctisCommand(const std::string& state) {
                               : state == "off" ? sim::NoctisState::Off
                                                : sim::NoctisState::Absent;
     if (!sim::setNoctis(wanted))
-        return failure("cannot change " + std::string(sim::kNoctisPreferencesPath));
+        return failure("cannot change " + std::string(duskveil::kNoctisSettingsPath));
     if (wanted == sim::NoctisState::Absent) {
-        std::printf("removed %s\n", sim::kNoctisPreferencesPath.data());
+        std::printf("removed %s\n", duskveil::kNoctisSettingsPath.data());
     } else {
-        std::printf("wrote %s: %s = %s\n", sim::kNoctisPreferencesPath.data(),
-                    sim::kNoctisDarkModeKey.data(), state == "on" ? "true" : "false");
+        std::printf("wrote %s: %s = %s\n", duskveil::kNoctisSettingsPath.data(),
+                    duskveil::kNoctisDarkModeKey.data(), state == "on" ? "true" : "false");
     }
     return kSuccess;
 }
