@@ -2,6 +2,7 @@
 
 #include "platform/corefoundation/CFNotificationCenter.h"
 #include "platform/foundation/NSDictionary.h"
+#include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSString.h"
 
 namespace duskveilsettings {
@@ -28,9 +29,16 @@ objc::Ref<objc::Object> readStoredValue(const PSSpecifier* row) {
 void storeValue(id value, const PSSpecifier* row) {
     if (!row) return;
     const objc::Ref<NSString> path = preferenceFilePath(row);
-    objc::Ref<NSMutableDictionary> stored =
-        NSMutableDictionary::dictionaryWithContentsOfFile(path->utf8());
-    if (!stored) stored = NSMutableDictionary::dictionary();
+    // A file that is there but could not be read whole and exactly is left as it is: replacing
+    // it with only this change would lose every other switch it holds.
+    NSMutableDictionary::ContentsToRewrite file =
+        NSMutableDictionary::contentsToRewriteFile(path->utf8());
+    if (!file.mayReplace) {
+        NSLog("Duskveil settings: %@ left unchanged, %@ not stored: %@", path,
+              row->propertyForKey("key"), NSString::string(file.why));
+        return;
+    }
+    const objc::Ref<NSMutableDictionary>& stored = file.dictionary;
     stored->setObject(value, row->propertyForKey("key"));
     stored->writeToFile(path->utf8(), true);  // a failed write is not reported
     if (auto* name = objc::cast<NSString>(row->propertyForKey("PostNotification"))) {

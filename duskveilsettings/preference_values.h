@@ -10,9 +10,12 @@ namespace duskveilsettings {
 // else the row's "default", else none. Never writes.
 objc::Ref<objc::Object> readStoredValue(const PSSpecifier* row);
 
-// Reads the domain's file afresh (an empty dictionary when missing or unreadable), sets the
-// row's key to `value`, writes the whole file back atomically and then, whether or not the
-// write succeeded, posts the row's "PostNotification" when it has one.
+// Reads the domain's file afresh (an empty dictionary when it is missing or its content is not
+// a property-list dictionary), sets the row's key to `value`, writes the whole file back
+// atomically and then, whether or not the write succeeded, posts the row's "PostNotification"
+// when it has one. A file that is there but cannot be read whole and exactly (permission, an
+// I/O error, over the size cap, a value that writing back would change) is left as it is: the
+// change is not made, nothing is posted, and one line goes to the log.
 void storeValue(id value, const PSSpecifier* row);
 
 }  // namespace duskveilsettings

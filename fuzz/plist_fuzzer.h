@@ -15,18 +15,20 @@ inline void require(bool holds) {
 }
 
 inline void checkPropertyList(std::string_view bytes) {
-    auto value = foundation::propertyListFromBytes(bytes);
+    auto content = foundation::propertyListContentFromBytes(bytes);
+    const auto& value = content.value;
     if (!value) return;
-    // What was read can be written, and what was written reads back. Reals and dates may
-    // round on the first trip through text; from then on the document stays the same.
-    const std::string first = foundation::xmlPropertyList(value.get());
+    // What was read can be written, and what was written reads back: the same values when
+    // every one was read exactly, and from the first trip on the same document in any case.
+    const std::string first = foundation::serializedPropertyList(value.get());
     require(!first.empty());
     auto firstBack = foundation::propertyListFromBytes(first);
     require(firstBack != nullptr);
-    const std::string second = foundation::xmlPropertyList(firstBack.get());
+    require(!content.everyValueExact || objc::isEqual(firstBack.get(), value.get()));
+    const std::string second = foundation::serializedPropertyList(firstBack.get());
     auto secondBack = foundation::propertyListFromBytes(second);
     require(secondBack != nullptr && objc::isEqual(secondBack.get(), firstBack.get()));
-    require(foundation::xmlPropertyList(secondBack.get()) == second);
+    require(foundation::serializedPropertyList(secondBack.get()) == second);
 }
 
 }  // namespace fuzz

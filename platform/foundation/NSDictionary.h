@@ -2,6 +2,7 @@
 // keep the order in which their keys were first set.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -63,6 +64,20 @@ class NSMutableDictionary : public NSDictionary {
     static objc::Ref<NSMutableDictionary> dictionaryWithDictionary(const NSDictionary* other);
     // As NSDictionary's, but mutable.
     static objc::Ref<NSMutableDictionary> dictionaryWithContentsOfFile(std::string_view devicePath);
+
+    // For a writer that replaces a whole file with a changed copy of it (the settings page):
+    // the dictionary to change, and whether the file may be replaced at all.
+    struct ContentsToRewrite {
+        // The file's dictionary; a new empty one when the file is missing or its content is not
+        // a property-list dictionary.
+        objc::Ref<NSMutableDictionary> dictionary;
+        // False when the file is there but was not read whole and exactly (permission, an I/O
+        // error, larger than the size cap, a value that writing back would change): replacing
+        // it would lose what it holds. `why` says which, for the log.
+        bool mayReplace = true;
+        std::string why;
+    };
+    static ContentsToRewrite contentsToRewriteFile(std::string_view devicePath);
 
     // Replaces any earlier value of key; other keys are untouched. A none value removes the key.
     void setObject(id value, id key);

@@ -35,14 +35,39 @@ objc::Ref<NSMutableDictionary> NSMutableDictionary::dictionaryWithContentsOfFile
     return read ? dictionaryWithDictionary(read) : nullptr;
 }
 
+NSMutableDictionary::ContentsToRewrite NSMutableDictionary::contentsToRewriteFile(
+    std::string_view devicePath) {
+    auto keep = [](std::string why) {
+        return ContentsToRewrite{dictionary(), false, std::move(why)};
+    };
+    auto file = device::hostPath(devicePath);
+    if (!file) return keep("not a path of the device");
+    PropertyListFile read = readPropertyListFile(*file);
+    switch (read.status) {
+        case PropertyListFileStatus::Missing:
+        case PropertyListFileStatus::NotAPropertyList:
+            return {dictionary(), true, {}};
+        case PropertyListFileStatus::Unreadable:
+            return keep("the file cannot be read (permission, an I/O error, or larger than " +
+                        std::to_string(kMaxPropertyListBytes) + " bytes)");
+        case PropertyListFileStatus::Read:
+            break;
+    }
+    auto* found = objc::cast<NSDictionary>(read.content.value.get());
+    if (!found) return {dictionary(), true, {}};  // a property list, but no dictionary
+    if (!read.content.everyValueExact)
+        return keep("the file holds a value that writing it back would change");
+    return {dictionaryWithDictionary(found), true, {}};
+}
+
 bool NSDictionary::writeToFile(std::string_view devicePath, bool atomically) const {
     auto file = device::hostPath(devicePath);
     if (!file) return false;
-    std::string xml = xmlPropertyList(this);
-    if (xml.empty()) return false;
+    std::string bytes = serializedPropertyList(this);
+    if (bytes.empty()) return false;
     // The device's answer is a plain yes or no; why a write failed is not kept.
-    return atomically ? !support::writeFileAtomically(*file, xml, {}, detail::fileWriteCalls())
-                      : writeFileInPlace(*file, xml);
+    return atomically ? !support::writeFileAtomically(*file, bytes, {}, detail::fileWriteCalls())
+                      : writeFileInPlace(*file, bytes);
 }
 
 }  // namespace foundation

@@ -1,6 +1,7 @@
 #include "platform/foundation/NSNumber.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 
@@ -26,6 +27,12 @@ objc::Ref<NSNumber> NSNumber::numberWithInteger(std::int64_t value) {
     return number;
 }
 
+objc::Ref<NSNumber> NSNumber::numberWithUnsignedLongLong(std::uint64_t value) {
+    auto number = numberWithInteger(static_cast<std::int64_t>(value));
+    number->unsigned_ = value > static_cast<std::uint64_t>(INT64_MAX);
+    return number;
+}
+
 objc::Ref<NSNumber> NSNumber::numberWithDouble(double value) {
     auto number = objc::make<NSNumber>();
     number->kind_ = Kind::Real;
@@ -41,11 +48,19 @@ std::int64_t NSNumber::integerValue() const noexcept {
     return kind_ == Kind::Real ? static_cast<std::int64_t>(real_) : integer_;
 }
 
+std::uint64_t NSNumber::unsignedLongLongValue() const noexcept {
+    return kind_ == Kind::Real ? static_cast<std::uint64_t>(real_)
+                               : static_cast<std::uint64_t>(integer_);
+}
+
 double NSNumber::doubleValue() const noexcept {
-    return kind_ == Kind::Real ? real_ : static_cast<double>(integer_);
+    if (kind_ == Kind::Real) return real_;
+    return unsigned_ ? static_cast<double>(static_cast<std::uint64_t>(integer_))
+                     : static_cast<double>(integer_);
 }
 
 std::string NSNumber::description() const {
+    if (unsigned_) return std::to_string(static_cast<std::uint64_t>(integer_));
     if (kind_ != Kind::Real) return std::to_string(integer_);
     char text[64];
     std::snprintf(text, sizeof text, "%.17g", real_);
@@ -55,6 +70,9 @@ std::string NSNumber::description() const {
 bool NSNumber::isEqual(const Object* other) const {
     auto* number = objc::cast<NSNumber>(const_cast<Object*>(other));
     if (!number) return false;
+    // Integers compare whole: as doubles, 2^63 and 2^63 + 1 would be one value.
+    if (kind_ != Kind::Real && number->kind_ != Kind::Real)
+        return integer_ == number->integer_ && unsigned_ == number->unsigned_;
     // Equality of values is reflexive: a number that is not a number equals another such,
     // as a property list holding one must equal itself after a write and a read.
     double mine = doubleValue(), theirs = number->doubleValue();

@@ -1,6 +1,12 @@
 // Property-list files, XML or binary, as the settings file, Info.plist files and specifier
-// lists are stored. Values are NSString, NSNumber (boolean, integer, real), NSData, NSDate,
-// NSArray and NSDictionary (string keys).
+// lists are stored. Values are NSString, NSNumber (boolean, integer over the signed and the
+// unsigned 64-bit ranges, real), NSData, NSDate, NSArray and NSDictionary (string keys).
+//
+// A read runs on the caller's thread. It checks the bytes first, in linear time and without
+// recursion (PropertyListCheck.h), and only then lets libplist 2.2 parse them; libplist
+// recurses while parsing and freeing, so the depth limit below is what bounds a read's stack:
+// a read uses at most kPropertyListReadStackBytes of the caller's stack, measured on the
+// deepest document the limit lets through (binary and XML, in release and sanitizer builds).
 #pragma once
 
 #include <cstddef>
@@ -14,21 +20,62 @@ namespace foundation {
 
 // Files larger than this are not property lists of ours; they are refused unread.
 inline constexpr std::size_t kMaxPropertyListBytes = 1 << 20;
-// Deeper documents are refused: no file of the system nests more than a few levels, and a
-// value tree this deep can still be destroyed on any ordinary thread.
+// Deeper documents are refused: no file of the system nests more than a few levels.
 inline constexpr std::size_t kMaxPropertyListDepth = 512;
+// A binary document may hold an object once and refer to it from many containers; libplist
+// makes a copy at every reference. A document that would expand to more values than this is
+// refused unparsed. The system's largest files (the specifier lists, a settings file with a
+// switch for every app of a full device) hold a few hundred to a few thousand values.
+inline constexpr std::size_t kMaxPropertyListExpandedValues = std::size_t{1} << 16;
+// The most of the caller's stack a read uses; any thread of 256 KiB or more is enough.
+inline constexpr std::size_t kPropertyListReadStackBytes = std::size_t{192} << 10;
+
+struct PropertyListContent {
+    objc::Ref<objc::Object> value;  // none when the bytes are not a whole property list
+    // False when some value could not be read exactly as the document holds it (a string with a
+    // lone UTF-16 surrogate, an integer past 64 bits, an XML integer or date libplist rounds):
+    // the value is fine to consult, but writing it back would change the file.
+    bool everyValueExact = true;
+};
 
 // The value a property list's bytes hold, or none when they are not a whole, well-formed
-// property list of the kinds above (never a partial result).
-objc::Ref<objc::Object> propertyListFromBytes(std::string_view bytes);
-// The value held by a property-list file on this machine, or none when the file is missing,
-// unreadable, larger than kMaxPropertyListBytes or not a property list.
-objc::Ref<objc::Object> propertyListFromFile(const std::filesystem::path& hostFile);
+// property list of the kinds above within the limits (never a partial result).
+PropertyListContent propertyListContentFromBytes(std::string_view bytes);
+inline objc::Ref<objc::Object> propertyListFromBytes(std::string_view bytes) {
+    return propertyListContentFromBytes(bytes).value;
+}
 
-// The value as an XML property list, or "" when it holds something a property list cannot
-// (another kind of object, a key that is not a string, nesting deeper than the limit).
+enum class PropertyListFileStatus {
+    Read,
+    Missing,           // no file at the path
+    Unreadable,        // there, but not read: permission, an I/O error, not a regular file,
+                       // larger than kMaxPropertyListBytes
+    NotAPropertyList,  // read whole, but its bytes are not a property list of ours
+};
+
+struct PropertyListFile {
+    PropertyListFileStatus status = PropertyListFileStatus::Missing;
+    PropertyListContent content;  // for Read
+};
+
+// A property-list file on this machine, read whole.
+PropertyListFile readPropertyListFile(const std::filesystem::path& hostFile);
+// The value held by a property-list file, or none when it is missing, unreadable or not a
+// property list.
+inline objc::Ref<objc::Object> propertyListFromFile(const std::filesystem::path& hostFile) {
+    return readPropertyListFile(hostFile).content.value;
+}
+
+// The value as a property list's bytes, or "" when it holds something a property list cannot
+// (another kind of object, a key that is not a string, nesting deeper than the limit). XML,
+// readable and mendable in any editor, unless a value needs the binary form to be kept exactly:
+// a date with a fraction of a second or outside the years 1 to 9999, a string holding a
+// character XML 1.0 cannot carry (U+0000 and the other control characters but tab, line feed
+// and carriage return; U+FFFE, U+FFFF).
+std::string serializedPropertyList(const objc::Object* value);
+// The value in one form asked for: XML, or "" also when some value needs the binary form to be
+// kept exactly (see above); binary ("bplist00"), for every value of ours.
 std::string xmlPropertyList(const objc::Object* value);
-// The value as a binary property list ("bplist00"), or "" as xmlPropertyList answers "".
 std::string binaryPropertyList(const objc::Object* value);
 
 }  // namespace foundation

@@ -1,11 +1,9 @@
-// Reading property lists through libplist.
+// Reading property lists through libplist, on the caller's thread.
 //
-// libplist 2.2 recurses without a depth limit: while parsing a binary document and while
-// freeing any document. A 1 MiB file can nest about 150,000 levels (seven bytes a level in
-// either form), which needs about 17 MiB of stack; the parse and the free therefore run on a
-// thread of their own with kParseStackBytes, so one bad file cannot overflow an app's thread.
-// Binary documents are also measured first without recursion (BinaryPlistDepth.h), because
-// libplist takes quadratic time over deep ones.
+// libplist 2.2 recurses without a depth limit while parsing and while freeing, takes quadratic
+// time over deep binary documents and copies shared binary objects at every reference; the
+// bytes are therefore checked first (PropertyListCheck.h) and the tree libplist makes is turned
+// into objects without recursion, so a read's stack is bounded by the depth limit.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,14 +19,14 @@
 #include <optional>
 #include <vector>
 
-#include "platform/foundation/BinaryPlistDepth.h"
-#include "platform/foundation/LargeStackThread.h"
+#include "platform/foundation/LibplistValues.h"
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSData.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/PlistNode.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/PropertyListCheck.h"
 #include "support/file_descriptor.h"
 #include "support/utf8.h"
 
@@ -36,28 +34,35 @@ namespace foundation {
 
 namespace {
 
-constexpr std::size_t kParseStackBytes = std::size_t{64} << 20;  // ~4x the deepest 1 MiB file
+struct FileBytes {
+    PropertyListFileStatus status;
+    std::string bytes;
+};
 
-// The whole file, or nullopt when it is not a readable regular file within the size cap.
-std::optional<std::string> readCapped(const std::filesystem::path& file) {
+// The whole file, when it is a readable regular file within the size cap.
+FileBytes readCapped(const std::filesystem::path& file) {
+    constexpr auto kUnreadable = PropertyListFileStatus::Unreadable;
     // O_NONBLOCK: a FIFO planted at the path must not hang the reader; it is refused below.
     support::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return std::nullopt;
+    if (fd.get() < 0) {
+        const bool absent = errno == ENOENT || errno == ENOTDIR;
+        return {absent ? PropertyListFileStatus::Missing : kUnreadable, {}};
+    }
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    if (static_cast<std::uint64_t>(info.st_size) > kMaxPropertyListBytes) return std::nullopt;
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {kUnreadable, {}};
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxPropertyListBytes) return {kUnreadable, {}};
     std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');  // +1 notices growth
     std::size_t filled = 0;
     while (filled < bytes.size()) {
         ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return std::nullopt;
+        if (got < 0) return {kUnreadable, {}};
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
-    if (filled > kMaxPropertyListBytes) return std::nullopt;
+    if (filled > kMaxPropertyListBytes) return {kUnreadable, {}};
     bytes.resize(filled);
-    return bytes;
+    return {PropertyListFileStatus::Read, std::move(bytes)};
 }
 
 objc::Ref<NSString> stringOf(const char* text, std::uint64_t length) {
@@ -67,9 +72,12 @@ objc::Ref<NSString> stringOf(const char* text, std::uint64_t length) {
     return NSString::string(view);
 }
 
-// The object tree of a libplist node; none when any part of it cannot be represented.
-objc::Ref<objc::Object> toObject(plist_t node, std::size_t depth) {
-    if (!node || depth > kMaxPropertyListDepth) return nullptr;
+// Seconds since 2001 of 0001-01-01T00:00:00Z and of 10000-01-01T00:00:00Z.
+constexpr double kFirstDate = -63113904000.0, kPastLastDate = 252423993600.0;
+
+// The object of a libplist node that holds no other; none when it is not a value of ours.
+// Clears `exact` when the value read differs from the document's own.
+objc::Ref<objc::Object> scalarObject(plist_t node, bool& exact) {
     switch (::plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
             std::uint8_t value = 0;
@@ -77,9 +85,15 @@ objc::Ref<objc::Object> toObject(plist_t node, std::size_t depth) {
             return NSNumber::numberWithBool(value != 0);
         }
         case PLIST_UINT: {
+            if (auto integer = detail::exactInteger(node)) {
+                if (integer->unsignedBeyondSigned)
+                    return NSNumber::numberWithUnsignedLongLong(integer->bits);
+                return NSNumber::numberWithInteger(static_cast<std::int64_t>(integer->bits));
+            }
+            // Without libplist's own record, a value with the top bit set may be either sign.
             std::uint64_t value = 0;
             ::plist_get_uint_val(node, &value);
-            // libplist keeps signed integers in the same 64 bits; negative ones come back here.
+            if (value > INT64_MAX) exact = false;
             return NSNumber::numberWithInteger(static_cast<std::int64_t>(value));
         }
         case PLIST_REAL: {
@@ -100,84 +114,152 @@ objc::Ref<objc::Object> toObject(plist_t node, std::size_t depth) {
             return NSData::dataWithBytes(std::vector<std::uint8_t>(begin, begin + length));
         }
         case PLIST_DATE: {
-            std::int32_t seconds = 0, micros = 0;
-            ::plist_get_date_val(node, &seconds, &micros);
-            // libplist hands over a binary date far out of range as parts whose sum leaves the
-            // 32-bit seconds it keeps; such a date could never be written back, so a file
-            // holding one is refused whole rather than read into a value the panel cannot store.
-            const double value = seconds + micros / 1e6;
-            if (!(std::floor(value) >= INT32_MIN && std::floor(value) <= INT32_MAX)) return nullptr;
-            return objc::make<NSDate>(value);
-        }
-        case PLIST_ARRAY: {
-            auto list = NSArray::array();
-            std::uint32_t count = ::plist_array_get_size(node);
-            for (std::uint32_t i = 0; i < count; ++i) {
-                auto item = toObject(::plist_array_get_item(node, i), depth + 1);
-                if (!item) return nullptr;
-                list->addObject(item);
+            auto seconds = detail::exactDate(node);
+            if (!seconds) {
+                std::int32_t whole = 0, micros = 0;
+                ::plist_get_date_val(node, &whole, &micros);
+                seconds = whole + micros / 1e6;
+                exact = false;
             }
-            return list;
-        }
-        case PLIST_DICT: {
-            std::vector<NSDictionary::Entry> entries;
-            plist_dict_iter iter = nullptr;
-            ::plist_dict_new_iter(node, &iter);
-            if (!iter) return nullptr;
-            std::unique_ptr<void, void (*)(void*)> ownIter(iter, std::free);
-            for (;;) {
-                char* key = nullptr;
-                plist_t value = nullptr;
-                ::plist_dict_next_item(node, iter, &key, &value);
-                if (!value) {
-                    std::free(key);
-                    break;
-                }
-                std::unique_ptr<char, void (*)(void*)> ownKey(key, std::free);
-                auto name = key ? stringOf(key, std::strlen(key)) : nullptr;
-                auto item = toObject(value, depth + 1);
-                if (!name || !item) return nullptr;
-                entries.emplace_back(std::move(name), std::move(item));
-            }
-            return NSDictionary::dictionaryWithEntries(entries);
+            // A date outside the years 1 to 9999 (or not a number) is no calendar date any
+            // reader of the file could show or write back; such a file is refused whole.
+            if (!(*seconds >= kFirstDate && *seconds < kPastLastDate)) return nullptr;
+            return objc::make<NSDate>(*seconds);
         }
         default:
             return nullptr;  // keys as values, UIDs and nulls are not values of ours
     }
 }
 
-objc::Ref<objc::Object> parse(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > kMaxPropertyListBytes) return nullptr;
+bool isContainer(plist_t node) {
+    const plist_type type = ::plist_get_node_type(node);
+    return type == PLIST_ARRAY || type == PLIST_DICT;
+}
+
+// One container being turned into an object: its children so far, and where it stands.
+class ContainerFrame {
+  public:
+    explicit ContainerFrame(plist_t node)
+        : node_(node), isDictionary_(::plist_get_node_type(node) == PLIST_DICT) {
+        if (isDictionary_) {
+            plist_dict_iter iter = nullptr;
+            ::plist_dict_new_iter(node, &iter);
+            iter_.reset(iter);
+        } else {
+            count_ = ::plist_array_get_size(node);
+        }
+    }
+
+    // False when the container cannot be walked (libplist made no iterator).
+    bool usable() const { return !isDictionary_ || iter_; }
+
+    // The next child, with its key in a dictionary; `child` is null at the end. False when the
+    // child's key is not a string of ours.
+    bool next(plist_t& child, objc::Ref<NSString>& key) {
+        child = nullptr;
+        if (!isDictionary_) {
+            if (next_ < count_) child = ::plist_array_get_item(node_, next_++);
+            return true;
+        }
+        char* name = nullptr;
+        ::plist_dict_next_item(node_, iter_.get(), &name, &child);
+        std::unique_ptr<char, void (*)(void*)> ownName(name, std::free);
+        if (!child) return true;
+        key = name ? stringOf(name, std::strlen(name)) : nullptr;
+        return key != nullptr;
+    }
+
+    void add(objc::Ref<NSString> key, objc::Ref<objc::Object> value) {
+        if (isDictionary_) {
+            entries_.emplace_back(std::move(key), std::move(value));
+        } else {
+            items_.push_back(std::move(value));
+        }
+    }
+
+    objc::Ref<objc::Object> finish() {
+        if (isDictionary_) return NSDictionary::dictionaryWithEntries(entries_);
+        return NSArray::arrayWithObjects(std::move(items_));
+    }
+
+    objc::Ref<NSString> pendingKey;  // the key of the child container being built
+
+  private:
+    plist_t node_;
+    bool isDictionary_;
+    std::unique_ptr<void, void (*)(void*)> iter_{nullptr, std::free};
+    std::uint32_t count_ = 0, next_ = 0;
+    std::vector<objc::Ref<objc::Object>> items_;
+    std::vector<NSDictionary::Entry> entries_;
+};
+
+// The object tree of a libplist tree, built with an explicit stack; none when any part of it
+// cannot be represented.
+objc::Ref<objc::Object> treeObject(plist_t root, bool& exact) {
+    if (!root) return nullptr;
+    if (!isContainer(root)) return scalarObject(root, exact);
+    std::vector<ContainerFrame> path;
+    path.emplace_back(root);
+    for (;;) {
+        ContainerFrame& frame = path.back();
+        if (!frame.usable()) return nullptr;
+        plist_t child = nullptr;
+        objc::Ref<NSString> key;
+        if (!frame.next(child, key)) return nullptr;
+        if (!child) {
+            objc::Ref<objc::Object> built = frame.finish();
+            path.pop_back();
+            if (path.empty()) return built;
+            path.back().add(std::move(path.back().pendingKey), std::move(built));
+        } else if (isContainer(child)) {
+            if (path.size() >= kMaxPropertyListDepth) return nullptr;
+            frame.pendingKey = std::move(key);
+            path.emplace_back(child);  // `frame` is not used past this point
+        } else {
+            auto value = scalarObject(child, exact);
+            if (!value) return nullptr;
+            frame.add(std::move(key), std::move(value));
+        }
+    }
+}
+
+PropertyListContent parse(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > kMaxPropertyListBytes) return {};
     auto length = static_cast<std::uint32_t>(bytes.size());
-    bool binary = ::plist_is_binary(bytes.data(), length) != 0;
-    if (binary && !detail::binaryPlistNestsWithin(bytes, kMaxPropertyListDepth)) return nullptr;
+    const bool binary = ::plist_is_binary(bytes.data(), length) != 0;
+    auto checked = binary ? detail::checkBinaryPropertyList(
+                                bytes, {kMaxPropertyListDepth, kMaxPropertyListExpandedValues})
+                          : detail::checkXmlPropertyList(bytes, kMaxPropertyListDepth);
+    if (!checked) return {};
     plist_t root = nullptr;
     if (binary) {
         ::plist_from_bin(bytes.data(), length, &root);
     } else {
         ::plist_from_xml(bytes.data(), length, &root);
     }
-    detail::PlistNode owned(root);  // freed here, on the parsing thread
-    return root ? toObject(root, 1) : nullptr;
+    detail::PlistNode owned(root);
+    bool exact = checked->everyValueExact;
+    auto value = treeObject(root, exact);
+    const bool keptExactly = value && exact;
+    return {std::move(value), keptExactly};
 }
 
 }  // namespace
 
-objc::Ref<objc::Object> propertyListFromBytes(std::string_view bytes) {
-    objc::Ref<objc::Object> result;
-    bool ran = detail::runWithStack(kParseStackBytes, [&] {
-        try {
-            result = parse(bytes);
-        } catch (const std::exception&) {
-            result = nullptr;  // out of memory while building the tree: no partial result
-        }
-    });
-    return ran ? result : nullptr;
+PropertyListContent propertyListContentFromBytes(std::string_view bytes) {
+    try {
+        return parse(bytes);
+    } catch (const std::exception&) {
+        return {};  // out of memory while building the tree: no partial result
+    }
 }
 
-objc::Ref<objc::Object> propertyListFromFile(const std::filesystem::path& hostFile) {
-    auto bytes = readCapped(hostFile);
-    return bytes ? propertyListFromBytes(*bytes) : nullptr;
+PropertyListFile readPropertyListFile(const std::filesystem::path& hostFile) {
+    FileBytes file = readCapped(hostFile);
+    if (file.status != PropertyListFileStatus::Read) return {file.status, {}};
+    PropertyListContent content = propertyListContentFromBytes(file.bytes);
+    if (!content.value) return {PropertyListFileStatus::NotAPropertyList, {}};
+    return {PropertyListFileStatus::Read, std::move(content)};
 }
 
 }  // namespace foundation

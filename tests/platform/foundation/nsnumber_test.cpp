@@ -20,7 +20,7 @@ TEST(NSNumber, EqualityIsReflexiveForNotANumber) {
 // Found by fuzzing the binary reader: a document holding NaN read back unequal to itself.
 TEST(NSNumber, ADocumentHoldingNotANumberReadsBackEqual) {
     auto nan = NSNumber::numberWithDouble(std::numeric_limits<double>::quiet_NaN());
-    const std::string xml = foundation::xmlPropertyList(nan);
+    const std::string xml = foundation::serializedPropertyList(nan);
     auto back = foundation::propertyListFromBytes(xml);
     ASSERT_TRUE(back);
     EXPECT_TRUE(objc::isEqual(back, nan));

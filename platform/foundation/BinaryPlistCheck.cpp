@@ -1,4 +1,5 @@
-#include "platform/foundation/BinaryPlistDepth.h"
+// The binary property-list check: one walk over the object table with an explicit stack.
+#include "platform/foundation/PropertyListCheck.h"
 
 #include <cstdint>
 #include <optional>
@@ -91,6 +92,38 @@ bool isStringWithNul(const Layout& l, std::size_t object) {
     return false;
 }
 
+// False when libplist will not hand over the object's own value: a UTF-16 string holding a
+// lone surrogate (libplist drops it) or an integer past 64 bits (libplist keeps the low ones).
+bool scalarKeptExactly(const Layout& l, std::size_t object) {
+    auto offset = l.offsetOf(object);
+    if (!offset) return true;  // libplist refuses what the walk refuses
+    std::size_t at = *offset;
+    unsigned marker = static_cast<unsigned char>(l.bytes[at++]);
+    if (marker == 0x14) {  // a 16-byte integer: exact when its high half is zero
+        if (16 > l.offsetTable - at) return true;
+        return readBigEndian(l.bytes, at, 8) == 0;
+    }
+    if ((marker >> 4) != 0x6) return true;
+    std::uint64_t count = marker & 0xF;
+    if (count == 0xF) {
+        auto extended = extendedCount(l, at);
+        if (!extended) return true;
+        count = *extended;
+    }
+    if (count > (l.offsetTable - at) / 2) return true;
+    for (std::uint64_t i = 0; i < count; ++i, at += 2) {
+        auto unit = readBigEndian(l.bytes, at, 2);
+        if (unit >= 0xDC00 && unit <= 0xDFFF) return false;  // a low surrogate with no high one
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 == count) return false;
+            auto next = readBigEndian(l.bytes, at + 2, 2);
+            if (next < 0xDC00 || next > 0xDFFF) return false;
+            ++i, at += 2;
+        }
+    }
+    return true;
+}
+
 // The references a container object holds (none for a scalar); nullopt when malformed.
 std::optional<std::vector<std::size_t>> referencesOf(const Layout& l, std::size_t object) {
     auto offset = l.offsetOf(object);
@@ -122,53 +155,74 @@ std::optional<std::vector<std::size_t>> referencesOf(const Layout& l, std::size_
 
 }  // namespace
 
-bool binaryPlistNestsWithin(std::string_view bytes, std::size_t maxDepth) {
+std::optional<CheckedPropertyList> checkBinaryPropertyList(std::string_view bytes,
+                                                           const PropertyListLimits& limits) {
     auto layout = Layout::of(bytes);
-    if (!layout) return false;
-    // Depth-first walk with an explicit stack. `height` remembers, for each finished object,
-    // how many levels it spans, so an object shared by many containers is walked once.
+    if (!layout) return std::nullopt;
+    CheckedPropertyList checked;
+    // Depth-first walk with an explicit stack. For each finished object, `height` remembers how
+    // many levels it spans and `expanded` how many values libplist makes of it (itself and a copy
+    // of every child at every reference), so an object shared by many containers is walked once.
     enum class State : std::uint8_t { Unvisited, OnPath, Done };
     std::vector<State> state(layout->objectCount, State::Unvisited);
     std::vector<std::size_t> height(layout->objectCount, 0);
+    std::vector<std::uint64_t> expanded(layout->objectCount, 0);
     struct Frame {
         std::size_t object;
         std::vector<std::size_t> children;
         std::size_t next = 0;
         std::size_t tallestChild = 0;
+        std::uint64_t expandedChildren = 0;
+    };
+    // Sums saturate just past the limit, so that no count can overflow.
+    const std::uint64_t pastLimit = std::uint64_t{limits.maxExpandedValues} + 1;
+    auto addCapped = [pastLimit](std::uint64_t& sum, std::uint64_t more) {
+        sum = more >= pastLimit - sum ? pastLimit : sum + more;
     };
     std::vector<Frame> path;
     auto enter = [&](std::size_t object) {
         auto children = referencesOf(*layout, object);
         if (!children) return false;
+        if (children->empty() && !scalarKeptExactly(*layout, object))
+            checked.everyValueExact = false;
         state[object] = State::OnPath;
         path.push_back(Frame{object, std::move(*children)});
-        return path.size() <= maxDepth;
+        return path.size() <= limits.maxDepth;
     };
-    if (!enter(layout->topObject)) return false;
+    if (!enter(layout->topObject)) return std::nullopt;
     while (!path.empty()) {
         Frame& frame = path.back();
         if (frame.next == frame.children.size()) {
             std::size_t spans = frame.tallestChild + 1;
+            std::uint64_t values = 1;
+            addCapped(values, frame.expandedChildren);
+            if (values > limits.maxExpandedValues) return std::nullopt;
             height[frame.object] = spans;
+            expanded[frame.object] = values;
             state[frame.object] = State::Done;
             path.pop_back();
-            if (!path.empty() && spans > path.back().tallestChild) path.back().tallestChild = spans;
+            if (!path.empty()) {
+                if (spans > path.back().tallestChild) path.back().tallestChild = spans;
+                addCapped(path.back().expandedChildren, values);
+            }
             continue;
         }
         std::size_t child = frame.children[frame.next++];
         switch (state[child]) {
             case State::OnPath:
-                return false;  // a cycle
+                return std::nullopt;  // a cycle
             case State::Done:
-                if (path.size() + height[child] > maxDepth) return false;
+                if (path.size() + height[child] > limits.maxDepth) return std::nullopt;
                 if (height[child] > frame.tallestChild) frame.tallestChild = height[child];
+                addCapped(frame.expandedChildren, expanded[child]);
+                if (frame.expandedChildren > limits.maxExpandedValues) return std::nullopt;
                 break;
             case State::Unvisited:
-                if (!enter(child)) return false;
+                if (!enter(child)) return std::nullopt;
                 break;
         }
     }
-    return true;
+    return checked;
 }
 
 }  // namespace foundation::detail

@@ -1,0 +1,155 @@
+// The XML property-list check: one pass over the markup, counting open elements.
+#include <cstdint>
+
+#include "platform/foundation/PropertyListCheck.h"
+
+namespace foundation::detail {
+
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// Plain decimal within the signed or the unsigned 64-bit range: what libplist reads exactly.
+bool isExactInteger(std::string_view text) {
+    text = trimmed(text);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty()) return false;
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : UINT64_MAX;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        if (!isDigit(c)) return false;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (limit - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+// "YYYY-MM-DDTHH:MM:SSZ", the form whose every part libplist keeps.
+bool isExactDate(std::string_view text) {
+    static constexpr std::string_view kForm = "dddd-dd-ddTdd:dd:ddZ";
+    text = trimmed(text);
+    if (text.size() != kForm.size()) return false;
+    for (std::size_t i = 0; i < kForm.size(); ++i) {
+        if (kForm[i] == 'd' ? !isDigit(text[i]) : text[i] != kForm[i]) return false;
+    }
+    return true;
+}
+
+class Scanner {
+  public:
+    explicit Scanner(std::string_view bytes) : bytes_(bytes) {}
+
+    // Past the next occurrence of `end`; false when there is none.
+    bool skipPast(std::string_view end) {
+        auto found = bytes_.find(end, at_);
+        if (found == std::string_view::npos) return false;
+        at_ = found + end.size();
+        return true;
+    }
+    // Past the '>' that ends a tag, outside quoted attribute values and, for a declaration,
+    // outside its bracketed internal subset; answers whether the tag closed itself ("/>").
+    std::optional<bool> skipTag() {
+        char quote = 0;
+        int brackets = 0;
+        for (; at_ < bytes_.size(); ++at_) {
+            char c = bytes_[at_];
+            if (quote) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '[') {
+                ++brackets;
+            } else if (c == ']') {
+                --brackets;
+            } else if (c == '>' && brackets <= 0) {
+                ++at_;
+                return bytes_[at_ - 2] == '/';
+            }
+        }
+        return std::nullopt;
+    }
+    bool startsWith(std::string_view text) const { return bytes_.substr(at_).starts_with(text); }
+    std::string_view name() const {
+        std::size_t end = at_;
+        while (end < bytes_.size() && !isSpace(bytes_[end]) && bytes_[end] != '>' &&
+               bytes_[end] != '/')
+            ++end;
+        return bytes_.substr(at_, end - at_);
+    }
+    // The text up to the next '<', when that '<' closes the element `name`.
+    std::optional<std::string_view> textClosing(std::string_view name) const {
+        auto lt = bytes_.find('<', at_);
+        if (lt == std::string_view::npos || bytes_.substr(lt + 1, 1) != "/" ||
+            !bytes_.substr(lt + 2).starts_with(name)) {
+            return std::nullopt;
+        }
+        return bytes_.substr(at_, lt - at_);
+    }
+    bool findTag() {
+        auto lt = bytes_.find('<', at_);
+        if (lt == std::string_view::npos) return false;
+        at_ = lt + 1;
+        return true;
+    }
+    void advance(std::size_t count) { at_ += count; }
+
+  private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace
+
+std::optional<CheckedPropertyList> checkXmlPropertyList(std::string_view bytes,
+                                                        std::size_t maxDepth) {
+    CheckedPropertyList checked;
+    Scanner scan(bytes);
+    std::size_t open = 0;
+    bool plistOutermost = false;
+    while (scan.findTag()) {
+        if (scan.startsWith("?")) {
+            if (!scan.skipPast("?>")) return std::nullopt;
+        } else if (scan.startsWith("!--")) {
+            if (!scan.skipPast("-->")) return std::nullopt;
+        } else if (scan.startsWith("![CDATA[")) {
+            if (!scan.skipPast("]]>")) return std::nullopt;
+        } else if (scan.startsWith("!")) {
+            if (!scan.skipTag()) return std::nullopt;
+        } else if (scan.startsWith("/")) {
+            if (!scan.skipTag()) return std::nullopt;
+            if (open > 0) --open;
+        } else {
+            const std::string_view name = scan.name();
+            if (open == 0) plistOutermost = name == "plist";
+            auto closedItself = scan.skipTag();
+            if (!closedItself) return std::nullopt;
+            const bool isInteger = name == "integer", isDate = name == "date";
+            if (isInteger || isDate) {
+                auto text =
+                    *closedItself ? std::optional<std::string_view>() : scan.textClosing(name);
+                if (!text || !(isInteger ? isExactInteger(*text) : isExactDate(*text)))
+                    checked.everyValueExact = false;
+            }
+            if (*closedItself) continue;
+            ++open;
+            if (open - (plistOutermost ? 1 : 0) > maxDepth) return std::nullopt;
+        }
+    }
+    return checked;
+}
+
+}  // namespace foundation::detail
