@@ -92,6 +92,23 @@ bool isStringWithNul(const Layout& l, std::size_t object) {
     return false;
 }
 
+// The text of an ASCII string object, or nullopt for any other object.
+std::optional<std::string_view> asciiStringOf(const Layout& l, std::size_t object) {
+    auto offset = l.offsetOf(object);
+    if (!offset) return std::nullopt;
+    std::size_t at = *offset;
+    unsigned marker = static_cast<unsigned char>(l.bytes[at++]);
+    if ((marker >> 4) != 0x5) return std::nullopt;
+    std::uint64_t count = marker & 0xF;
+    if (count == 0xF) {
+        auto extended = extendedCount(l, at);
+        if (!extended) return std::nullopt;
+        count = *extended;
+    }
+    if (count > l.offsetTable - at) return std::nullopt;
+    return l.bytes.substr(at, static_cast<std::size_t>(count));
+}
+
 // False when libplist will not hand over the object's own value: a UTF-16 string holding a
 // lone surrogate (libplist drops it) or an integer past 64 bits (libplist keeps the low ones).
 bool scalarKeptExactly(const Layout& l, std::size_t object) {
@@ -183,8 +200,12 @@ std::optional<CheckedPropertyList> checkBinaryPropertyList(std::string_view byte
     auto enter = [&](std::size_t object) {
         auto children = referencesOf(*layout, object);
         if (!children) return false;
-        if (children->empty() && !scalarKeptExactly(*layout, object))
-            checked.everyValueExact = false;
+        if (children->empty()) {
+            if (!scalarKeptExactly(*layout, object)) checked.everyValueExact = false;
+            auto ascii = asciiStringOf(*layout, object);
+            if (ascii && ascii->find('\0') != std::string_view::npos)
+                checked.asciiStringsWithNul = true;
+        }
         state[object] = State::OnPath;
         path.push_back(Frame{object, std::move(*children)});
         return path.size() <= limits.maxDepth;
@@ -223,6 +244,26 @@ std::optional<CheckedPropertyList> checkBinaryPropertyList(std::string_view byte
         }
     }
     return checked;
+}
+
+std::size_t binaryTopObject(std::string_view bytes) {
+    auto layout = Layout::of(bytes);
+    return layout ? layout->topObject : 0;
+}
+
+std::vector<std::size_t> binaryReferences(std::string_view bytes, std::size_t object) {
+    auto layout = Layout::of(bytes);
+    if (!layout || object >= layout->objectCount) return {};
+    return referencesOf(*layout, object).value_or(std::vector<std::size_t>{});
+}
+
+std::optional<std::string_view> binaryAsciiStringWithNul(std::string_view bytes,
+                                                         std::size_t object) {
+    auto layout = Layout::of(bytes);
+    if (!layout || object >= layout->objectCount) return std::nullopt;
+    auto text = asciiStringOf(*layout, object);
+    if (!text || text->find('\0') == std::string_view::npos) return std::nullopt;
+    return text;
 }
 
 }  // namespace foundation::detail

@@ -27,8 +27,10 @@ inline constexpr std::size_t kMaxPropertyListDepth = 512;
 // refused unparsed. The system's largest files (the specifier lists, a settings file with a
 // switch for every app of a full device) hold a few hundred to a few thousand values.
 inline constexpr std::size_t kMaxPropertyListExpandedValues = std::size_t{1} << 16;
-// The most of the caller's stack a read uses; any thread of 256 KiB or more is enough.
-inline constexpr std::size_t kPropertyListReadStackBytes = std::size_t{192} << 10;
+// The most of the caller's stack a read uses, freeing what it read included. Measured on the
+// deepest documents the depth limit lets through: about 56 KiB in a release build (libplist's
+// binary parser is the deepest part), about 208 KiB in a debug build under AddressSanitizer.
+inline constexpr std::size_t kPropertyListReadStackBytes = std::size_t{256} << 10;
 
 struct PropertyListContent {
     objc::Ref<objc::Object> value;  // none when the bytes are not a whole property list

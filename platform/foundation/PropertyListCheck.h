@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace foundation::detail {
 
@@ -25,6 +26,9 @@ struct CheckedPropertyList {
     // integer not written in plain decimal or past the 64-bit ranges, an XML date with a
     // fraction or in another form (libplist keeps whole seconds of the canonical form only).
     bool everyValueExact = true;
+    // True when some ASCII string of a binary document holds U+0000: libplist cuts it there, so
+    // the reader takes such strings from the bytes (binaryAsciiStringWithNul).
+    bool asciiStringsWithNul = false;
 };
 
 // nullopt when the bytes are not a structurally sound binary property list within the limits,
@@ -32,6 +36,15 @@ struct CheckedPropertyList {
 // libplist 2.2 aborts the process).
 std::optional<CheckedPropertyList> checkBinaryPropertyList(std::string_view bytes,
                                                            const PropertyListLimits& limits);
+
+// About the objects of a binary document that checkBinaryPropertyList accepted, for a reader
+// that walks libplist's tree beside them: the top object; a container's references (an array's
+// items, a dictionary's keys and then its values; none for other objects); the text of an ASCII
+// string object that holds U+0000 (nullopt for any other object).
+std::size_t binaryTopObject(std::string_view bytes);
+std::vector<std::size_t> binaryReferences(std::string_view bytes, std::size_t object);
+std::optional<std::string_view> binaryAsciiStringWithNul(std::string_view bytes,
+                                                         std::size_t object);
 
 // nullopt when the markup of an XML property list is cut short or nests deeper than the limit
 // (every element counts a level, the outermost <plist> none).

@@ -136,37 +136,76 @@ bool isContainer(plist_t node) {
     return type == PLIST_ARRAY || type == PLIST_DICT;
 }
 
+// Where a node of libplist's tree stands in a binary document, for the strings libplist cuts
+// short: the object index, walked beside the tree (libplist copies a shared object at every
+// reference, so its tree is the document's objects expanded from the top, in order).
+class BinaryObjects {
+  public:
+    explicit BinaryObjects(std::string_view bytes) : bytes_(bytes) {}
+    bool active() const { return !bytes_.empty(); }
+    std::size_t top() const { return detail::binaryTopObject(bytes_); }
+    std::vector<std::size_t> references(std::size_t object) const {
+        return detail::binaryReferences(bytes_, object);
+    }
+    // The string object's own text when libplist cuts it short.
+    objc::Ref<NSString> uncutString(std::optional<std::size_t> object) const {
+        if (!active() || !object) return nullptr;
+        auto text = detail::binaryAsciiStringWithNul(bytes_, *object);
+        return text ? NSString::string(*text) : nullptr;
+    }
+
+  private:
+    std::string_view bytes_;  // empty when no string needs it
+};
+
 // One container being turned into an object: its children so far, and where it stands.
 class ContainerFrame {
   public:
-    explicit ContainerFrame(plist_t node)
+    ContainerFrame(plist_t node, std::optional<std::size_t> object, const BinaryObjects& binary)
         : node_(node), isDictionary_(::plist_get_node_type(node) == PLIST_DICT) {
+        // Iterators, not indexes: libplist 2.2 finds an array's n-th item by walking its list.
+        void* iter = nullptr;
         if (isDictionary_) {
-            plist_dict_iter iter = nullptr;
             ::plist_dict_new_iter(node, &iter);
-            iter_.reset(iter);
         } else {
-            count_ = ::plist_array_get_size(node);
+            ::plist_array_new_iter(node, &iter);
+        }
+        iter_.reset(iter);
+        if (object && binary.active()) {
+            references_ = binary.references(*object);
+            const std::size_t children = isDictionary_
+                                             ? std::size_t{::plist_dict_get_size(node)} * 2
+                                             : std::size_t{::plist_array_get_size(node)};
+            mapped_ = references_.size() == children;
         }
     }
 
     // False when the container cannot be walked (libplist made no iterator).
-    bool usable() const { return !isDictionary_ || iter_; }
+    bool usable() const { return iter_ != nullptr; }
+    // False when libplist's tree and the document's objects part ways here.
+    bool mapped() const { return mapped_; }
 
-    // The next child, with its key in a dictionary; `child` is null at the end. False when the
-    // child's key is not a string of ours.
-    bool next(plist_t& child, objc::Ref<NSString>& key) {
+    // The next child, with its key in a dictionary and its object in a binary document;
+    // `child` is null at the end. False when the child's key is not a string of ours.
+    bool next(plist_t& child, objc::Ref<NSString>& key, std::optional<std::size_t>& object) {
         child = nullptr;
-        if (!isDictionary_) {
-            if (next_ < count_) child = ::plist_array_get_item(node_, next_++);
-            return true;
+        object.reset();
+        if (isDictionary_) {
+            char* name = nullptr;
+            ::plist_dict_next_item(node_, iter_.get(), &name, &child);
+            std::unique_ptr<char, void (*)(void*)> ownName(name, std::free);
+            if (!child) return true;
+            key = name ? stringOf(name, std::strlen(name)) : nullptr;
+            if (!key) return false;
+        } else {
+            ::plist_array_next_item(node_, iter_.get(), &child);
+            if (!child) return true;
         }
-        char* name = nullptr;
-        ::plist_dict_next_item(node_, iter_.get(), &name, &child);
-        std::unique_ptr<char, void (*)(void*)> ownName(name, std::free);
-        if (!child) return true;
-        key = name ? stringOf(name, std::strlen(name)) : nullptr;
-        return key != nullptr;
+        const std::size_t valuesFrom = isDictionary_ ? references_.size() / 2 : 0;
+        if (mapped_ && valuesFrom + taken_ < references_.size())
+            object = references_[valuesFrom + taken_];
+        ++taken_;
+        return true;
     }
 
     void add(objc::Ref<NSString> key, objc::Ref<objc::Object> value) {
@@ -188,24 +227,35 @@ class ContainerFrame {
     plist_t node_;
     bool isDictionary_;
     std::unique_ptr<void, void (*)(void*)> iter_{nullptr, std::free};
-    std::uint32_t count_ = 0, next_ = 0;
+    std::vector<std::size_t> references_;
+    bool mapped_ = false;
+    std::size_t taken_ = 0;
     std::vector<objc::Ref<objc::Object>> items_;
     std::vector<NSDictionary::Entry> entries_;
 };
 
 // The object tree of a libplist tree, built with an explicit stack; none when any part of it
 // cannot be represented.
-objc::Ref<objc::Object> treeObject(plist_t root, bool& exact) {
+objc::Ref<objc::Object> treeObject(plist_t root, const BinaryObjects& binary, bool& exact) {
     if (!root) return nullptr;
-    if (!isContainer(root)) return scalarObject(root, exact);
+    std::optional<std::size_t> rootObject;
+    if (binary.active()) rootObject = binary.top();
+    auto scalar = [&](plist_t node, std::optional<std::size_t> object) {
+        if (auto uncut = binary.uncutString(object)) return objc::Ref<objc::Object>(uncut);
+        return scalarObject(node, exact);
+    };
+    if (!isContainer(root)) return scalar(root, rootObject);
     std::vector<ContainerFrame> path;
-    path.emplace_back(root);
+    path.emplace_back(root, rootObject, binary);
     for (;;) {
         ContainerFrame& frame = path.back();
         if (!frame.usable()) return nullptr;
+        // A string libplist cut short that cannot be found in the bytes stays cut: say so.
+        if (binary.active() && !frame.mapped()) exact = false;
         plist_t child = nullptr;
         objc::Ref<NSString> key;
-        if (!frame.next(child, key)) return nullptr;
+        std::optional<std::size_t> object;
+        if (!frame.next(child, key, object)) return nullptr;
         if (!child) {
             objc::Ref<objc::Object> built = frame.finish();
             path.pop_back();
@@ -214,9 +264,9 @@ objc::Ref<objc::Object> treeObject(plist_t root, bool& exact) {
         } else if (isContainer(child)) {
             if (path.size() >= kMaxPropertyListDepth) return nullptr;
             frame.pendingKey = std::move(key);
-            path.emplace_back(child);  // `frame` is not used past this point
+            path.emplace_back(child, object, binary);  // `frame` is not used past this point
         } else {
-            auto value = scalarObject(child, exact);
+            auto value = scalar(child, object);
             if (!value) return nullptr;
             frame.add(std::move(key), std::move(value));
         }
@@ -239,7 +289,9 @@ PropertyListContent parse(std::string_view bytes) {
     }
     detail::PlistNode owned(root);
     bool exact = checked->everyValueExact;
-    auto value = treeObject(root, exact);
+    const BinaryObjects strings(binary && checked->asciiStringsWithNul ? bytes
+                                                                       : std::string_view());
+    auto value = treeObject(root, strings, exact);
     const bool keptExactly = value && exact;
     return {std::move(value), keptExactly};
 }

@@ -1,5 +1,8 @@
 // The root page's stored values: read afresh, written whole, posted after the write.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -9,10 +12,14 @@
 
 #include "platform/corefoundation/CFNotificationCenter.h"
 #include "platform/foundation/FileWriteCalls.h"
+#include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSNumber.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/substrate/substrate.h"
 #include "tests/duskveilsettings/panel_fixture.h"
 #include "tests/support/scripted_file_calls.h"
+#include "tests/platform/foundation/deep_plists.h"
+#include "tests/platform/foundation/python_program.h"
 
 namespace {
 
@@ -184,6 +191,169 @@ TEST_F(PreferenceValues, ARowWithoutPostNotificationStoresAndPostsNothing) {
     EXPECT_EQ(changed.waitFor(1), 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(changed.deliveries.load(), 1);
+}
+
+std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Every value the page did not change is written back exactly, as an independent reader (python's
+// plistlib) sees it: the file is written by plistlib with "enabled" false beside the value, the
+// page switches "enabled" on, and plistlib reads the value back equal and of the same type.
+TEST_F(PreferenceValues, AChangeWritesEveryOtherValueBackExactly) {
+    struct Case {
+        const char* what;
+        const char* value;  // a python expression
+        const char* form;   // plistlib.FMT_XML or FMT_BINARY
+    };
+    const Case cases[] = {
+        {"the largest unsigned integer", "18446744073709551615", "FMT_BINARY"},
+        {"the largest unsigned integer", "18446744073709551615", "FMT_XML"},
+        {"2^63", "9223372036854775808", "FMT_BINARY"},
+        {"the smallest signed integer", "-9223372036854775808", "FMT_BINARY"},
+        {"the smallest signed integer", "-9223372036854775808", "FMT_XML"},
+        {"the first day of the year 1", "datetime.datetime(1, 1, 1)", "FMT_XML"},
+        {"the first day of the year 1", "datetime.datetime(1, 1, 1)", "FMT_BINARY"},
+        {"the last second of 9999 and a half",
+         "datetime.datetime(9999, 12, 31, 23, 59, 59, 500000)", "FMT_BINARY"},
+        {"a day in 2100", "datetime.datetime(2100, 6, 1, 12, 30)", "FMT_XML"},
+        {"before 2001 with a fraction", "datetime.datetime(1999, 12, 31, 23, 59, 58, 250000)",
+         "FMT_BINARY"},
+        {"a string holding U+0000", "\"on\\x00off\"", "FMT_BINARY"},
+        {"a string beyond ASCII holding U+0000", "\"\\u00e9\\x00\\U0001F319\"", "FMT_BINARY"},
+        {"a real", "0.1", "FMT_XML"},
+        {"bytes", "b\"\\x00\\xff\"", "FMT_XML"},
+        {"nested", "[{\"n\": 18446744073709551615, \"d\": datetime.datetime(1, 1, 1)}]",
+         "FMT_BINARY"},
+    };
+    const std::filesystem::path file = host(kFile);
+    std::filesystem::create_directories(file.parent_path());
+    for (const auto& c : cases) {
+        const std::string value = c.value;
+        python(
+            "import plistlib,sys,datetime; open(sys.argv[1], \"wb\").write(plistlib.dumps("
+            "{\"enabled\": False, \"kept\": " +
+                value + "}, fmt=plistlib." + c.form + "))",
+            file);
+        auto before = stored();
+        ASSERT_TRUE(before) << c.what << " " << c.form;
+        change(row("enabled"), true);
+        const std::string seen = python(
+            "import plistlib,sys,datetime; d = plistlib.load(open(sys.argv[1], \"rb\")); "
+            "v = " +
+                value +
+                "; print(d[\"enabled\"] is True, type(d[\"kept\"]) is type(v) "
+                "and d[\"kept\"] == v)",
+            file);
+        EXPECT_EQ(seen, "True True\n") << c.what << " " << c.form;
+        auto after = stored();
+        ASSERT_TRUE(after) << c.what;
+        EXPECT_TRUE(objc::isEqual(before->objectForKey("kept"), after->objectForKey("kept")))
+            << c.what << ": " << objc::describe(after->objectForKey("kept"));
+    }
+}
+
+// A file whose values the reader cannot carry exactly is left as it was: the change is not made
+// and one line says why.
+TEST_F(PreferenceValues, AFileWithAValueThatCannotBeKeptIsLeftAsItWas) {
+    using detail_plists::binaryPlist;
+    auto xml = [](const std::string& value) {
+        return "<plist version=\"1.0\"><dict><key>enabled</key><false/><key>kept</key>" + value +
+               "</dict></plist>";
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a binary string with a lone surrogate",
+         binaryPlist({{"\xD2", {1, 2, 3, 4}},
+                      {"\x57"
+                       "enabled",
+                       {}},
+                      {"\x54kept", {}},
+                      {"\x08", {}},
+                      {std::string("\x62\x00\x41\xd8\x00", 5), {}}})},
+        {"an integer below the signed range", xml("<integer>-9223372036854775809</integer>")},
+        {"an integer past the unsigned range", xml("<integer>99999999999999999999</integer>")},
+        {"a date with a fraction libplist drops", xml("<date>2001-01-01T00:00:00.5Z</date>")},
+    };
+    const std::filesystem::path file = host(kFile);
+    std::filesystem::create_directories(file.parent_path());
+    for (const auto& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        ASSERT_TRUE(stored()) << c.what << ": the file itself reads";
+        foundation::LogCapture log;
+        change(row("enabled"), true);
+        EXPECT_EQ(fileBytes(file), c.bytes) << c.what;
+        EXPECT_FALSE(storedBool("enabled")) << c.what;
+        ASSERT_EQ(log.lines().size(), 1u) << c.what;
+        EXPECT_NE(log.lines()[0].find("left unchanged"), std::string::npos) << log.lines()[0];
+    }
+}
+
+// Unreadable is not empty: a file that is there but cannot be read is left exactly as it is,
+// the change is not made and one line goes to the log. Only content that is not a property-list
+// dictionary is replaced (AnUnreadableFileShowsDefaultsAndIsReplacedByTheFirstChange).
+TEST_F(PreferenceValues, AFileThatCannotBeReadIsLeftExactlyAsItIs) {
+    const std::filesystem::path file = host(kFile);
+    std::filesystem::create_directories(file.parent_path());
+    auto earlier = NSMutableDictionary::dictionary();
+    earlier->setObject(NSNumber::numberWithBool(true), "Settings-com.apple.Maps");
+    earlier->setObject(NSNumber::numberWithBool(false), "enabled");
+    ASSERT_TRUE(earlier->writeToFile(kFile, true));
+    const std::string small = fileBytes(file);
+
+    // A valid dictionary one byte over the size cap: the padding string grows the file byte
+    // for byte.
+    earlier->setObject(NSString::string(""), "padding");
+    ASSERT_TRUE(earlier->writeToFile(kFile, true));
+    const std::size_t unpadded = fileBytes(file).size();
+    earlier->setObject(
+        NSString::string(std::string(foundation::kMaxPropertyListBytes + 1 - unpadded, 'x')),
+        "padding");
+    ASSERT_TRUE(earlier->writeToFile(kFile, true));
+    ASSERT_EQ(fileBytes(file).size(), foundation::kMaxPropertyListBytes + 1);
+    const std::string oversized = fileBytes(file);
+    {
+        foundation::LogCapture log;
+        change(row("enabled"), true);
+        EXPECT_EQ(fileBytes(file), oversized) << "over the size cap";
+        EXPECT_EQ(log.lines().size(), 1u) << "over the size cap";
+    }
+
+    // An I/O error: reading /proc/self/mem at its start fails with EIO.
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink("/proc/self/mem", file);
+    {
+        foundation::LogCapture log;
+        change(row("enabled"), true);
+        EXPECT_TRUE(std::filesystem::is_symlink(file)) << "an I/O error: the link is kept";
+        EXPECT_EQ(std::filesystem::read_symlink(file), "/proc/self/mem");
+        ASSERT_EQ(log.lines().size(), 1u) << "an I/O error";
+        EXPECT_NE(log.lines()[0].find("cannot be read"), std::string::npos) << log.lines()[0];
+    }
+
+    // No permission to read: in a child that is not root (root reads any file), as the
+    // Settings app runs as the mobile user.
+    std::filesystem::remove(file);
+    std::ofstream(file, std::ios::binary) << small;
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        if (::open(file.c_str(), O_RDONLY) >= 0) ::_exit(3);  // the test would prove nothing
+        change(row("enabled"), true);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+    EXPECT_EQ(fileBytes(file), small) << "no permission";
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::owner_read);
 }
 
 // Every file write of this process fails for want of space, through the platform's file-write

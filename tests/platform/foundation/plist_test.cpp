@@ -15,6 +15,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "tests/fixtures/temp_device_root.h"
 #include "tests/platform/foundation/deep_plists.h"
+#include "tests/platform/foundation/python_program.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ void writeBytes(const fs::path& file, const std::string& bytes) {
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs a python3 program on a file and answers what it printed.
-std::string python(const std::string& program, const fs::path& file) {
-    std::string command = "python3 -c '" + program + "' '" + file.string() + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    std::string out;
-    std::array<char, 256> chunk{};
-    while (pipe && std::fgets(chunk.data(), chunk.size(), pipe.get())) out += chunk.data();
-    return out;
 }
 
 objc::Ref<NSMutableDictionary> everyKindOfValue() {

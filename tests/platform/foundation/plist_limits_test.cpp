@@ -1,0 +1,174 @@
+// The reader's limits: the stack a read may use, the expansion of shared binary objects, and
+// the values libplist would hand over changed.
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/foundation/NSArray.h"
+#include "platform/foundation/NSData.h"
+#include "platform/foundation/NSDictionary.h"
+#include "platform/foundation/NSNumber.h"
+#include "platform/foundation/NSString.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/platform/foundation/deep_plists.h"
+
+namespace {
+
+using detail_plists::BinaryObject;
+using detail_plists::binaryPlist;
+
+// Runs `work` on a new thread with exactly `stackBytes` of stack and waits for it. A read that
+// needed more would overflow the stack and end the test process.
+void runOnStackOf(std::size_t stackBytes, const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(::pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(::pthread_attr_setstacksize(&attributes, stackBytes), 0);
+    pthread_t thread;
+    auto run = [](void* w) -> void* {
+        (*static_cast<const std::function<void()>*>(w))();
+        return nullptr;
+    };
+    const int started =
+        ::pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work));
+    ::pthread_attr_destroy(&attributes);
+    ASSERT_EQ(started, 0);
+    ::pthread_join(thread, nullptr);
+}
+
+// How many containers deep the value is (the top one 1, scalars not counted).
+std::size_t containerDepth(const objc::Object* value) {
+    std::size_t depth = 0;
+    while (value) {
+        auto* object = const_cast<objc::Object*>(value);
+        if (auto* dict = objc::cast<NSDictionary>(object)) {
+            value = dict->count() ? dict->entries().front().second.get() : nullptr;
+        } else if (auto* list = objc::cast<NSArray>(object)) {
+            value = list->count() ? list->objectAtIndex(0) : nullptr;
+        } else {
+            break;
+        }
+        ++depth;
+    }
+    return depth;
+}
+
+TEST(PropertyListStack, TheDeepestAcceptedDocumentsReadOnASmallStack) {
+    static_assert(foundation::kPropertyListReadStackBytes <= 256 << 10);
+    const std::size_t deepest = foundation::kMaxPropertyListDepth;
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"binary", deepBinaryPlist(deepest)},
+        {"XML", deepXmlPlist(deepest, true)},
+    };
+    for (const auto& c : cases) {
+        std::size_t depth = 0;
+        runOnStackOf(foundation::kPropertyListReadStackBytes, [&] {
+            auto value = foundation::propertyListFromBytes(c.bytes);
+            depth = containerDepth(value.get());
+            // The tree is freed here too, on the small stack.
+        });
+        EXPECT_EQ(depth, deepest) << c.what;
+    }
+}
+
+// A dictionary {"k": array 1}, where array i holds `fanOut` references to array i + 1 and the
+// last array `fanOut` references to one `true`: libplist makes fanOut^levels copies of it.
+std::string sharedChildren(std::uint64_t fanOut, int levels) {
+    std::vector<BinaryObject> objects = {{"\xD1", {1, 2}}, {"\x51k", {}}};
+    for (int level = 0; level < levels; ++level) {
+        const std::uint64_t child = objects.size() + 1;
+        std::string marker = fanOut < 15 ? std::string(1, static_cast<char>(0xA0 | fanOut))
+                                         : std::string("\xAF\x12");
+        if (fanOut >= 15) detail_plists::appendBigEndian(marker, fanOut, 4);
+        objects.push_back({marker, std::vector<std::uint64_t>(fanOut, child)});
+    }
+    objects.push_back({"\x09", {}});
+    return binaryPlist(objects);
+}
+
+TEST(PropertyListExpansion, SharedObjectsCountOncePerReference) {
+    const std::uint64_t limit = foundation::kMaxPropertyListExpandedValues;
+    // The values libplist makes of sharedChildren(n, 1): the dictionary, its key, the array
+    // and n copies of `true`.
+    const std::uint64_t fitsExactly = limit - 3;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"14 references x 7 levels: 105 million values", sharedChildren(14, 7), false},
+        {"14 references x 5 levels: 540,000 values", sharedChildren(14, 5), false},
+        {"one array sharing a value up to the limit", sharedChildren(fitsExactly, 1), true},
+        {"one array sharing a value one past the limit", sharedChildren(fitsExactly + 1, 1), false},
+        {"4 references x 3 levels: 85 values", sharedChildren(4, 3), true},
+    };
+    for (const auto& c : cases) {
+        auto value = foundation::propertyListFromBytes(c.bytes);
+        EXPECT_EQ(value != nullptr, c.reads) << c.what;
+    }
+    EXPECT_LE(sharedChildren(14, 7).size(), 352u) << "the document of the kind that took apps down";
+}
+
+// Documents whose values libplist would hand over changed read for what they say (an app may
+// consult them), but say so: writing them back would change the file.
+TEST(PropertyListExactness, ValuesLibplistWouldChangeAreMarked) {
+    auto xml = [](const std::string& value) {
+        return "<plist version=\"1.0\"><dict><key>k</key>" + value + "</dict></plist>";
+    };
+    auto binary = [](const std::string& object) {
+        return binaryPlist({{"\xD1", {1, 2}}, {"\x51k", {}}, {object, {}}});
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool exact;
+        objc::Ref<objc::Object> value;  // the value read, when exact
+    };
+    const Case cases[] = {
+        {"XML 2^64 - 1", xml("<integer>18446744073709551615</integer>"), true,
+         NSNumber::numberWithUnsignedLongLong(UINT64_MAX)},
+        {"XML -2^63", xml("<integer>-9223372036854775808</integer>"), true,
+         NSNumber::numberWithInteger(INT64_MIN)},
+        {"XML -1", xml("<integer> -1 </integer>"), true, NSNumber::numberWithInteger(-1)},
+        {"XML the year 1", xml("<date>0001-01-01T00:00:00Z</date>"), true,
+         objc::make<NSDate>(-63113904000.0)},
+        {"XML the year 9999", xml("<date>9999-12-31T23:59:59Z</date>"), true,
+         objc::make<NSDate>(252423993599.0)},
+        {"XML -2^63 - 1", xml("<integer>-9223372036854775809</integer>"), false, nullptr},
+        {"XML 2^64", xml("<integer>18446744073709551616</integer>"), false, nullptr},
+        {"XML hexadecimal", xml("<integer>0x10</integer>"), false, nullptr},
+        {"XML digits then letters", xml("<integer>12abc</integer>"), false, nullptr},
+        {"XML a date with a fraction", xml("<date>2001-01-01T00:00:00.5Z</date>"), false, nullptr},
+        {"binary 2^64 - 1", binary("\x14" + std::string(8, '\0') + std::string(8, '\xff')), true,
+         NSNumber::numberWithUnsignedLongLong(UINT64_MAX)},
+        {"binary 2^64 (past 64 bits)",
+         binary(std::string("\x14\0\0\0\0\0\0\0\x01", 9) + std::string(8, '\0')), false, nullptr},
+        {"binary a lone high surrogate", binary(std::string("\x62\x00\x41\xd8\x00", 5)), false,
+         nullptr},
+        {"binary a lone low surrogate", binary(std::string("\x61\xdc\x00", 3)), false, nullptr},
+        {"binary a surrogate pair", binary(std::string("\x62\xd8\x3c\xdf\x19", 5)), true,
+         NSString::string("\xf0\x9f\x8c\x99")},
+        {"binary a date in 2100 with a fraction",
+         binary(std::string("\x33\x41\xe7\x46\xd1\xd0\x10\x00\x00", 9)), true,
+         objc::make<NSDate>(3124137600.5)},
+    };
+    for (const auto& c : cases) {
+        auto content = foundation::propertyListContentFromBytes(c.bytes);
+        auto* dict = objc::cast<NSDictionary>(content.value.get());
+        ASSERT_TRUE(dict) << c.what;
+        EXPECT_EQ(content.everyValueExact, c.exact) << c.what;
+        if (c.value) {
+            EXPECT_TRUE(objc::isEqual(dict->objectForKey("k"), c.value))
+                << c.what << ": " << objc::describe(dict->objectForKey("k"));
+        }
+    }
+}
+
+}  // namespace
