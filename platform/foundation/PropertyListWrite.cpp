@@ -16,7 +16,7 @@
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/foundation/utf8.h"
+#include "support/utf8.h"
 
 namespace foundation {
 
@@ -32,7 +32,7 @@ std::optional<std::u32string> charactersOf(std::string_view text) {
     std::u32string characters;
     characters.reserve(text.size());
     for (std::size_t at = 0; at < text.size();) {
-        detail::DecodedCharacter decoded = detail::decodeUtf8(text, at);
+        support::DecodedCharacter decoded = support::decodeUtf8(text, at);
         if (!decoded.valid) return std::nullopt;
         characters += decoded.character;
         at += decoded.length;

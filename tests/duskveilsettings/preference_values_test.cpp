@@ -17,9 +17,9 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/substrate/substrate.h"
 #include "tests/duskveilsettings/panel_fixture.h"
-#include "tests/support/scripted_file_calls.h"
 #include "tests/platform/foundation/deep_plists.h"
 #include "tests/platform/foundation/python_program.h"
+#include "tests/support/scripted_file_calls.h"
 
 namespace {
 
