@@ -4,6 +4,7 @@
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
+#include "sim/settings/settings_app_lock.h"
 
 namespace sim {
 
@@ -57,6 +58,7 @@ SettingsPage SettingsPage::open(Class controllerClass, objc::Ref<NSBundle> bundl
 }
 
 std::vector<SettingsRow> SettingsPage::rows() const {
+    SettingsAppLock oneActionAtATime;  // each getter reads the preference file
     std::vector<SettingsRow> rows;
     for (const auto& object : specifiers_->objects()) {
         auto* row = objc::cast<PSSpecifier>(object.get());
@@ -94,6 +96,7 @@ void SettingsPage::setSwitch(std::string_view key, bool on) const {
         return r->cellType() == preferences::PSSwitchCell && stringProperty(r, "key") == k;
     });
     if (!row) throw SettingsError("no switch with key \"" + std::string(key) + "\" on " + title_);
+    SettingsAppLock oneActionAtATime;  // the setter reads, changes and writes the whole file
     objc::send<void>(row->target(), row->setter(), NSNumber::numberWithBool(on), row);
 }
 
@@ -104,6 +107,7 @@ void SettingsPage::tap(std::string_view label) const {
     if (!row)
         throw SettingsError("no row \"" + std::string(label) + "\" with an action on " + title_);
     const std::string_view action = sel_getName(row->action());
+    SettingsAppLock oneActionAtATime;
     if (action.ends_with(':')) {
         objc::send<void>(row->target(), row->action(), row);
     } else {

@@ -9,11 +9,14 @@
 #include <string>
 #include <thread>
 
+#include "injector/Duskveil.h"
 #include "platform/corefoundation/CFNotificationCenter.h"
 #include "platform/device/device_root.h"
+#include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/uikit/UIApplication.h"
+#include "sim/device/child_process.h"
 #include "sim/device/device_layout.h"
 #include "sim/settings/settings_host.h"
 #include "tests/sim/temp_root.h"
@@ -146,6 +149,58 @@ TEST_F(SettingsHost, TheCommandShowsSetsAndTaps) {
     EXPECT_EQ(runCommand({"settings", "show"}, output), 1);
     EXPECT_NE(output.find("duskveil: "), std::string::npos) << output;
     EXPECT_NE(output.find("Root.plist"), std::string::npos) << output;
+}
+
+// The device has one Settings app: the actions of a dozen `duskveil settings set` processes
+// started at once, each on a key of its own, run one after another, so every change is in the
+// file. The page gains three switch rows of the per-app kind, so that twelve keys race.
+TEST_F(SettingsHost, RacingSettingsProcessesEachKeepTheirChange) {
+    auto list = NSMutableDictionary::dictionaryWithContentsOfFile(kRootList);
+    ASSERT_TRUE(list);
+    auto* items = objc::cast<NSArray>(list->objectForKey("items"));
+    ASSERT_TRUE(items);
+    std::vector<std::string> keys;
+    std::vector<objc::Ref<objc::Object>> rows;
+    objc::Ref<NSDictionary> perAppRow;
+    for (const auto& item : items->objects()) {
+        rows.push_back(item);
+        auto* row = objc::cast<NSDictionary>(item.get());
+        auto* cell = row ? objc::cast<NSString>(row->objectForKey("cell")) : nullptr;
+        auto* key = row ? objc::cast<NSString>(row->objectForKey("key")) : nullptr;
+        if (!cell || cell->utf8() != "PSSwitchCell" || !key) continue;
+        keys.push_back(key->utf8());
+        if (key->utf8().starts_with(duskveil::kPerAppKeyPrefix))
+            perAppRow = objc::Ref<NSDictionary>::retain(row);
+    }
+    ASSERT_TRUE(perAppRow);
+    for (int extra = 1; keys.size() < 12; ++extra) {
+        auto row = NSMutableDictionary::dictionaryWithDictionary(perAppRow);
+        const std::string key =
+            std::string(duskveil::kPerAppKeyPrefix) + "com.example.race" + std::to_string(extra);
+        row->setObject(NSString::string(key), "key");
+        row->setObject(NSString::string("Race " + std::to_string(extra)), "label");
+        rows.push_back(row);
+        keys.push_back(key);
+    }
+    list->setObject(NSArray::arrayWithObjects(std::move(rows)), "items");
+    ASSERT_TRUE(list->writeToFile(kRootList, true));
+
+    sim::SpawnOptions quiet;
+    quiet.quietStdout = true;
+    std::vector<sim::ChildProcess> settings;
+    for (const std::string& key : keys) {
+        settings.push_back(sim::ChildProcess::spawn(
+            DUSKVEIL_BINARY, {"duskveil", "settings", "set", key, "true", "--root", root_.string()},
+            quiet));
+    }
+    for (auto& process : settings) EXPECT_TRUE(process.wait().succeeded());
+    auto file = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+    ASSERT_TRUE(file);
+    for (const std::string& key : keys) {
+        auto* value = objc::cast<NSNumber>(file->objectForKey(key));
+        EXPECT_TRUE(value && value->boolValue()) << key << " lost";
+    }
+    EXPECT_EQ(file->count(), keys.size());
 }
 
 // The road of one change: the Settings app, a process of its own, stores the value and posts;

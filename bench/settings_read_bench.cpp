@@ -1,0 +1,70 @@
+// One read of the settings file, as every app does at start, against the same read with bare
+// libplist (open, read, plist_from_memory, one lookup, free), and the checks made on the bytes
+// before libplist parses them, alone.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <plist/plist.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "bench/app_root.h"
+#include "platform/foundation/NSDictionary.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/PropertyListCheck.h"
+
+namespace {
+
+using bench::AppRoot;
+
+void BM_ReadSettingsFile(benchmark::State& state) {
+    AppRoot root;
+    root.writeSettings(true);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            NSDictionary::dictionaryWithContentsOfFile(duskveil::kSettingsPath));
+}
+BENCHMARK(BM_ReadSettingsFile);
+
+void BM_LibplistReadBaseline(benchmark::State& state) {
+    AppRoot root;
+    root.writeSettings(true);
+    const std::string file = root.hostSettingsFile().string();
+    const std::string key = std::string(duskveil::kPerAppKeyPrefix) + bench::kAppIdentifier;
+    std::string bytes;
+    for (auto _ : state) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        ::fstat(fd, &info);
+        bytes.resize(static_cast<std::size_t>(info.st_size));
+        benchmark::DoNotOptimize(::read(fd, bytes.data(), bytes.size()));
+        ::close(fd);
+        plist_t settings = nullptr;
+        ::plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &settings);
+        std::uint8_t on = 0;
+        if (plist_t value = ::plist_dict_get_item(settings, key.c_str()))
+            ::plist_get_bool_val(value, &on);
+        benchmark::DoNotOptimize(on);
+        ::plist_free(settings);
+    }
+}
+BENCHMARK(BM_LibplistReadBaseline);
+
+// The depth (and, for a binary document, expansion) check on the same file's bytes.
+void BM_PropertyListCheck(benchmark::State& state) {
+    AppRoot root;
+    root.writeSettings(true);
+    std::ifstream in(root.hostSettingsFile(), std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            foundation::detail::checkXmlPropertyList(bytes, foundation::kMaxPropertyListDepth));
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_PropertyListCheck);
+
+}  // namespace
