@@ -147,11 +147,13 @@ class BinaryObjects {
     std::vector<std::size_t> references(std::size_t object) const {
         return detail::binaryReferences(bytes_, object);
     }
-    // The string object's own text when libplist cuts it short.
-    objc::Ref<NSString> uncutString(std::optional<std::size_t> object) const {
-        if (!active() || !object) return nullptr;
+    // For a string object libplist cuts short, its own text (none when that text is not
+    // UTF-8, as for any other string); nullopt for every other object.
+    std::optional<objc::Ref<objc::Object>> uncutString(std::optional<std::size_t> object) const {
+        if (!active() || !object) return std::nullopt;
         auto text = detail::binaryAsciiStringWithNul(bytes_, *object);
-        return text ? NSString::string(*text) : nullptr;
+        if (!text) return std::nullopt;
+        return objc::Ref<objc::Object>(stringOf(text->data(), text->size()));
     }
 
   private:
@@ -241,7 +243,7 @@ objc::Ref<objc::Object> treeObject(plist_t root, const BinaryObjects& binary, bo
     std::optional<std::size_t> rootObject;
     if (binary.active()) rootObject = binary.top();
     auto scalar = [&](plist_t node, std::optional<std::size_t> object) {
-        if (auto uncut = binary.uncutString(object)) return objc::Ref<objc::Object>(uncut);
+        if (auto uncut = binary.uncutString(object)) return *uncut;
         return scalarObject(node, exact);
     };
     if (!isContainer(root)) return scalar(root, rootObject);

@@ -133,6 +133,15 @@ TEST_F(PropertyListFile, AnswersNoneForEverythingThatIsNotAWholeDictionary) {
         {"binary nested one level too deep",
          deepBinaryPlist(foundation::kMaxPropertyListDepth + 1)},
         {"binary with a cycle", cyclicBinaryPlist()},
+        // Found by fuzzing the reader: such a string is taken from the bytes, not from libplist,
+        // which cuts it at U+0000 before the bytes that are not UTF-8.
+        {"a binary ASCII string holding U+0000 and bytes that are not UTF-8",
+         detail_plists::binaryPlist({{"\xD1", {1, 2}},
+                                     {"\x51k", {}},
+                                     {std::string("\x54"
+                                                  "a\0\xff\xff",
+                                                  5),
+                                      {}}})},
         {"XML nested 200,000 deep", deepXmlPlist(200'000, true)},
         {"XML nested 140,000 deep, unclosed, within the size cap", deepXmlPlist(140'000, false)},
         {"XML nested 60,000 deep, closed, within the size cap", deepXmlPlist(60'000, true)},
