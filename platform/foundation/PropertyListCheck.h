@@ -15,6 +15,11 @@
 
 namespace foundation::detail {
 
+// The dates the reader and the writer carry: seconds since 2001-01-01T00:00:00Z of the first
+// moment of the year 1 and of the year 10000, in the proleptic Gregorian calendar.
+inline constexpr double kFirstDate = -63113904000.0;
+inline constexpr double kPastLastDate = 252423993600.0;
+
 struct PropertyListLimits {
     std::size_t maxDepth;           // containers and values on the deepest path, the top one 1
     std::size_t maxExpandedValues;  // values libplist makes, a shared object once per reference

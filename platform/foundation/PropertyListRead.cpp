@@ -72,9 +72,6 @@ objc::Ref<NSString> stringOf(const char* text, std::uint64_t length) {
     return NSString::string(view);
 }
 
-// Seconds since 2001 of 0001-01-01T00:00:00Z and of 10000-01-01T00:00:00Z.
-constexpr double kFirstDate = -63113904000.0, kPastLastDate = 252423993600.0;
-
 // The object of a libplist node that holds no other; none when it is not a value of ours.
 // Clears `exact` when the value read differs from the document's own.
 objc::Ref<objc::Object> scalarObject(plist_t node, bool& exact) {
@@ -123,7 +120,8 @@ objc::Ref<objc::Object> scalarObject(plist_t node, bool& exact) {
             }
             // A date outside the years 1 to 9999 (or not a number) is no calendar date any
             // reader of the file could show or write back; such a file is refused whole.
-            if (!(*seconds >= kFirstDate && *seconds < kPastLastDate)) return nullptr;
+            if (!(*seconds >= detail::kFirstDate && *seconds < detail::kPastLastDate))
+                return nullptr;
             return objc::make<NSDate>(*seconds);
         }
         default:

@@ -16,14 +16,12 @@
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/PropertyListCheck.h"
 #include "support/utf8.h"
 
 namespace foundation {
 
 namespace {
-
-constexpr double kFirstDate = -63113904000.0;     // 0001-01-01T00:00:00Z, since 2001
-constexpr double kPastLastDate = 252423993600.0;  // 10000-01-01T00:00:00Z
 
 enum class Form { Xml, Binary };
 
@@ -71,7 +69,7 @@ class FormChooser {
         if (objc::cast<NSNumber>(object) || objc::cast<NSData>(object)) return true;
         if (auto* date = objc::cast<NSDate>(object)) {
             double seconds = date->timeIntervalSinceReferenceDate();
-            if (!(seconds >= kFirstDate && seconds < kPastLastDate) ||
+            if (!(seconds >= detail::kFirstDate && seconds < detail::kPastLastDate) ||
                 seconds != std::floor(seconds)) {
                 form_ = Form::Binary;  // XML dates are whole seconds of the years 1 to 9999
             }

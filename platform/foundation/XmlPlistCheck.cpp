@@ -105,7 +105,6 @@ class Scanner {
         at_ = lt + 1;
         return true;
     }
-    void advance(std::size_t count) { at_ += count; }
 
   private:
     std::string_view bytes_;
