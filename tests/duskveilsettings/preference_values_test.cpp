@@ -18,7 +18,7 @@
 #include "platform/substrate/substrate.h"
 #include "tests/duskveilsettings/panel_fixture.h"
 #include "tests/platform/foundation/deep_plists.h"
-#include "tests/platform/foundation/python_program.h"
+#include "tests/fixtures/python_program.h"
 #include "tests/support/scripted_file_calls.h"
 
 namespace {

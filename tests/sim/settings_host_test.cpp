@@ -190,8 +190,8 @@ TEST_F(SettingsHost, RacingSettingsProcessesEachKeepTheirChange) {
     std::vector<sim::ChildProcess> settings;
     for (const std::string& key : keys) {
         settings.push_back(sim::ChildProcess::spawn(
-            DUSKVEIL_BINARY, {"duskveil", "settings", "set", key, "true", "--root", root_.string()},
-            quiet));
+            DUSKVEIL_TOOL_PATH,
+            {"duskveil", "settings", "set", key, "true", "--root", root_.path().string()}, quiet));
     }
     for (auto& process : settings) EXPECT_TRUE(process.wait().succeeded());
     auto file = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);

@@ -15,7 +15,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "tests/fixtures/temp_device_root.h"
 #include "tests/platform/foundation/deep_plists.h"
-#include "tests/platform/foundation/python_program.h"
+#include "tests/fixtures/python_program.h"
 
 namespace {
 
