@@ -29,8 +29,13 @@ inline constexpr std::size_t kMaxPropertyListDepth = 512;
 inline constexpr std::size_t kMaxPropertyListExpandedValues = std::size_t{1} << 16;
 // The most of the caller's stack a read uses, freeing what it read included. Measured on the
 // deepest documents the depth limit lets through: about 56 KiB in a release build (libplist's
-// binary parser is the deepest part), about 208 KiB in a debug build under AddressSanitizer.
+// binary parser is the deepest part), about 208 KiB in a debug build under AddressSanitizer and
+// about 1000 KiB under ThreadSanitizer, whose frames are several times larger.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr std::size_t kPropertyListReadStackBytes = std::size_t{1536} << 10;
+#else
 inline constexpr std::size_t kPropertyListReadStackBytes = std::size_t{256} << 10;
+#endif
 
 struct PropertyListContent {
     objc::Ref<objc::Object> value;  // none when the bytes are not a whole property list

@@ -56,7 +56,9 @@ std::size_t containerDepth(const objc::Object* value) {
 }
 
 TEST(PropertyListStack, TheDeepestAcceptedDocumentsReadOnASmallStack) {
-    static_assert(foundation::kPropertyListReadStackBytes <= 256 << 10);
+#if !defined(__SANITIZE_THREAD__)
+    static_assert(foundation::kPropertyListReadStackBytes <= 256 << 10, "any small thread");
+#endif
     const std::size_t deepest = foundation::kMaxPropertyListDepth;
     struct Case {
         const char* what;
