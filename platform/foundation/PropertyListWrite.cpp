@@ -379,15 +379,4 @@ std::string binaryPropertyList(const objc::Object* value) {
     return BinaryWriter().document(value);
 }
 
-std::string binaryPropertyList(const objc::Object* value) {
-    auto root = toNode(value, 1);
-    if (!root) return {};
-    char* binary = nullptr;
-    std::uint32_t length = 0;
-    ::plist_to_bin(root.get(), &binary, &length);
-    if (!binary) return {};
-    std::unique_ptr<char, void (*)(char*)> owned(binary, ::plist_to_bin_free);
-    return std::string(binary, length);
-}
-
 }  // namespace foundation
