@@ -82,6 +82,26 @@ json ProtocolSession::execute(const Command& command) {
         if (drawn->is_object()) answer.update(*drawn);
         return answer;
     }
+    if (std::holds_alternative<StatusCommand>(command)) {
+        if (!services_.status) return failure("this host shows no screen");
+        json answer = success();
+        answer.update(services_.status(*this));
+        return answer;
+    }
+    if (auto* c = std::get_if<ScreenshotCommand>(&command)) {
+        if (!services_.screenshot) return failure("this host shows no screen");
+        sim::Result<json> drawn = services_.screenshot(*this, c->path);
+        if (!drawn) return failure(drawn.error().message);
+        json answer = success();
+        if (drawn->is_object()) answer.update(*drawn);
+        return answer;
+    }
+    if (auto* c = std::get_if<OpenUrlCommand>(&command)) {
+        if (!services_.openURL) return failure("this host takes no URLs");
+        json answer = success();
+        answer.update(services_.openURL(c->url));
+        return answer;
+    }
     quit_ = true;
     return success();
 }

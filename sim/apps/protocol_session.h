@@ -17,6 +17,8 @@
 
 namespace sim::apps {
 
+class ProtocolSession;
+
 struct SessionServices {
     // The class `new` instantiates; objc_getClass when not given.
     std::function<Class(const std::string& name)> classNamed;
@@ -26,6 +28,13 @@ struct SessionServices {
     std::function<sim::Result<nlohmann::ordered_json>(id object, const std::string& path)> snapshot;
     // Whether an injected library replaced the method that `sel` runs on instances of `cls`.
     std::function<bool(Class cls, SEL sel)> hooked;
+    // The app itself (`status`), its screen (`screenshot`) and a URL handed to it (`openurl`):
+    // an app that shows nothing on its own lacks them, and the commands say so.
+    std::function<nlohmann::ordered_json(ProtocolSession& session)> status;
+    std::function<sim::Result<nlohmann::ordered_json>(ProtocolSession& session,
+                                                      const std::string& path)>
+        screenshot;
+    std::function<nlohmann::ordered_json(const std::string& url)> openURL;
 };
 
 class ProtocolSession {

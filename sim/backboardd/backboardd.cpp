@@ -27,7 +27,8 @@ HostedApp startApp(const std::string& program, const std::string& bundleId) {
     options.pipeStdin = true;
     options.quietStdout = true;
     options.endsWithParent = true;
-    return {bundleId, ChildProcess::spawn(program, {"duskveil", "launch", bundleId}, options)};
+    return {bundleId,
+            ChildProcess::spawn(program, {"duskveil", "launch", "--booted", bundleId}, options)};
 }
 
 void stopApps(std::vector<HostedApp>& apps) {

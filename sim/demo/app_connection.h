@@ -8,23 +8,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/apps/protocol_channel.h"
 #include "sim/device/child_process.h"
 
 namespace sim::demo {
 
 // Something went wrong that ends the demo: an app that would not start or answer.
-class DemoError : public std::runtime_error {
+class DemoError : public apps::ProtocolError {
   public:
-    using std::runtime_error::runtime_error;
+    using apps::ProtocolError::ProtocolError;
 };
 
-class AppConnection {
+class AppConnection : public apps::ProtocolChannel {
   public:
     // Starts `<program> launch BUNDLE_ID` on the current device root.
     AppConnection(const std::string& program, std::string bundleId);
     AppConnection(AppConnection&&) noexcept = default;
     AppConnection& operator=(AppConnection&&) noexcept = default;
-    ~AppConnection();
+    ~AppConnection() override;
 
     const std::string& bundleId() const noexcept { return bundleId_; }
     pid_t pid() const noexcept { return process_.pid(); }
@@ -32,7 +33,7 @@ class AppConnection {
     // Sends one line and returns the answer; DemoError when none comes in time or it is no JSON.
     nlohmann::json request(const std::string& line);
     // As request, and DemoError when the answer is {"ok": false}.
-    nlohmann::json require(const std::string& line);
+    nlohmann::json require(const std::string& line) override;
 
     // Sends "quit" and waits for the end of the process.
     void quit();

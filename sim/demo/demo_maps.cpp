@@ -28,7 +28,7 @@ std::string valueText(const json& value, maps::SummaryForm form) {
 
 }  // namespace
 
-void showMap(AppConnection& app, const maps::MapClassEntry& entry, const std::string& mapId) {
+void showMap(apps::ProtocolChannel& app, const maps::MapClassEntry& entry, const std::string& mapId) {
     for (const maps::ShowMessage& message : entry.show) {
         std::string receiver = mapId;
         if (!message.via.empty()) {
@@ -36,7 +36,7 @@ void showMap(AppConnection& app, const maps::MapClassEntry& entry, const std::st
                 app.require("send " + mapId + " " + std::string(message.via))["result"].value("id",
                                                                                               "");
             if (receiver.empty()) {
-                throw DemoError("the " + std::string(entry.mapClass) + " answered no " +
+                throw apps::ProtocolError("the " + std::string(entry.mapClass) + " answered no " +
                                 std::string(message.via));
             }
         }

@@ -1,5 +1,5 @@
 // The demo's maps are the map catalogue's entries (sim/maps/catalogue.h): here is what an app
-// does, through its connection, to show one, and how its recorded state reads.
+// does, through its line protocol, to show one, and how its recorded state reads.
 //
 // Each app re-applies its own wishes when it shows its map (day: no night mode, its own style,
 // scheme or URL), as apps do on every appearance; so while night mode is on the injector's
@@ -10,14 +10,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "sim/demo/app_connection.h"
+#include "sim/apps/protocol_channel.h"
 #include "sim/maps/catalogue.h"
 
 namespace sim::demo {
 
-// Sends the entry's show messages to the map whose protocol id is `mapId`. Throws DemoError
+// Sends the entry's show messages to the map whose protocol id is `mapId`, through any channel
+// to the app: the demo's connection, or a booted app's own session. Throws apps::ProtocolError
 // when a message fails or a getter the messages go through answers no object.
-void showMap(AppConnection& app, const maps::MapClassEntry& entry, const std::string& mapId);
+void showMap(apps::ProtocolChannel& app, const maps::MapClassEntry& entry, const std::string& mapId);
 
 // The recorded state that tells the map's look, in a few words ("showsNightMode = YES").
 std::string summarise(const maps::StateSummary& summary, const nlohmann::json& state);

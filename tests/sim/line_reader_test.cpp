@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/apps/line_reader.h"
+#include "sim/ipc/line_reader.h"
 
 namespace {
 
-using sim::apps::LineReader;
+using sim::ipc::LineReader;
 
 // The lines a reader with `limit` gives for input written in the given chunks.
 std::vector<std::pair<std::string, bool>> linesOf(const std::vector<std::string>& chunks,

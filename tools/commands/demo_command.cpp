@@ -149,7 +149,7 @@ Outcome demoCommand(const DemoArguments& arguments) {
     sim::demo::DemoResult result;
     try {
         result = sim::demo::runDemo(options);
-    } catch (const sim::demo::DemoError& e) {
+    } catch (const sim::apps::ProtocolError& e) {  // DemoError, or a refusal while showing a map
         return failure(std::string("the demo failed: ") + e.what());
     }
     if (jsonWanted()) {

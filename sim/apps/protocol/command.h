@@ -6,6 +6,9 @@
 //   state ID                    what the object recorded
 //   hooked CLASS SELECTOR       whether an injected library replaced that method
 //   snapshot ID FILE.png        draw the object into a PNG file
+//   status                      the app after a display pass: its maps, their looks, its URL
+//   screenshot FILE.png         the app's screen, as a display pass draws it, into a PNG file
+//   openurl "URL"               hand the app a URL, as the system does when it opens one
 //   quit                        end the app
 #pragma once
 
@@ -58,11 +61,25 @@ struct SnapshotCommand {
     bool operator==(const SnapshotCommand&) const = default;
 };
 
+struct StatusCommand {
+    bool operator==(const StatusCommand&) const = default;
+};
+
+struct ScreenshotCommand {
+    std::string path;  // a host path, as the client gave it
+    bool operator==(const ScreenshotCommand&) const = default;
+};
+
+struct OpenUrlCommand {
+    std::string url;
+    bool operator==(const OpenUrlCommand&) const = default;
+};
+
 struct QuitCommand {
     bool operator==(const QuitCommand&) const = default;
 };
 
 using Command = std::variant<NewCommand, SendCommand, StateCommand, HookedCommand, SnapshotCommand,
-                             QuitCommand>;
+                             StatusCommand, ScreenshotCommand, OpenUrlCommand, QuitCommand>;
 
 }  // namespace sim::apps

@@ -265,6 +265,27 @@ ParseResult parseSnapshot(const Words& words) {
     return Command{SnapshotCommand{words.at(0).text, words.at(1).text}};
 }
 
+ParseResult parseStatus(const Words& words) {
+    if (sim::Status e = words.expectCount(0, 0, "status"); !e) return std::move(e).error();
+    return Command{StatusCommand{}};
+}
+
+ParseResult parseScreenshot(const Words& words) {
+    if (sim::Status e = words.expectCount(1, 1, "screenshot FILE.png"); !e)
+        return std::move(e).error();
+    if (words.at(0).text.empty()) return sim::usageError("the picture's file name is empty");
+    return Command{ScreenshotCommand{words.at(0).text}};
+}
+
+ParseResult parseOpenUrl(const Words& words) {
+    if (sim::Status e = words.expectCount(1, 1, "openurl \"URL\""); !e)
+        return std::move(e).error();
+    if (words.at(0).kind != Token::Kind::String)
+        return sim::usageError("the URL must be a \"string\"");
+    if (words.at(0).text.empty()) return sim::usageError("the URL is empty");
+    return Command{OpenUrlCommand{words.at(0).text}};
+}
+
 ParseResult parseQuit(const Words& words) {
     if (sim::Status e = words.expectCount(0, 0, "quit"); !e) return std::move(e).error();
     return Command{QuitCommand{}};
@@ -286,10 +307,14 @@ ParseResult parseCommand(std::string_view line) {
         if (keyword.text == "state") return parseState(words);
         if (keyword.text == "hooked") return parseHooked(words);
         if (keyword.text == "snapshot") return parseSnapshot(words);
+        if (keyword.text == "status") return parseStatus(words);
+        if (keyword.text == "screenshot") return parseScreenshot(words);
+        if (keyword.text == "openurl") return parseOpenUrl(words);
         if (keyword.text == "quit") return parseQuit(words);
     }
-    return sim::usageError("unknown command '" + keyword.text +
-                           "' (known: new, send, state, hooked, snapshot, quit)");
+    return sim::usageError(
+        "unknown command '" + keyword.text +
+        "' (known: new, send, state, hooked, snapshot, status, screenshot, openurl, quit)");
 }
 
 }  // namespace sim::apps

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace sim::apps {
+namespace sim::ipc {
 
 class LineReader {
   public:
@@ -31,4 +31,4 @@ class LineReader {
     bool ended_ = false;
 };
 
-}  // namespace sim::apps
+}  // namespace sim::ipc

@@ -1,10 +1,10 @@
-#include "sim/apps/line_reader.h"
+#include "sim/ipc/line_reader.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace sim::apps {
+namespace sim::ipc {
 
 bool LineReader::fill() {
     if (ended_) return false;
@@ -51,4 +51,4 @@ std::optional<LineReader::Line> LineReader::next() {
     }
 }
 
-}  // namespace sim::apps
+}  // namespace sim::ipc

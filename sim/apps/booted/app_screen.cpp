@@ -1,0 +1,95 @@
+#include "sim/apps/booted/app_screen.h"
+
+#include <unistd.h>
+
+#include "sim/apps/booted/session_channel.h"
+#include "sim/apps/screen/screen_picture.h"
+#include "sim/demo/demo_maps.h"
+#include "sim/maps/drawing/map_picture.h"
+#include "sim/maps/map_classes.h"
+
+namespace sim::apps {
+
+namespace {
+using json = nlohmann::ordered_json;
+}
+
+std::string lookName(const sim::maps::drawing::MapLook& look) {
+    return look.inverted ? "inverted" : look.palette.name;
+}
+
+void AppScreen::makeMaps(ProtocolSession& session,
+                         const std::vector<const sim::maps::MapClassEntry*>& maps) {
+    SessionChannel channel(session);
+    for (const sim::maps::MapClassEntry* map : maps) {
+        std::string id = channel.require("new " + std::string(map->mapClass)).value("id", "");
+        maps_.push_back({id, map, std::nullopt});
+    }
+    displayPass(session);
+}
+
+std::vector<AppScreen::LookChange> AppScreen::displayPass(ProtocolSession& session) {
+    SessionChannel channel(session);
+    std::vector<LookChange> changes;
+    for (Shown& shown : maps_) {
+        try {
+            sim::demo::showMap(channel, *shown.entry, shown.id);
+        } catch (const ProtocolError&) {
+            // A map that refuses to be shown keeps the look it had; the pass goes on.
+        }
+        std::optional<sim::maps::drawing::MapLook> look =
+            sim::maps::lookOf(session.objects().find(shown.id));
+        if (look && shown.look && lookName(*look) != lookName(*shown.look)) {
+            changes.push_back({shown.id, std::string(shown.entry->mapClass), lookName(*shown.look),
+                               lookName(*look)});
+        }
+        shown.look = look;
+    }
+    return changes;
+}
+
+std::optional<bool> AppScreen::showsNight() const {
+    if (maps_.empty()) return std::nullopt;
+    for (const Shown& shown : maps_) {
+        if (shown.look && lookName(*shown.look) != "day") return true;
+    }
+    return false;
+}
+
+json AppScreen::status(ProtocolSession& session) {
+    json maps = json::array();
+    for (const Shown& shown : maps_) {
+        json answer = session.answer("state " + shown.id);
+        json state = answer.contains("state") ? answer["state"] : json::object();
+        maps.push_back({{"id", shown.id},
+                        {"class", shown.entry->mapClass},
+                        {"look", shown.look ? lookName(*shown.look) : "none"},
+                        {"state", std::move(state)}});
+    }
+    return {{"bundleId", bundleId_},
+            {"name", appName_},
+            {"pid", ::getpid()},
+            {"duskveil", duskveilActive_ ? "active" : "inert"},
+            {"maps", std::move(maps)},
+            {"lastURL", lastURL_ ? json(*lastURL_) : json(nullptr)}};
+}
+
+sim::Result<json> AppScreen::screenshot(const std::string& path) {
+    std::vector<ScreenItem> items;
+    for (const Shown& shown : maps_) {
+        if (shown.look) items.push_back({std::string(shown.entry->mapClass), *shown.look});
+    }
+    sim::maps::drawing::MapPicture screen = drawScreen(items, lastURL_);
+    if (sim::Status written = sim::maps::drawing::writePng(screen, path); !written)
+        return std::move(written).error();
+    return json{{"file", path},
+                {"maps", items.size()},
+                {"luminance", sim::maps::drawing::meanLuminance(screen)}};
+}
+
+json AppScreen::openURL(const std::string& url) {
+    lastURL_ = url;
+    return {{"app", bundleId_}, {"url", url}};
+}
+
+}  // namespace sim::apps

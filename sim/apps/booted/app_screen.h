@@ -1,0 +1,70 @@
+// What a booted app shows: the maps it made at start, each shown the app's own way, and the
+// last URL the system handed it. A display pass lays every map out again, as UIKit's display
+// pass does before it draws, so whatever the injector's replacements decide now is what the
+// next frame shows; nothing is pushed to a map from outside.
+//
+// Not thread-safe: the app's run loop calls it with the app's lock held, as UIKit runs on the
+// main thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/apps/protocol_channel.h"
+#include "sim/apps/protocol_session.h"
+#include "sim/maps/catalogue.h"
+#include "sim/maps/drawing/map_look.h"
+
+namespace sim::apps {
+
+// A look by name: "day", "night", "styled", "inverted", "high-contrast driving".
+std::string lookName(const sim::maps::drawing::MapLook& look);
+
+class AppScreen {
+  public:
+    AppScreen(std::string bundleId, std::string appName, bool duskveilActive)
+        : bundleId_(std::move(bundleId)),
+          appName_(std::move(appName)),
+          duskveilActive_(duskveilActive) {}
+
+    // Makes each map the app carries and shows it once. ProtocolError when the app refuses.
+    void makeMaps(ProtocolSession& session,
+                  const std::vector<const sim::maps::MapClassEntry*>& maps);
+
+    struct LookChange {
+        std::string id, mapClass, from, to;
+    };
+    // Lays every map out again the app's way and records its look; the looks that changed.
+    std::vector<LookChange> displayPass(ProtocolSession& session);
+
+    // The app, after a display pass: bundle identifier, name, pid, Duskveil active or inert,
+    // each map (id, class, look, recorded state) and the last URL (or null).
+    nlohmann::ordered_json status(ProtocolSession& session);
+    // The screen as a PNG file at a host path: the answer's members, or why it was not written.
+    sim::Result<nlohmann::ordered_json> screenshot(const std::string& path);
+    // The system hands the app a URL.
+    nlohmann::ordered_json openURL(const std::string& url);
+
+    // Whether any map looks dark now (none when the app has no maps).
+    std::optional<bool> showsNight() const;
+    const std::string& bundleId() const { return bundleId_; }
+    const std::string& appName() const { return appName_; }
+
+  private:
+    struct Shown {
+        std::string id;
+        const sim::maps::MapClassEntry* entry;
+        std::optional<sim::maps::drawing::MapLook> look;
+    };
+
+    std::string bundleId_;
+    std::string appName_;
+    bool duskveilActive_;
+    std::vector<Shown> maps_;
+    std::optional<std::string> lastURL_;
+};
+
+}  // namespace sim::apps

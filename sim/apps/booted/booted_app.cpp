@@ -1,0 +1,212 @@
+#include "sim/apps/booted/booted_app.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "injector/Duskveil.h"
+#include "platform/corefoundation/CFNotificationCenter.h"
+#include "platform/foundation/NSString.h"
+#include "sim/apps/app_services.h"
+#include "sim/apps/app_start.h"
+#include "sim/apps/booted/app_screen.h"
+#include "sim/apps/booted/duskveil_presence.h"
+#include "sim/apps/protocol/command_parser.h"
+#include "sim/ipc/line_server.h"
+#include "sim/ipc/socket_address.h"
+#include "sim/log/event_log.h"
+
+namespace sim::apps {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// The stop signals, blocked in every thread (the mask is set before the substrate loader
+// starts any) and read from a descriptor by the run loop, so the app always ends cleanly: its
+// socket and its process record removed.
+class StopSignals {
+  public:
+    StopSignals() {
+        sigemptyset(&set_);
+        for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set_, s);
+        pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+        fd_ = ::signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+    ~StopSignals() {
+        if (fd_ >= 0) ::close(fd_);
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    int fd() const { return fd_; }
+
+  private:
+    sigset_t set_;
+    sigset_t previous_;
+    int fd_ = -1;
+};
+
+std::atomic<bool> settingsNotified{false};
+
+void settingsChanged(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
+    settingsNotified.store(true, std::memory_order_relaxed);
+}
+
+std::vector<const sim::maps::MapClassEntry*> mapsOf(const std::string& bundleId) {
+    std::vector<const sim::maps::MapClassEntry*> maps;
+    for (const sim::maps::MapClassEntry& entry : sim::maps::mapCatalogue()) {
+        if (entry.app.bundleId == bundleId) maps.push_back(&entry);
+    }
+    return maps;
+}
+
+// Everything the app's threads share; `lock` is the app's main thread.
+struct BootedApp {
+    std::mutex lock;
+    AppScreen screen;
+    ProtocolSession session;
+    std::atomic<bool> quit{false};
+    int wake[2] = {-1, -1};
+    bool active;
+    std::optional<bool> nightShown;
+
+    BootedApp(const StartedApp& started, bool duskveilActive)
+        : screen(started.app.bundleId, started.app.name, duskveilActive),
+          session(SessionServices{}),
+          active(duskveilActive) {}
+    BootedApp(const BootedApp&) = delete;
+    BootedApp& operator=(const BootedApp&) = delete;
+    ~BootedApp() {
+        for (int fd : wake) {
+            if (fd >= 0) ::close(fd);
+        }
+    }
+
+    json who() const { return {{"app", screen.bundleId()}, {"pid", ::getpid()}}; }
+
+    // One display pass, with the lock held: the looks that changed and a reload the library
+    // made since the last pass go to the device's log.
+    void pass() {
+        const bool notified = settingsNotified.exchange(false, std::memory_order_relaxed);
+        for (const AppScreen::LookChange& change : screen.displayPass(session)) {
+            json fields = who();
+            fields.update(json{{"id", change.id},
+                               {"class", change.mapClass},
+                               {"from", change.from},
+                               {"to", change.to}});
+            sim::log::appendEvent(sim::log::kind::kLookChanged, fields);
+        }
+        if (notified && active) {
+            json fields = who();
+            std::optional<bool> night = screen.showsNight();
+            fields["nightMode"] = night ? json(*night) : json(nullptr);
+            sim::log::appendEvent(sim::log::kind::kSettingsReloaded, fields);
+        }
+    }
+};
+
+std::string answerLine(BootedApp& app, const sim::ipc::LineReader::Line& line, bool& close) {
+    if (line.tooLong) return std::string(kLineTooLongAnswer);
+    std::lock_guard guard(app.lock);
+    std::string answer = app.session.answerLine(line.text);
+    if (app.session.quitRequested()) {
+        close = true;
+        app.quit.store(true, std::memory_order_relaxed);
+        [[maybe_unused]] ssize_t ignored = ::write(app.wake[1], "q", 1);
+    }
+    return answer;
+}
+
+// Waits for the next frame's time, a stop signal, the end of backboardd's pipe or a quit.
+// False when the app is to end.
+bool waitForFrame(BootedApp& app, const StopSignals& signals, int backboarddFd) {
+    pollfd watched[3] = {{signals.fd(), POLLIN, 0}, {app.wake[0], POLLIN, 0},
+                         {backboarddFd, POLLIN, 0}};
+    int ready = ::poll(watched, 3, static_cast<int>(kFramePeriod.count()));
+    if (ready < 0) return errno == EINTR;
+    if (watched[0].revents || watched[1].revents) return false;
+    if (watched[2].revents) {
+        char chunk[256];
+        ssize_t n = ::read(backboarddFd, chunk, sizeof chunk);
+        if (n <= 0 && !(n < 0 && errno == EINTR)) return false;  // backboardd is gone
+    }
+    return !app.quit.load(std::memory_order_relaxed);
+}
+
+}  // namespace
+
+int runBootedApp(const std::string& bundleId, int backboarddFd) {
+    StopSignals signals;
+    std::optional<StartedApp> started = startApp(bundleId, "launch");
+    if (!started) return 1;
+    std::optional<std::string> socketName = sim::ipc::appSocketName(bundleId);
+    if (!socketName) {
+        std::fprintf(stderr, "launch: %s cannot name a socket\n", bundleId.c_str());
+        return 1;
+    }
+
+    BootedApp app(*started, duskveilObservesItsSettings());
+    if (::pipe2(app.wake, O_CLOEXEC) != 0) {
+        std::fprintf(stderr, "launch: cannot make the app's wake-up pipe\n");
+        return 1;
+    }
+    SessionServices services = appServices(started->onDemandFrameworks);
+    services.status = [&app](ProtocolSession&) {
+        app.pass();
+        return app.screen.status(app.session);
+    };
+    services.screenshot = [&app](ProtocolSession&, const std::string& path) {
+        app.pass();
+        return app.screen.screenshot(path);
+    };
+    services.openURL = [&app](const std::string& url) { return app.screen.openURL(url); };
+    app.session = ProtocolSession(std::move(services));
+
+    try {
+        app.screen.makeMaps(app.session, mapsOf(bundleId));
+    } catch (const ProtocolError& e) {
+        std::fprintf(stderr, "launch: %s cannot show its maps: %s\n", bundleId.c_str(), e.what());
+        return 1;
+    }
+    CFNotificationCenterAddObserver(
+        CFNotificationCenterGetDarwinNotifyCenter(), nullptr, settingsChanged,
+        NSString::string(duskveil::kSettingsChangedNotification), nullptr,
+        CFNotificationSuspensionBehaviorCoalesce);
+
+    auto served = sim::ipc::LineServer::start(
+        sim::ipc::socketFolder(), *socketName,
+        [&app](const sim::ipc::LineReader::Line& line, bool& close) {
+            return answerLine(app, line, close);
+        },
+        kMaxLineLength);
+    if (auto* error = std::get_if<std::string>(&served)) {
+        std::fprintf(stderr, "launch: %s\n", error->c_str());
+        return 1;
+    }
+    std::unique_ptr<sim::ipc::LineServer> server =
+        std::move(std::get<std::unique_ptr<sim::ipc::LineServer>>(served));
+
+    json startedFields = app.who();
+    startedFields["name"] = started->app.name;
+    sim::log::appendEvent(sim::log::kind::kAppStarted, startedFields);
+    json presence = app.who();
+    presence["state"] = app.active ? "active" : "inert";
+    sim::log::appendEvent(sim::log::kind::kDuskveil, presence);
+
+    while (waitForFrame(app, signals, backboarddFd)) {
+        std::lock_guard guard(app.lock);
+        app.pass();
+    }
+    server.reset();  // before the app goes: no connection thread is left to use it
+    return 0;
+}
+
+}  // namespace sim::apps

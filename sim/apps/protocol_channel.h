@@ -1,0 +1,26 @@
+// Something that answers the app host's line protocol: an app process spoken to through a
+// pipe or a socket, or a session inside the app itself. What an app does to show a map is
+// written once against this, so the demo and a booted app show maps the same way.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace sim::apps {
+
+// An answer that did not come or said {"ok": false}.
+class ProtocolError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+class ProtocolChannel {
+  public:
+    virtual ~ProtocolChannel() = default;
+    // The answer to one line; ProtocolError when there is none or it is {"ok": false}.
+    virtual nlohmann::json require(const std::string& line) = 0;
+};
+
+}  // namespace sim::apps

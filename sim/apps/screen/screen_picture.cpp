@@ -1,0 +1,78 @@
+#include "sim/apps/screen/screen_picture.h"
+
+#include <algorithm>
+
+#include "sim/apps/screen/caption_text.h"
+#include "sim/maps/drawing/synthetic_map.h"
+
+namespace sim::apps {
+
+namespace {
+
+using sim::maps::drawing::MapPicture;
+using sim::maps::drawing::Rgb;
+namespace drawing = sim::maps::drawing;
+
+constexpr Rgb kStripColour{0.25, 0.25, 0.27};
+constexpr Rgb kCaptionColour{0.95, 0.95, 0.95};
+constexpr Rgb kPageColour{1, 1, 1};
+constexpr Rgb kPageTextColour{0.1, 0.1, 0.4};
+constexpr std::size_t kPageTextScale = 2;
+
+MapPicture blank(std::size_t width, std::size_t height, const Rgb& colour) {
+    MapPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.resize(width * height * 4);
+    for (std::size_t i = 0; i < width * height; ++i) {
+        picture.rgba[i * 4 + 0] = static_cast<std::uint8_t>(colour.red * 255 + 0.5);
+        picture.rgba[i * 4 + 1] = static_cast<std::uint8_t>(colour.green * 255 + 0.5);
+        picture.rgba[i * 4 + 2] = static_cast<std::uint8_t>(colour.blue * 255 + 0.5);
+        picture.rgba[i * 4 + 3] = 255;
+    }
+    return picture;
+}
+
+void copyInto(MapPicture& target, const MapPicture& source, std::size_t top) {
+    for (std::size_t y = 0; y < source.height && top + y < target.height; ++y) {
+        std::size_t width = std::min(source.width, target.width);
+        std::copy_n(source.pixel(0, y), width * 4, target.pixel(0, top + y));
+    }
+}
+
+// The page of an app without maps: its text wrapped to the page's width.
+MapPicture drawPage(const std::string& text) {
+    MapPicture page = blank(drawing::kSnapshotWidth, drawing::kSnapshotHeight, kPageColour);
+    const std::size_t perLine = (page.width - 8) / captionAdvance(kPageTextScale);
+    const std::size_t lineHeight = (kGlyphHeight + 2) * kPageTextScale;
+    std::size_t y = 8;
+    for (std::size_t start = 0; start < text.size() && y + lineHeight <= page.height;
+         start += perLine) {
+        drawCaption(page, 4, y, std::string_view(text).substr(start, perLine), kPageTextColour,
+                    kPageTextScale);
+        y += lineHeight;
+    }
+    return page;
+}
+
+}  // namespace
+
+MapPicture drawScreen(const std::vector<ScreenItem>& maps,
+                      const std::optional<std::string>& pageText) {
+    const std::size_t cell = kCaptionStripHeight + drawing::kSnapshotHeight;
+    const std::size_t count = std::max<std::size_t>(maps.size(), 1);
+    MapPicture screen = blank(drawing::kSnapshotWidth, cell * count, kStripColour);
+    if (maps.empty()) {
+        drawCaption(screen, 4, 4, "LAST URL", kCaptionColour, 2);
+        copyInto(screen, drawPage(pageText.value_or("no URL yet")), kCaptionStripHeight);
+        return screen;
+    }
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        drawCaption(screen, 4, i * cell + 3, maps[i].caption, kCaptionColour, 2);
+        MapPicture map = drawing::drawSyntheticMap(maps[i].look);
+        copyInto(screen, map, i * cell + kCaptionStripHeight);
+    }
+    return screen;
+}
+
+}  // namespace sim::apps

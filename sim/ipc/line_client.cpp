@@ -1,0 +1,100 @@
+#include "sim/ipc/line_client.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "sim/ipc/peer_check.h"
+#include "sim/ipc/socket_address.h"
+
+namespace sim::ipc {
+
+std::variant<LineClient, ConnectFailure> LineClient::connect(const std::filesystem::path& folderPath,
+                                                            const std::string& name) {
+    std::optional<SocketFolder> folder = SocketFolder::open(folderPath, false);
+    if (!folder) return ConnectFailure::NoSocket;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return ConnectFailure::CannotReach;
+    LineClient client(fd);
+    sockaddr_un address = folder->addressOf(name);
+    int result;
+    do {
+        result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), addressLength(address));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        if (errno == ENOENT) return ConnectFailure::NoSocket;
+        if (errno == ECONNREFUSED) {
+            // A server renames its socket into place only once it listens: a refusal means
+            // the process that made it is gone.
+            ::unlinkat(folder->fd(), name.c_str(), 0);
+            return ConnectFailure::StaleSocket;
+        }
+        return ConnectFailure::CannotReach;
+    }
+    if (!peerIsThisUser(fd)) return ConnectFailure::WrongOwner;
+    return client;
+}
+
+LineClient::LineClient(LineClient&& other) noexcept
+    : fd_(other.fd_), pending_(std::move(other.pending_)) {
+    other.fd_ = -1;
+}
+
+LineClient& LineClient::operator=(LineClient&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        pending_ = std::move(other.pending_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+LineClient::~LineClient() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool LineClient::send(const std::string& line) {
+    std::string text = line + "\n";
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        ssize_t n = ::send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::optional<std::string> LineClient::readLine(std::chrono::milliseconds timeout) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (std::size_t end = pending_.find('\n'); end != std::string::npos) {
+            std::string line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            return line;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() < 0) return std::nullopt;
+        pollfd watched{fd_, POLLIN, 0};
+        int ready = ::poll(&watched, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return std::nullopt;
+        char chunk[65536];
+        ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        pending_.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
+std::optional<std::string> LineClient::request(const std::string& line,
+                                               std::chrono::milliseconds timeout) {
+    if (!send(line)) return std::nullopt;
+    return readLine(timeout);
+}
+
+}  // namespace sim::ipc

@@ -1,0 +1,46 @@
+// The client side of a LineServer: connect by name, send lines, read answer lines.
+//
+// The client checks its peer too: a socket served by another user is refused, so a process of
+// another user that took a socket's name can neither read nor answer what a command sends.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace sim::ipc {
+
+enum class ConnectFailure {
+    NoSocket,      // nothing by that name: the server is not running
+    StaleSocket,   // a socket file nobody serves (its process is gone); it has been removed
+    WrongOwner,    // the server runs as another user
+    CannotReach,   // any other failure
+};
+
+class LineClient {
+  public:
+    static std::variant<LineClient, ConnectFailure> connect(const std::filesystem::path& folder,
+                                                           const std::string& name);
+    LineClient(LineClient&& other) noexcept;
+    LineClient& operator=(LineClient&& other) noexcept;
+    LineClient(const LineClient&) = delete;
+    LineClient& operator=(const LineClient&) = delete;
+    ~LineClient();
+
+    int fd() const noexcept { return fd_; }
+    // Sends one line (a line break is added); false when the server has gone.
+    bool send(const std::string& line);
+    // The next answer line, without its line break; none at the end or after `timeout`.
+    std::optional<std::string> readLine(std::chrono::milliseconds timeout);
+    // send, then readLine.
+    std::optional<std::string> request(const std::string& line, std::chrono::milliseconds timeout);
+
+  private:
+    explicit LineClient(int fd) : fd_(fd) {}
+    int fd_ = -1;
+    std::string pending_;
+};
+
+}  // namespace sim::ipc

@@ -1,0 +1,40 @@
+// Follows the device's event log as `log stream` does: every event appended after it started,
+// across the moves aside that keep the log bounded. Any number of followers may read at once;
+// a follower only reads, so it never holds a writer up.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace sim::log {
+
+class EventFollower {
+  public:
+    // Starts at the end of the log as it is now (or at its start when `fromStart`).
+    explicit EventFollower(std::filesystem::path file, bool fromStart = false);
+    EventFollower(const EventFollower&) = delete;
+    EventFollower& operator=(const EventFollower&) = delete;
+    ~EventFollower();
+
+    // The next event, waiting at most `timeout` for one; none when none came.
+    std::optional<nlohmann::ordered_json> next(std::chrono::milliseconds timeout);
+
+  private:
+    bool openCurrent();    // opens the file at its path; false when there is none yet
+    bool readAvailable();  // reads what the open file holds now; true when anything came
+    bool movedAside() const;
+
+    std::filesystem::path file_;
+    int fd_ = -1;
+    ino_t inode_ = 0;
+    std::string pending_;  // read, not yet a whole line
+    std::string lines_;    // whole lines not yet handed out
+};
+
+}  // namespace sim::log

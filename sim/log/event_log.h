@@ -1,0 +1,51 @@
+// The device's event log: one line of JSON per event of the root (an app started or ended,
+// Duskveil active or inert in an app, settings reloaded, a map's look changed, a URL opened, a
+// respring), newest last, in one file under the device's log folder.
+//
+// Every process of the root appends to it. A line is one write(2) to a file opened with
+// O_APPEND, so lines of several processes never interleave. The file is bounded: an append
+// that would take it past kEventLogLimit first moves it aside to "<file>.1" (replacing the one
+// before), under an advisory lock, so the log keeps between one and two limits of history.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace sim::log {
+
+inline constexpr std::string_view kEventLogPath = "/var/mobile/Library/Logs/Duskveil/events.log";
+inline constexpr std::uintmax_t kEventLogLimit = 512 * 1024;
+
+// The kinds of events, as they appear in the "event" member.
+namespace kind {
+inline constexpr std::string_view kAppStarted = "app-started";
+inline constexpr std::string_view kAppEnded = "app-ended";
+inline constexpr std::string_view kDuskveil = "duskveil";
+inline constexpr std::string_view kSettingsReloaded = "settings-reloaded";
+inline constexpr std::string_view kLookChanged = "look-changed";
+inline constexpr std::string_view kUrlOpened = "url-opened";
+inline constexpr std::string_view kRespring = "respring";
+inline constexpr std::string_view kBackboardd = "backboardd";
+}  // namespace kind
+
+// The host path of the current root's log, and of the generation before it.
+std::filesystem::path eventLogFile();
+std::filesystem::path previousEventLogFile(const std::filesystem::path& file);
+
+// Appends {"time": ..., "event": kind, ...fields} to the current root's log. False when the
+// line could not be written (the caller carries on: a log is never worth failing for).
+bool appendEvent(std::string_view kind, const nlohmann::ordered_json& fields);
+// The same into a given file, with a given limit (for tests of the bound).
+bool appendEventTo(const std::filesystem::path& file, std::uintmax_t limit, std::string_view kind,
+                   const nlohmann::ordered_json& fields);
+
+// Every event kept, oldest first: the previous generation, then the current one. Lines that are
+// not JSON objects (a torn line of a process killed mid-write) are skipped.
+std::vector<nlohmann::ordered_json> readEvents(const std::filesystem::path& file);
+
+}  // namespace sim::log
