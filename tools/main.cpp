@@ -20,6 +20,12 @@ int main(int argc, char** argv) {
     tools::addImageCommand(app);
     tools::addDefaultsCommand(app);
     tools::addPlistCommand(app);
+    tools::addDeviceLiveCommands(app);
+    tools::addAppCommand(app);
+    tools::addAppsCommand(app);
+    tools::addScreenshotCommand(app);
+    tools::addOpenUrlCommand(app);
+    tools::addLogCommand(app);
     tools::addHelpCommand(app);
 
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -9,8 +9,12 @@
 #include <deque>
 #include <system_error>
 
+#include "platform/device/device_root.h"
+#include "sim/backboardd/boot_lock.h"
 #include "sim/backboardd/signal_waiter.h"
 #include "sim/device/child_process.h"
+#include "sim/device/process_table.h"
+#include "sim/log/event_log.h"
 
 namespace sim {
 
@@ -47,6 +51,18 @@ void reapOrphans(ChildProcess& backboardd) {
 
 int runBoot(const BootOptions& options) {
     SignalWaiter signals;
+    std::optional<BootLock> lock = BootLock::acquire();
+    if (!lock) {
+        std::fprintf(stderr, "boot: the device at %s is already booted\n", device::root().c_str());
+        return 1;
+    }
+    // As the device's launchd restarts its user interface, so this supervisor does; its record
+    // lets `device status` and `device shutdown` find it.
+    auto record = ProcessRecord::create(*device::hostPath(device::kRunFolder), kSupervisorName);
+    if (!record) {
+        std::fprintf(stderr, "boot: cannot record itself in the device's process table\n");
+        return 1;
+    }
     ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
     std::deque<Clock::time_point> restarts;
     for (int generation = 1;; ++generation) {
@@ -92,6 +108,9 @@ int runBoot(const BootOptions& options) {
                          restarts.size(), static_cast<long long>(kRestartWindow.count()));
             return 1;
         }
+        log::appendEvent(log::kind::kRespring, {{"pid", backboardd.pid()},
+                                                {"detail", "backboardd " + end->describe() +
+                                                               "; restarting the user interface"}});
         std::printf("boot: backboardd %s; restarting the user interface\n",
                     end->describe().c_str());
         std::fflush(stdout);

@@ -10,6 +10,9 @@
 
 namespace sim {
 
+// The supervisor's name in the process table, as the device's process that restarts its UI.
+inline constexpr const char* kSupervisorName = "launchd";
+
 struct BootOptions {
     std::string program;  // the duskveil binary, run as "<program> backboardd APPS..."
     std::vector<std::string> bundleIds;  // the apps backboardd hosts
@@ -17,7 +20,8 @@ struct BootOptions {
     std::function<void(int pid, int generation)> started;
 };
 
-// Runs until SIGTERM/SIGINT/SIGHUP or backboardd's own exit; returns the exit status.
+// Runs until SIGTERM/SIGINT/SIGHUP or backboardd's own exit; returns the exit status. A root
+// that is booted already is refused (status 1), whether its boot runs in the background or not.
 int runBoot(const BootOptions& options);
 
 }  // namespace sim

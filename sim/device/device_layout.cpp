@@ -6,6 +6,7 @@
 #include "sim/device/device_data.h"
 #include "sim/device/packages/package_installer.h"
 #include "sim/device/simulated_apps.h"
+#include "sim/device/system_apps.h"
 
 namespace sim {
 
@@ -52,10 +53,12 @@ void initDevice(const fs::path& root) {
     fs::path user = root / "User";
     if (!fs::is_symlink(user)) fs::create_directory_symlink("var/mobile", user);
     copyDeviceFiles(deviceDataFolder() / "device", root);
-    for (const SimulatedApp& app : builtInApps()) {
-        if (!installApp(app)) {
-            throw fs::filesystem_error("cannot write the Info.plist of " + app.devicePath(),
-                                       std::make_error_code(std::errc::io_error));
+    for (const auto* apps : {&builtInApps(), &systemApps()}) {
+        for (const SimulatedApp& app : *apps) {
+            if (!installApp(app)) {
+                throw fs::filesystem_error("cannot write the Info.plist of " + app.devicePath(),
+                                           std::make_error_code(std::errc::io_error));
+            }
         }
     }
     // The product arrives as a package, as on a device: whatever the package holds is what

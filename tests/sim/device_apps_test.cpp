@@ -9,17 +9,20 @@
 #include "platform/foundation/NSNumber.h"
 #include "sim/device/noctis_preferences.h"
 #include "sim/device/simulated_apps.h"
+#include "sim/device/system_apps.h"
 #include "tests/sim/temp_root.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SimulatedApps, InitInstallsEveryBuiltInAppWithItsInfoPlist) {
+TEST(SimulatedApps, InitInstallsEveryBuiltInAndSystemAppWithItsInfoPlist) {
     sim::testing::TempRoot root;
     std::vector<sim::SimulatedApp> installed = sim::installedApps();
-    ASSERT_EQ(installed.size(), sim::builtInApps().size());
-    for (const sim::SimulatedApp& app : sim::builtInApps()) {
+    std::vector<sim::SimulatedApp> every = sim::builtInApps();
+    every.insert(every.end(), sim::systemApps().begin(), sim::systemApps().end());
+    ASSERT_EQ(installed.size(), every.size());
+    for (const sim::SimulatedApp& app : every) {
         SCOPED_TRACE(app.name);
         std::optional<sim::SimulatedApp> found = sim::findInstalledApp(app.bundleId);
         ASSERT_TRUE(found);

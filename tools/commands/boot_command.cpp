@@ -7,7 +7,8 @@
 #include "sim/backboardd/backboardd.h"
 #include "sim/backboardd/boot_supervisor.h"
 #include "sim/device/child_process.h"
-#include "sim/device/simulated_apps.h"
+#include "sim/live/app_link.h"
+#include "sim/live/app_selection.h"
 #include "tools/commands/command.h"
 
 namespace tools {
@@ -18,27 +19,14 @@ struct BootArguments {
     std::vector<std::string> bundleIds;
 };
 
-// Every app named must be installed; none named means every installed app.
-Result<std::vector<std::string>> appsToHost(const std::vector<std::string>& named) {
-    std::vector<std::string> ids;
-    if (named.empty()) {
-        for (const sim::SimulatedApp& app : sim::installedApps()) ids.push_back(app.bundleId);
-        if (ids.empty()) return failure("no apps are installed (run `duskveil device init` first)");
-        return ids;
-    }
-    for (const std::string& id : named) {
-        if (!sim::findInstalledApp(id))
-            return failure("no installed app has bundle identifier " + id);
-    }
-    return named;
-}
-
 Outcome bootCommand(const BootArguments& arguments) {
     sim::BootOptions options;
     options.program = sim::currentExecutable();
-    Result<std::vector<std::string>> apps = appsToHost(arguments.bundleIds);
-    if (!apps) return std::move(apps).error();
-    options.bundleIds = std::move(*apps);
+    try {
+        options.bundleIds = sim::live::appsToStart(arguments.bundleIds);
+    } catch (const sim::live::LiveError& e) {
+        return failure(e.what());
+    }
     // Progress, not data: on stderr.
     options.started = [&](int pid, int generation) {
         std::fprintf(stderr, "boot: backboardd %d started (%s), hosting", pid,

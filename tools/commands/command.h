@@ -69,5 +69,12 @@ void addPlistCommand(CLI::App& app);
 
 // `defaults write`'s type words (-bool, -int, -float, -string) as this command line reads them.
 void acceptDefaultsTypeSpelling(std::vector<std::string>& args);
+// device boot|shutdown|status, into the device command that addDeviceCommand made.
+void addDeviceLiveCommands(CLI::App& app);
+void addAppCommand(CLI::App& app);
+void addAppsCommand(CLI::App& app);
+void addScreenshotCommand(CLI::App& app);
+void addOpenUrlCommand(CLI::App& app);
+void addLogCommand(CLI::App& app);
 
 }  // namespace tools

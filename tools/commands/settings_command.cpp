@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "platform/uikit/UIApplication.h"
+#include "sim/backboardd/boot_lock.h"
+#include "sim/live/app_link.h"
+#include "sim/live/url_opening.h"
 #include "sim/settings/settings_host.h"
 #include "tools/commands/command.h"
 #include "tools/commands/json_output.h"
@@ -148,12 +151,28 @@ Outcome setCommand(const SettingsOptions& options) {
     return setSwitch(*page, options.key, *on);
 }
 
+// On a booted device a URL the page opens takes the system's road into the app that claims
+// it, as `duskveil openurl` does; a URL that cannot arrive is said on stderr.
+void deliverOnBootedDevice(const std::string& url) {
+    if (!sim::BootLock::held()) return;
+    try {
+        sim::live::OpenedURL delivered = sim::live::openURLOnDevice(url, "Settings");
+        if (!jsonWanted()) {
+            std::printf("  in %s (%s, pid %d)\n", delivered.app.name.c_str(),
+                        delivered.app.bundleId.c_str(), delivered.pid);
+        }
+    } catch (const sim::live::LiveError& e) {
+        std::fprintf(stderr, "duskveil: %s did not arrive in an app: %s\n", url.c_str(), e.what());
+    }
+}
+
 // Every URL the page hands to another app is printed, as the device would switch to that app.
 Outcome runAction(const sim::SettingsPage& page, const std::string& label) {
     auto opened = std::make_shared<std::vector<std::string>>();
     UIApplication::setOpenedURLObserver([opened](const std::string& url) {
         opened->push_back(url);
         if (!jsonWanted()) std::printf("opened %s\n", url.c_str());
+        deliverOnBootedDevice(url);
     });
     try {
         page.tap(label);

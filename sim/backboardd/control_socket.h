@@ -1,0 +1,26 @@
+// backboardd's control socket ("backboardd" in the root's socket folder): one request per
+// line, one JSON answer per line, for `duskveil app launch|terminate` and `openurl`.
+//
+//   launch BUNDLE_ID      {"ok":true,"pid":N} once the app serves its socket
+//   terminate BUNDLE_ID   {"ok":true,"pid":N} once it has ended
+//   apps                  {"ok":true,"apps":[{"bundleId":...,"pid":N},...]}
+#pragma once
+
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "sim/backboardd/hosted_apps.h"
+#include "sim/ipc/line_server.h"
+
+namespace sim {
+
+// Serves the control socket until the result is destroyed; an error message when it cannot.
+std::variant<std::unique_ptr<ipc::LineServer>, std::string> serveControlSocket(HostedApps& apps);
+
+// The answer to one control line (exposed for tests).
+std::string answerControlLine(HostedApps& apps, const std::string& line);
+
+inline constexpr std::chrono::seconds kAppStartTimeout{15};
+
+}  // namespace sim

@@ -1,0 +1,143 @@
+#include "sim/backboardd/hosted_apps.h"
+
+#include <signal.h>
+
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/device/simulated_apps.h"
+#include "sim/ipc/line_client.h"
+#include "sim/ipc/socket_address.h"
+#include "sim/log/event_log.h"
+
+namespace sim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::seconds kQuitGrace{3};
+
+bool alive(pid_t pid) {
+    return ::kill(pid, 0) == 0;
+}
+
+}  // namespace
+
+bool waitUntilServing(const std::string& bundleId, pid_t pid, std::chrono::milliseconds timeout) {
+    std::optional<std::string> name = ipc::appSocketName(bundleId);
+    if (!name) return false;
+    for (auto deadline = Clock::now() + timeout; Clock::now() < deadline;) {
+        auto client = ipc::LineClient::connect(ipc::socketFolder(), *name);
+        if (std::holds_alternative<ipc::LineClient>(client)) return true;
+        if (pid > 0 && !alive(pid)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::optional<pid_t> HostedApps::pidOfRunningLocked(const std::string& bundleId) {
+    for (Hosted& app : apps_) {
+        if (app.bundleId == bundleId && !app.process.reaped()) {
+            if (std::optional<ExitStatus> end = app.process.poll()) {
+                logEnd(app, *end);
+                continue;
+            }
+            return app.process.pid();
+        }
+    }
+    return std::nullopt;
+}
+
+void HostedApps::logEnd(const Hosted& app, const ExitStatus& end) {
+    nlohmann::ordered_json fields = {
+        {"app", app.bundleId}, {"pid", app.process.pid()}, {"status", end.describe()}};
+    if (end.signal != 0) fields["signal"] = end.signal;
+    if (end.signal == 0) fields["exitCode"] = end.code;
+    log::appendEvent(log::kind::kAppEnded, fields);
+}
+
+std::variant<pid_t, std::string> HostedApps::launch(const std::string& bundleId,
+                                                    std::chrono::milliseconds timeout) {
+    if (!findInstalledApp(bundleId)) return "no installed app has bundle identifier " + bundleId;
+    pid_t pid = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (std::optional<pid_t> running = pidOfRunningLocked(bundleId)) {
+            return bundleId + " is already running (pid " + std::to_string(*running) + ")";
+        }
+        SpawnOptions options;
+        options.pipeStdin = true;
+        options.quietStdout = true;
+        options.endsWithParent = true;
+        try {
+            apps_.push_back(
+                {bundleId,
+                 spawner_.spawn(program_, {"duskveil", "launch", "--booted", bundleId}, options)});
+        } catch (const std::system_error& e) {
+            return std::string("cannot start ") + bundleId + ": " + e.what();
+        }
+        pid = apps_.back().process.pid();
+    }
+    if (!waitUntilServing(bundleId, pid, timeout)) {
+        return bundleId + " did not come up (see the device's log)";
+    }
+    return pid;
+}
+
+std::variant<pid_t, std::string> HostedApps::terminate(const std::string& bundleId) {
+    std::lock_guard lock(mutex_);
+    std::optional<pid_t> running = pidOfRunningLocked(bundleId);
+    if (!running) return bundleId + " is not running";
+    for (Hosted& app : apps_) {
+        if (app.bundleId != bundleId || app.process.reaped()) continue;
+        app.process.closeStdin();
+        std::optional<ExitStatus> end = app.process.waitFor(kQuitGrace);
+        if (!end) {
+            app.process.signal(SIGKILL);
+            end = app.process.wait();
+        }
+        logEnd(app, *end);
+    }
+    return *running;
+}
+
+void HostedApps::reapEnded() {
+    std::lock_guard lock(mutex_);
+    for (auto it = apps_.begin(); it != apps_.end();) {
+        if (!it->process.reaped()) {
+            if (std::optional<ExitStatus> end = it->process.poll()) logEnd(*it, *end);
+        }
+        it = it->process.reaped() ? apps_.erase(it) : std::next(it);
+    }
+}
+
+void HostedApps::stopAll() {
+    std::lock_guard lock(mutex_);
+    for (Hosted& app : apps_) {
+        if (app.process.reaped()) continue;
+        app.process.closeStdin();
+        app.process.signal(SIGTERM);
+    }
+    for (Hosted& app : apps_) {
+        if (app.process.reaped()) continue;
+        std::optional<ExitStatus> end = app.process.waitFor(kQuitGrace);
+        if (!end) {
+            app.process.signal(SIGKILL);
+            end = app.process.wait();
+        }
+        logEnd(app, *end);
+    }
+    apps_.clear();
+}
+
+std::vector<HostedApps::Running> HostedApps::running() {
+    std::lock_guard lock(mutex_);
+    std::vector<Running> result;
+    for (Hosted& app : apps_) {
+        if (!app.process.reaped()) result.push_back({app.bundleId, app.process.pid()});
+    }
+    return result;
+}
+
+}  // namespace sim

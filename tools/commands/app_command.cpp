@@ -1,0 +1,133 @@
+// duskveil app attach|send|launch|terminate|state: one running app of the booted device,
+// through the line protocol on its socket (the same protocol `duskveil launch` speaks).
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "sim/live/app_link.h"
+#include "tools/commands/command.h"
+#include "tools/commands/json_output.h"
+
+namespace tools {
+
+namespace {
+
+using sim::live::AppLink;
+using sim::live::LiveError;
+
+// What reaching the app found wrong, as the command's failure.
+template <class F>
+Outcome reporting(F&& run) {
+    try {
+        return run();
+    } catch (const LiveError& e) {
+        return failure(e.what());
+    }
+}
+
+// Lines from standard input, each answer printed, until the end of the input or the app's.
+Outcome attachCommand(const std::string& bundleId) {
+    AppLink link = AppLink::toApp(bundleId);
+    if (::isatty(STDIN_FILENO))
+        std::fprintf(stderr, "attached to %s; one command per line, Ctrl-D ends\n",
+                     bundleId.c_str());
+    for (std::string line; std::getline(std::cin, line);) {
+        if (line.empty()) continue;
+        std::string answer = link.requestLine(line);
+        std::printf("%s\n", answer.c_str());
+        std::fflush(stdout);
+        if (line == "quit") break;
+    }
+    return kSuccess;
+}
+
+Outcome sendCommand(const std::string& bundleId, const std::string& line) {
+    std::string answer = AppLink::toApp(bundleId).requestLine(line);
+    std::printf("%s\n", answer.c_str());
+    nlohmann::json parsed = nlohmann::json::parse(answer, nullptr, false);
+    if (!parsed.is_object() || parsed.value("ok", false) != true)
+        return failure(bundleId + " refused the line");
+    return kSuccess;
+}
+
+Outcome launchCommand(const std::string& bundleId) {
+    nlohmann::json answer = AppLink::toBackboardd().require("launch " + bundleId);
+    std::printf("%s %d\n", bundleId.c_str(), answer.value("pid", 0));
+    return kSuccess;
+}
+
+Outcome terminateCommand(const std::string& bundleId) {
+    nlohmann::json answer = AppLink::toBackboardd().require("terminate " + bundleId);
+    std::printf("%s %d ended\n", bundleId.c_str(), answer.value("pid", 0));
+    return kSuccess;
+}
+
+Outcome stateCommand(const std::string& bundleId) {
+    nlohmann::json status = AppLink::toApp(bundleId).require("status");
+    if (jsonWanted()) {
+        status.erase("ok");
+        printJson(Json::parse(status.dump()));
+        return kSuccess;
+    }
+    std::printf("%s (%s), pid %d, Duskveil %s\n", status.value("name", "").c_str(),
+                bundleId.c_str(), status.value("pid", 0), status.value("duskveil", "").c_str());
+    for (const nlohmann::json& map : status["maps"]) {
+        nlohmann::json state = map.value("state", nlohmann::json::object());
+        state.erase("calls");  // the recent calls are many; --json has them
+        std::printf("  %s %s: %s  %s\n", map.value("id", "").c_str(),
+                    map.value("class", "").c_str(), map.value("look", "").c_str(),
+                    state.dump().c_str());
+    }
+    const nlohmann::json& url = status["lastURL"];
+    std::printf("  last URL: %s\n", url.is_string() ? url.get<std::string>().c_str() : "none");
+    return kSuccess;
+}
+
+}  // namespace
+
+void addAppCommand(CLI::App& app) {
+    CLI::App* command = app.add_subcommand("app", "Reach one running app of the booted device");
+    command->require_subcommand(1);
+
+    auto bundleId = std::make_shared<std::string>();
+    auto line = std::make_shared<std::string>();
+    auto add = [&](const char* name, const char* what, const std::string& example) {
+        CLI::App* sub = command->add_subcommand(name, what);
+        sub->add_option("bundle_id", *bundleId, "The app's bundle identifier")->required();
+        setExample(*sub, example);
+        return sub;
+    };
+    const CommandTraits onDevice{.device = DeviceUse::Existing};
+
+    CLI::App* attach =
+        add("attach", "An interactive session: the app's line protocol over its socket",
+            "duskveil app attach com.apple.Maps");
+    setAction(*attach, onDevice,
+              [bundleId] { return reporting([&] { return attachCommand(*bundleId); }); });
+
+    CLI::App* send = add("send", "Send one protocol line and print the answer",
+                         "duskveil app send com.apple.Maps 'status'");
+    send->add_option("line", *line, "The line, e.g. 'status'")->required();
+    setAction(*send, onDevice, [bundleId, line] {
+        return reporting([&] { return sendCommand(*bundleId, *line); });
+    });
+
+    CLI::App* launch =
+        add("launch", "Start an app of the booted device", "duskveil app launch com.apple.Maps");
+    setAction(*launch, onDevice,
+              [bundleId] { return reporting([&] { return launchCommand(*bundleId); }); });
+
+    CLI::App* terminate =
+        add("terminate", "End a running app", "duskveil app terminate com.apple.Maps");
+    setAction(*terminate, onDevice,
+              [bundleId] { return reporting([&] { return terminateCommand(*bundleId); }); });
+
+    CLI::App* state = add("state", "Each map's look and recorded state, and the last URL",
+                          "duskveil app state com.google.Maps --json");
+    setAction(*state, {.device = DeviceUse::Existing, .json = true},
+              [bundleId] { return reporting([&] { return stateCommand(*bundleId); }); });
+}
+
+}  // namespace tools
