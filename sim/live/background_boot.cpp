@@ -88,7 +88,7 @@ void removeStaleSockets() {
 
 bool anyAlive(const std::vector<pid_t>& pids) {
     for (pid_t pid : pids) {
-        if (::kill(pid, 0) == 0) return true;
+        if (processRuns(pid)) return true;
     }
     return false;
 }
@@ -167,7 +167,7 @@ std::vector<pid_t> shutdownDevice(std::chrono::milliseconds timeout) {
     }
     for (pid_t pid : rootProcesses()) ::kill(pid, SIGKILL);
     for (pid_t pid : pids) {
-        if (::kill(pid, 0) == 0) ::kill(pid, SIGKILL);
+        if (processRuns(pid)) ::kill(pid, SIGKILL);
     }
     for (auto last = Clock::now() + 2s; anyAlive(pids) && Clock::now() < last;)
         std::this_thread::sleep_for(20ms);

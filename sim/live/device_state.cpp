@@ -1,5 +1,6 @@
 #include "sim/live/device_state.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -31,6 +32,15 @@ double machineUptime() {
 }
 
 }  // namespace
+
+bool processRuns(pid_t pid) {
+    if (pid <= 0 || ::kill(pid, 0) != 0) return false;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // "pid (comm) S ...": the state follows the last ')', since comm may hold any character.
+    std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
+}
 
 std::optional<double> processUptime(pid_t pid) {
     std::optional<unsigned long long> start = processStartTime(pid);

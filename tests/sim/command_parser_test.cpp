@@ -42,6 +42,14 @@ TEST(CommandParser, AcceptsEveryCommandForm) {
         {"snapshot v1 /tmp/out/maps-day.png", SnapshotCommand{"v1", "/tmp/out/maps-day.png"}},
         {"snapshot v1 \"/tmp/my pictures/day.png\"",
          SnapshotCommand{"v1", "/tmp/my pictures/day.png"}},
+        {"status", StatusCommand{}},
+        {"screenshot /tmp/screen.png", ScreenshotCommand{"/tmp/screen.png"}},
+        {"screenshot \"/tmp/my pictures/screen.png\"",
+         ScreenshotCommand{"/tmp/my pictures/screen.png"}},
+        {"openurl \"mailto:help@example.com?subject=a%20b&body=\"",
+         OpenUrlCommand{"mailto:help@example.com?subject=a%20b&body="}},
+        {"openurl \"https://example.com/a \\\"b\\\"\"",
+         OpenUrlCommand{"https://example.com/a \"b\""}},
         {"quit", QuitCommand{}},
     };
     for (const auto& c : cases) {
@@ -104,6 +112,14 @@ TEST(CommandParser, RefusesBadLinesWithAReason) {
         {"send v1 setTitle: \"\xed\xa0\x80\"", "not valid UTF-8"},      // a surrogate
         {"send v1 setTitle: \"\xf4\x90\x80\x80\"", "not valid UTF-8"},  // past U+10FFFF
         {"send v1 setTitle: \"a\" \"b\"", "usage: send"},
+        {"status v1", "usage: status"},
+        {"screenshot", "usage: screenshot FILE.png"},
+        {"screenshot a.png b.png", "usage: screenshot FILE.png"},
+        {"screenshot \"\"", "file name is empty"},
+        {"openurl", "usage: openurl"},
+        {"openurl https://example.com", "must be a \"string\""},
+        {"openurl \"\"", "URL is empty"},
+        {"openurl \"a:\" \"b:\"", "usage: openurl"},
         {"state", "usage: state ID"},
         {"state v1 v2", "usage: state ID"},
         {"hooked MKMapView", "usage: hooked"},

@@ -37,20 +37,20 @@ class StopSignals {
     StopSignals() {
         sigemptyset(&set_);
         for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set_, s);
-        pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+        pthread_sigmask(SIG_BLOCK, &set_, nullptr);
         fd_ = ::signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
     }
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
+    // The signals stay blocked: one that came while the app was ending (backboardd closes
+    // the pipe and signals at once) must not kill the app on its last steps.
     ~StopSignals() {
         if (fd_ >= 0) ::close(fd_);
-        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
     int fd() const { return fd_; }
 
   private:
     sigset_t set_;
-    sigset_t previous_;
     int fd_ = -1;
 };
 

@@ -1,0 +1,105 @@
+// A device booted in the background on a fresh temporary root, for tests with real processes.
+// Whatever the test does, the guard shuts the root down when it goes: `device shutdown` first,
+// then SIGKILL for anything of the root that still runs, so no process outlives its test.
+#pragma once
+
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/device/child_process.h"
+#include "sim/device/process_table.h"
+#include "sim/live/device_state.h"
+#include "tests/sim/temp_root.h"
+
+namespace sim::testing {
+
+struct CommandRun {
+    int code = -1;       // the exit status; -1 when a signal ended it
+    std::string output;  // standard output and standard error, interleaved
+};
+
+// Runs the duskveil binary with `arguments` on the current root and waits for its end.
+inline CommandRun runDuskveil(const std::vector<std::string>& arguments) {
+    // The shell merges stderr into stdout without quoting anything: "$@" passes each argument
+    // as it is.
+    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", DUSKVEIL_BINARY};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    SpawnOptions options;
+    options.pipeStdout = true;
+    ChildProcess process = ChildProcess::spawn("/bin/sh", argv, options);
+    CommandRun run;
+    while (std::optional<std::string> line = process.readLine(std::chrono::seconds(60))) {
+        run.output += *line + "\n";
+    }
+    ExitStatus end = process.wait();
+    run.code = end.signal == 0 ? end.code : -1;
+    return run;
+}
+
+inline nlohmann::json runJson(const std::vector<std::string>& arguments) {
+    CommandRun run = runDuskveil(arguments);
+    nlohmann::json parsed = nlohmann::json::parse(run.output, nullptr, false);
+    return run.code == 0 ? parsed : nlohmann::json();
+}
+
+using sim::live::processRuns;  // a zombie no longer runs
+
+// Every pid the root's process table holds now.
+inline std::vector<pid_t> recordedProcesses(const std::filesystem::path& runFolder) {
+    std::vector<pid_t> pids;
+    for (const std::string& name : runningProcessNames(runFolder))
+        for (pid_t pid : findProcesses(runFolder, name)) pids.push_back(pid);
+    return pids;
+}
+
+class BootedDevice {
+  public:
+    // Lays out a fresh root, switches Duskveil on for `enabledApps` and boots `apps` (none:
+    // every installed app). bootRun() tells how the boot went.
+    explicit BootedDevice(const std::vector<std::string>& apps,
+                          const std::vector<std::string>& enabledApps = {}) {
+        for (const std::string& id : enabledApps)
+            runDuskveil({"settings", "set", "Settings-" + id, "true"});
+        std::vector<std::string> arguments = {"device", "boot"};
+        arguments.insert(arguments.end(), apps.begin(), apps.end());
+        boot_ = runDuskveil(arguments);
+    }
+    BootedDevice(const BootedDevice&) = delete;
+    BootedDevice& operator=(const BootedDevice&) = delete;
+    ~BootedDevice() { shutDown(); }
+
+    const CommandRun& bootRun() const { return boot_; }
+    // A command on this device's root (the current root of the process becomes it).
+    CommandRun run(const std::vector<std::string>& arguments) const {
+        device::setRoot(root_.path());
+        return runDuskveil(arguments);
+    }
+    nlohmann::json json(const std::vector<std::string>& arguments) const {
+        device::setRoot(root_.path());
+        return runJson(arguments);
+    }
+    const TempRoot& root() const { return root_; }
+
+    // Shuts the device down now (again harmless): every process of the root ends.
+    void shutDown() {
+        device::setRoot(root_.path());
+        std::vector<pid_t> before = recordedProcesses(root_.runFolder());
+        runDuskveil({"device", "shutdown"});
+        for (pid_t pid : recordedProcesses(root_.runFolder())) ::kill(pid, SIGKILL);
+        for (pid_t pid : before) {
+            if (processRuns(pid)) ::kill(pid, SIGKILL);
+        }
+    }
+
+  private:
+    TempRoot root_;
+    CommandRun boot_;
+};
+
+}  // namespace sim::testing

@@ -1,0 +1,355 @@
+// The device booted in the background, with real processes on fresh temporary roots: boot,
+// status, apps, display passes that show a settings change, screenshots, URLs into the app
+// that claims them, the log, faults, shutdown, and two roots side by side.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "sim/ipc/socket_address.h"
+#include "sim/log/event_log.h"
+#include "sim/maps/drawing/map_picture.h"
+#include "sim/maps/drawing/synthetic_map.h"
+#include "tests/sim/booted_device.h"
+#include "tests/sim/line_peer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using sim::testing::BootedDevice;
+using ::testing::HasSubstr;
+
+const std::vector<std::string> kMapApps = {
+    "com.apple.Maps",       "com.apple.mobileslideshow", "com.google.Maps",
+    "com.mapbox.MapboxApp", "com.here.HSIMaps",          "com.tripadvisor.Citymaps",
+    "com.azimut.VectorMaps"};
+
+// The pid `device boot` printed for each app ("com.apple.Maps 1234").
+std::map<std::string, pid_t> bootedPids(const std::string& output) {
+    std::map<std::string, pid_t> pids;
+    std::istringstream lines(output);
+    for (std::string id; lines >> id;) {
+        pid_t pid = 0;
+        lines >> pid;
+        pids[id] = pid;
+    }
+    return pids;
+}
+
+json appEntry(const json& apps, const std::string& bundleId) {
+    for (const json& app : apps)
+        if (app.value("bundleId", "") == bundleId) return app;
+    return json();
+}
+
+// Polls `apps --json` until `done` holds for it or 5 s pass; the last answer.
+template <class Done>
+json waitForApps(const BootedDevice& device, Done done) {
+    json apps;
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         std::chrono::steady_clock::now() < deadline;) {
+        apps = device.json({"apps", "--json"});
+        if (done(apps)) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    return apps;
+}
+
+std::vector<json> eventsOf(const BootedDevice& device, const std::string& kind) {
+    std::vector<json> found;
+    for (const auto& event :
+         sim::log::readEvents(device.root().host(std::string(sim::log::kEventLogPath))))
+        if (event.value("event", "") == kind) found.push_back(json::parse(event.dump()));
+    return found;
+}
+
+std::vector<std::string> socketFiles(const BootedDevice& device) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             device.root().runFolder() / "sockets", error))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(LiveDevice, BootsInTheBackgroundReportsItselfAndShutsDownLeavingNothing) {
+    BootedDevice device({"com.apple.Maps", "com.google.Maps"});
+    ASSERT_EQ(device.bootRun().code, 0) << device.bootRun().output;
+    std::map<std::string, pid_t> pids = bootedPids(device.bootRun().output);
+    ASSERT_EQ(pids.size(), 2u) << device.bootRun().output;
+    for (const auto& [id, pid] : pids) EXPECT_TRUE(sim::testing::processRuns(pid)) << id;
+
+    sim::testing::CommandRun again = device.run({"device", "boot"});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_THAT(again.output, HasSubstr("already booted"));
+
+    json status = device.json({"device", "status", "--json"});
+    EXPECT_EQ(status.value("booted", false), true) << status.dump();
+    EXPECT_TRUE(status["backboardd"].is_number());
+    EXPECT_EQ(appEntry(status["apps"], "com.apple.Maps").value("pid", 0), pids["com.apple.Maps"]);
+    EXPECT_GE(appEntry(status["apps"], "com.apple.Maps").value("uptimeSeconds", -1.0), 0.0);
+    EXPECT_TRUE(appEntry(status["apps"], "com.here.HSIMaps")["pid"].is_null());
+
+    // Each app shows its maps with its own day wishes before boot returns.
+    json apps = device.json({"apps", "--json"});
+    json google = appEntry(apps, "com.google.Maps");
+    EXPECT_EQ(google.value("duskveil", ""), "inert");
+    ASSERT_EQ(google["maps"].size(), 2u) << google.dump();
+    EXPECT_EQ(google["maps"][0].value("class", ""), "GMSMapView");
+    for (const json& map : google["maps"]) EXPECT_EQ(map.value("look", ""), "day");
+    EXPECT_EQ(appEntry(apps, "com.apple.mobilemail")["urlSchemes"], json::array({"mailto"}));
+
+    // Each app's socket is its user's alone.
+    const std::filesystem::path sockets = device.root().runFolder() / "sockets";
+    struct stat info {};
+    ASSERT_EQ(::stat(sockets.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat((sockets / "app-com.apple.Maps").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    std::vector<pid_t> processes = sim::testing::recordedProcesses(device.root().runFolder());
+    EXPECT_GE(processes.size(), 4u);  // launchd, backboardd, two apps
+    sim::testing::CommandRun shutdown = device.run({"device", "shutdown"});
+    EXPECT_EQ(shutdown.code, 0) << shutdown.output;
+    for (pid_t pid : processes) EXPECT_FALSE(sim::testing::processRuns(pid)) << pid;
+    EXPECT_THAT(socketFiles(device), ::testing::IsEmpty());
+    EXPECT_EQ(device.json({"device", "status", "--json"}).value("booted", true), false);
+    EXPECT_EQ(device.run({"device", "shutdown"}).code, 1);  // nothing left to shut down
+}
+
+TEST(LiveDevice, ASettingsChangeShowsInEveryAppsNextFrameAndInTheLog) {
+    BootedDevice device(kMapApps, kMapApps);
+    ASSERT_EQ(device.bootRun().code, 0) << device.bootRun().output;
+    auto everyMap = [](const json& apps, bool night) {
+        std::size_t maps = 0;
+        for (const json& app : apps) {
+            for (const json& map : app["maps"]) {
+                ++maps;
+                if ((map.value("look", "") != "day") != night) return false;
+            }
+        }
+        return maps == 8;
+    };
+    json apps = device.json({"apps", "--json"});
+    ASSERT_TRUE(everyMap(apps, false)) << apps.dump();
+    for (const std::string& id : kMapApps)
+        EXPECT_EQ(appEntry(apps, id).value("duskveil", ""), "active") << id;
+
+    // Nothing but the settings page's own write and notification; the apps' display passes do
+    // the rest.
+    ASSERT_EQ(device.run({"settings", "set", "enabled", "true"}).code, 0);
+    apps = waitForApps(device, [&](const json& a) { return everyMap(a, true); });
+    EXPECT_TRUE(everyMap(apps, true)) << apps.dump();
+    EXPECT_EQ(appEntry(apps, "com.tripadvisor.Citymaps")["maps"][0].value("look", ""), "inverted");
+    EXPECT_EQ(appEntry(apps, "com.google.Maps")["maps"][1].value("look", ""),
+              "high-contrast driving");
+
+    ASSERT_EQ(device.run({"settings", "set", "enabled", "false"}).code, 0);
+    apps = waitForApps(device, [&](const json& a) { return everyMap(a, false); });
+    EXPECT_TRUE(everyMap(apps, false)) << apps.dump();
+
+    std::vector<json> reloads = eventsOf(device, "settings-reloaded");
+    auto reloadsOf = [&](bool night) {
+        return std::count_if(reloads.begin(), reloads.end(),
+                             [&](const json& e) { return e.value("nightMode", !night) == night; });
+    };
+    EXPECT_GE(reloadsOf(true), 7) << "every app reloaded with night mode on";
+    EXPECT_GE(reloadsOf(false), 7);
+    std::vector<json> looks = eventsOf(device, "look-changed");
+    EXPECT_TRUE(std::any_of(looks.begin(), looks.end(), [](const json& e) {
+        return e.value("class", "") == "MKMapView" && e.value("from", "") == "day" &&
+               e.value("to", "") == "night";
+    }));
+    EXPECT_EQ(eventsOf(device, "app-started").size(), 7u);
+    EXPECT_EQ(eventsOf(device, "duskveil").size(), 7u);
+}
+
+double pictureLuminance(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    auto picture = sim::maps::drawing::decodePng(bytes);
+    return picture ? sim::maps::drawing::meanLuminance(*picture) : -1;
+}
+
+TEST(LiveDevice, AScreenshotShowsEveryMapAndIsDarkerAtNight) {
+    BootedDevice device({"com.google.Maps"}, {"com.google.Maps"});
+    ASSERT_EQ(device.bootRun().code, 0) << device.bootRun().output;
+    const std::filesystem::path day = device.root().path() / "day.png";
+    const std::filesystem::path night = device.root().path() / "night.png";
+    ASSERT_EQ(device.run({"screenshot", "com.google.Maps", day.string()}).code, 0);
+    ASSERT_EQ(device.run({"settings", "set", "enabled", "true"}).code, 0);
+    waitForApps(device, [](const json& apps) {
+        return appEntry(apps, "com.google.Maps")["maps"][0].value("look", "") == "styled";
+    });
+    ASSERT_EQ(device.run({"screenshot", "com.google.Maps", night.string()}).code, 0);
+
+    std::ifstream in(day, std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    auto picture = sim::maps::drawing::decodePng(bytes);
+    ASSERT_TRUE(picture);
+    EXPECT_GE(picture->height, 2 * sim::maps::drawing::kSnapshotHeight);  // both of its maps
+    const double dayLuminance = pictureLuminance(day);
+    const double nightLuminance = pictureLuminance(night);
+    EXPECT_GT(dayLuminance, 0.5);
+    EXPECT_LT(nightLuminance, dayLuminance - 0.2);
+
+    // "-" is standard output: the same PNG bytes.
+    sim::testing::CommandRun toStdout = device.run({"screenshot", "com.google.Maps", "-"});
+    EXPECT_EQ(toStdout.code, 0);
+    EXPECT_EQ(toStdout.output.substr(1, 3), "PNG");
+}
+
+TEST(LiveDevice, UrlsGoToTheAppThatClaimsTheirScheme) {
+    BootedDevice device({"com.apple.mobilemail"});
+    ASSERT_EQ(device.bootRun().code, 0) << device.bootRun().output;
+    struct Case {
+        std::string url;
+        std::string bundleId;  // the app that should take it
+    };
+    const std::vector<Case> cases = {
+        {"mailto:help@example.com?subject=Duskveil%20Support&body=", "com.apple.mobilemail"},
+        {"https://example.com/package/duskveil", "com.apple.mobilesafari"},  // launched for it
+        {"HTTP://example.com/", "com.apple.mobilesafari"},
+        {"maps://?q=night", "com.apple.Maps"},  // a client app, launched for it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        sim::testing::CommandRun opened = device.run({"openurl", c.url});
+        EXPECT_EQ(opened.code, 0) << opened.output;
+        EXPECT_THAT(opened.output, HasSubstr(c.bundleId));
+        json state = device.json({"app", "state", c.bundleId, "--json"});
+        EXPECT_EQ(state.value("lastURL", ""), c.url) << state.dump();
+    }
+    sim::testing::CommandRun nobody = device.run({"openurl", "gopher://example.com"});
+    EXPECT_EQ(nobody.code, 1);
+    EXPECT_THAT(nobody.output, HasSubstr("no installed app handles URLs of scheme gopher"));
+
+    // The settings page's own buttons take the same road.
+    sim::testing::CommandRun tapped = device.run({"settings", "tap", "Email Support"});
+    EXPECT_EQ(tapped.code, 0) << tapped.output;
+    EXPECT_THAT(tapped.output, HasSubstr("in MobileMail"));
+    std::vector<json> opened = eventsOf(device, "url-opened");
+    ASSERT_EQ(opened.size(), cases.size() + 1);
+    EXPECT_EQ(opened.back().value("by", ""), "Settings");
+    EXPECT_EQ(opened.back().value("app", ""), "com.apple.mobilemail");
+    EXPECT_EQ(opened[1].value("by", ""), "openurl");
+}
+
+TEST(LiveDevice, ACrashIsLoggedWithItsSignalAndNotRestartedUntilLaunched) {
+    BootedDevice device({"com.apple.Maps"});
+    ASSERT_EQ(device.bootRun().code, 0) << device.bootRun().output;
+    pid_t maps = bootedPids(device.bootRun().output)["com.apple.Maps"];
+    ASSERT_GT(maps, 0);
+    ::kill(maps, SIGSEGV);
+    std::vector<json> ended;
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         ended.empty() && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(20ms);
+        ended = eventsOf(device, "app-ended");
+    }
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].value("signal", 0), SIGSEGV);
+    EXPECT_EQ(ended[0].value("pid", 0), maps);
+
+    // Its socket is stale; a command says the app is not running and removes it.
+    sim::testing::CommandRun send = device.run({"app", "send", "com.apple.Maps", "status"});
+    EXPECT_EQ(send.code, 1);
+    EXPECT_THAT(send.output, HasSubstr("com.apple.Maps is not running"));
+    EXPECT_THAT(socketFiles(device), ::testing::Not(::testing::Contains("app-com.apple.Maps")));
+    EXPECT_TRUE(appEntry(device.json({"device", "status", "--json"})["apps"], "com.apple.Maps")["pid"]
+                    .is_null());
+
+    sim::testing::CommandRun launched = device.run({"app", "launch", "com.apple.Maps"});
+    EXPECT_EQ(launched.code, 0) << launched.output;
+    sim::testing::CommandRun answer = device.run({"app", "send", "com.apple.Maps", "state v1"});
+    EXPECT_EQ(answer.code, 0) << answer.output;
+    EXPECT_THAT(answer.output, HasSubstr("\"class\":\"MKMapView\""));
+    EXPECT_EQ(device.run({"app", "launch", "com.apple.Maps"}).code, 1);  // already running
+
+    EXPECT_EQ(device.run({"app", "terminate", "com.apple.Maps"}).code, 0);
+    ended = eventsOf(device, "app-ended");
+    ASSERT_EQ(ended.size(), 2u);
+    EXPECT_EQ(ended[1].value("exitCode", -1), 0);
+    sim::testing::CommandRun again = device.run({"app", "terminate", "com.apple.Maps"});
+    EXPECT_EQ(again.code, 1);
+    EXPECT_THAT(again.output, HasSubstr("is not running"));
+}
+
+TEST(LiveDevice, KillingBackboarddRestartsTheUserInterfaceWithItsApps) {
+    BootedDevice device({"com.apple.Maps"});
+    ASSERT_EQ(device.bootRun().code, 0) << device.bootRun().output;
+    pid_t maps = bootedPids(device.bootRun().output)["com.apple.Maps"];
+    ASSERT_EQ(device.run({"settings", "tap", "Respring"}).code, 0);
+    json apps = waitForApps(device, [&](const json& a) {
+        json entry = appEntry(a, "com.apple.Maps");
+        return entry["pid"].is_number() && entry.value("pid", 0) != maps;
+    });
+    EXPECT_NE(appEntry(apps, "com.apple.Maps").value("pid", maps), maps) << apps.dump();
+    EXPECT_FALSE(sim::testing::processRuns(maps));
+    EXPECT_EQ(eventsOf(device, "respring").size(), 1u);
+}
+
+TEST(LiveDevice, SeveralFollowersOfTheLogEachSeeNewEvents) {
+    BootedDevice device({"com.apple.mobilesafari"});
+    ASSERT_EQ(device.bootRun().code, 0) << device.bootRun().output;
+    std::vector<std::unique_ptr<sim::testing::LinePeer>> followers;
+    for (int i = 0; i < 2; ++i) {
+        followers.push_back(std::make_unique<sim::testing::LinePeer>(
+            std::vector<std::string>{DUSKVEIL_BINARY, "log", "--follow", "--json"}));
+    }
+    // A follower starts at the end: wait until both are in place by opening a URL until one
+    // arrives at each.
+    ASSERT_EQ(device.run({"openurl", "https://example.com/one"}).code, 0);
+    for (auto& follower : followers) {
+        bool seen = false;
+        while (std::optional<std::string> line = follower->readLine(5s)) {
+            json event = json::parse(*line, nullptr, false);
+            if (event.value("event", "") == "url-opened" &&
+                event.value("url", "") == "https://example.com/one") {
+                seen = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(seen);
+    }
+    sim::testing::CommandRun history = device.run({"log"});
+    EXPECT_THAT(history.output, HasSubstr("openurl opened https://example.com/one in"));
+}
+
+TEST(LiveDevice, TwoBootedRootsNeverSeeEachOther) {
+    BootedDevice first({"com.apple.Maps"}, {"com.apple.Maps"});
+    BootedDevice second({"com.apple.Maps"}, {"com.apple.Maps"});
+    ASSERT_EQ(first.bootRun().code, 0) << first.bootRun().output;
+    ASSERT_EQ(second.bootRun().code, 0) << second.bootRun().output;
+    pid_t firstMaps = bootedPids(first.bootRun().output)["com.apple.Maps"];
+    pid_t secondMaps = bootedPids(second.bootRun().output)["com.apple.Maps"];
+    ASSERT_NE(firstMaps, secondMaps);
+
+    ASSERT_EQ(first.run({"settings", "set", "enabled", "true"}).code, 0);
+    json firstApps = waitForApps(first, [](const json& a) {
+        return appEntry(a, "com.apple.Maps")["maps"][0].value("look", "") == "night";
+    });
+    EXPECT_EQ(appEntry(firstApps, "com.apple.Maps")["maps"][0].value("look", ""), "night");
+    EXPECT_EQ(appEntry(firstApps, "com.apple.Maps").value("pid", 0), firstMaps);
+    json secondApps = second.json({"apps", "--json"});
+    EXPECT_EQ(appEntry(secondApps, "com.apple.Maps")["maps"][0].value("look", ""), "day");
+    EXPECT_EQ(appEntry(secondApps, "com.apple.Maps").value("pid", 0), secondMaps);
+    EXPECT_TRUE(eventsOf(second, "settings-reloaded").empty());
+
+    first.shutDown();
+    EXPECT_FALSE(sim::testing::processRuns(firstMaps));
+    EXPECT_TRUE(sim::testing::processRuns(secondMaps));
+    EXPECT_EQ(second.json({"device", "status", "--json"}).value("booted", false), true);
+}
+
+}  // namespace
