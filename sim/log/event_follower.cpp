@@ -6,6 +6,8 @@
 
 #include <thread>
 
+#include "sim/log/event_log.h"
+
 namespace sim::log {
 
 namespace {
@@ -13,7 +15,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 // A follower looks for new lines this often: the log has no writer-side wake-up, and a tenth
 // of a second is quicker than anyone reads.
-constexpr std::chrono::milliseconds kPollInterval{50};
+constexpr std::chrono::milliseconds kPollInterval{20};
+
+ino_t inodeOf(const std::filesystem::path& file) {
+    struct stat info {};
+    return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+}
 
 }  // namespace
 
@@ -26,7 +33,11 @@ EventFollower::~EventFollower() {
 }
 
 bool EventFollower::openCurrent() {
-    int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    return openAt(file_);
+}
+
+bool EventFollower::openAt(const std::filesystem::path& file) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
@@ -85,12 +96,18 @@ std::optional<nlohmann::ordered_json> EventFollower::next(std::chrono::milliseco
             // file, from its start.
             if (lines_.empty() && movedAside()) {
                 readAvailable();
+                // Moved more than once since the last look: the generation before the current
+                // one is still on disk, whole; any older one is gone, as the bound wants.
+                const std::filesystem::path previous = previousEventLogFile(file_);
+                const ino_t followed = inode_;
+                if (inodeOf(previous) != followed && openAt(previous)) readAvailable();
                 if (openCurrent()) readAvailable();
             }
         }
         if (!lines_.empty()) continue;
-        if (Clock::now() >= deadline) return std::nullopt;
-        std::this_thread::sleep_for(kPollInterval);
+        auto now = Clock::now();
+        if (now >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, deadline - now));
     }
 }
 

@@ -1,6 +1,8 @@
 // Follows the device's event log as `log stream` does: every event appended after it started,
 // across the moves aside that keep the log bounded. Any number of followers may read at once;
-// a follower only reads, so it never holds a writer up.
+// a follower only reads, so it never holds a writer up. A follower that falls behind by more
+// than two generations of the log (two limits of events between two of its looks, a fiftieth
+// of a second apart) loses the oldest of them, since the log keeps no more.
 #pragma once
 
 #include <sys/types.h>
@@ -27,6 +29,7 @@ class EventFollower {
 
   private:
     bool openCurrent();    // opens the file at its path; false when there is none yet
+    bool openAt(const std::filesystem::path& file);
     bool readAvailable();  // reads what the open file holds now; true when anything came
     bool movedAside() const;
 
