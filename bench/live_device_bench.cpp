@@ -132,10 +132,10 @@ bool everyMapShows(bool night, const std::vector<std::string>& apps) {
 // and waits, asking every app as `duskveil apps` does, until every map shows the new look.
 void BM_SettingsChangeReachesSevenApps(benchmark::State& state) {
     BenchDevice device;
-    const std::vector<std::string> apps = {
-        "com.apple.Maps",       "com.apple.mobileslideshow", "com.google.Maps",
-        "com.mapbox.MapboxApp", "com.here.HSIMaps",          "com.tripadvisor.Citymaps",
-        "com.azimut.VectorMaps"};
+    const std::vector<std::string> apps = {"com.apple.Maps",       "com.apple.mobileslideshow",
+                                           "com.google.Maps",      "com.mapbox.MapboxApp",
+                                           "com.here.HSIMaps",     "com.tripadvisor.Citymaps",
+                                           "com.azimut.VectorMaps"};
     sim::SettingsPage page = sim::openSettingsEntry();
     page.setSwitch("enabled", false);
     for (const std::string& id : apps) page.setSwitch("Settings-" + id, true);
@@ -160,6 +160,9 @@ void BM_SettingsChangeReachesSevenApps(benchmark::State& state) {
             std::chrono::duration<double>(std::chrono::steady_clock::now() - returned).count());
     }
 }
-BENCHMARK(BM_SettingsChangeReachesSevenApps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_SettingsChangeReachesSevenApps)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 }  // namespace

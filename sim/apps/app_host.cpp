@@ -13,8 +13,8 @@ namespace {
 void serve(ProtocolSession& session, int inputFd, std::FILE* output) {
     ipc::LineReader reader(inputFd, kMaxLineLength);
     while (std::optional<ipc::LineReader::Line> line = reader.next()) {
-        std::string answer = line->tooLong ? std::string(kLineTooLongAnswer)
-                                           : session.answerLine(line->text);
+        std::string answer =
+            line->tooLong ? std::string(kLineTooLongAnswer) : session.answerLine(line->text);
         std::fputs(answer.c_str(), output);
         std::fputc('\n', output);
         std::fflush(output);

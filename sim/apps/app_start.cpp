@@ -43,9 +43,8 @@ std::optional<StartedApp> startApp(const std::string& bundleId, const char* tool
     ::prctl(PR_SET_NAME, app->name.substr(0, 15).c_str(), 0, 0, 0);
 
     if (!sim::maps::registerMapClasses(app->mapClasses)) {
-        std::fprintf(stderr,
-                     "%s: %s carries a map class that the simulated device does not know\n", tool,
-                     app->devicePath().c_str());
+        std::fprintf(stderr, "%s: %s carries a map class that the simulated device does not know\n",
+                     tool, app->devicePath().c_str());
         return std::nullopt;
     }
     // Every app links UIKit: filters that name it match every app.

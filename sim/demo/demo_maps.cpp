@@ -28,7 +28,8 @@ std::string valueText(const json& value, maps::SummaryForm form) {
 
 }  // namespace
 
-void showMap(apps::ProtocolChannel& app, const maps::MapClassEntry& entry, const std::string& mapId) {
+void showMap(apps::ProtocolChannel& app, const maps::MapClassEntry& entry,
+             const std::string& mapId) {
     for (const maps::ShowMessage& message : entry.show) {
         std::string receiver = mapId;
         if (!message.via.empty()) {
@@ -37,7 +38,7 @@ void showMap(apps::ProtocolChannel& app, const maps::MapClassEntry& entry, const
                                                                                               "");
             if (receiver.empty()) {
                 throw apps::ProtocolError("the " + std::string(entry.mapClass) + " answered no " +
-                                std::string(message.via));
+                                          std::string(message.via));
             }
         }
         std::string line = "send " + receiver + " " + std::string(message.selector);

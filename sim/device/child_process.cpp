@@ -200,7 +200,9 @@ ChildProcess ChildProcess::spawn(const std::string& program,
     posix_spawnattr_setsigmask(&setup.attributes, &none);
     posix_spawnattr_setsigdefault(&setup.attributes, &all);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (options.newProcessGroup) {
+    if (options.newSession) {
+        flags |= POSIX_SPAWN_SETSID;  // a session leader leads its own group too
+    } else if (options.newProcessGroup) {
         flags |= POSIX_SPAWN_SETPGROUP;
         posix_spawnattr_setpgroup(&setup.attributes, 0);
     }
@@ -240,8 +242,17 @@ ChildProcess ChildProcess::spawn(const std::string& program,
         child.pid_ = -1;
         fail(error, "cannot start " + program);
     }
-    child.leadsGroup_ = options.newProcessGroup;
+    child.leadsGroup_ = options.newProcessGroup || options.newSession;
     return child;
+}
+
+pid_t ChildProcess::disown() {
+    pid_t pid = pid_;
+    closeStdin();
+    closeFd(stdout_);
+    stdout_ = -1;
+    pid_ = -1;
+    return pid;
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept {

@@ -25,6 +25,9 @@ struct SpawnOptions {
     // program. The signal follows the thread that starts the child, so start such children on
     // a thread that lives as long as the process (the main thread).
     bool endsWithParent = false;
+    // The child leads a session of its own, with no terminal: for a daemon, which outlives its
+    // starter, so not together with endsWithParent.
+    bool newSession = false;
     // The child's whole environment, as "NAME=value" entries; none: this process's.
     std::optional<std::vector<std::string>> environment;
     // Files in place of the standard streams: standard input read from a file, standard output
@@ -84,6 +87,9 @@ class ChildProcess {
     // Waits for the child's end (reaping it), at most `timeout`; none when it still runs.
     std::optional<ExitStatus> waitFor(std::chrono::milliseconds timeout);
     ExitStatus wait();
+    // Gives the child up: it runs on, and this object no longer ends or reaps it (a daemon
+    // that outlives its starter). Its pid.
+    pid_t disown();
     // Records an end that the caller reaped itself (by waitpid on any child).
     void markReaped(int waitStatus) { status_ = decodeWaitStatus(waitStatus); }
 

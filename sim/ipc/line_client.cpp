@@ -8,11 +8,12 @@
 
 #include "sim/ipc/peer_check.h"
 #include "sim/ipc/socket_address.h"
+#include "sim/ipc/socket_io.h"
 
 namespace sim::ipc {
 
-std::variant<LineClient, ConnectFailure> LineClient::connect(const std::filesystem::path& folderPath,
-                                                            const std::string& name) {
+std::variant<LineClient, ConnectFailure> LineClient::connect(
+    const std::filesystem::path& folderPath, const std::string& name) {
     std::optional<SocketFolder> folder = SocketFolder::open(folderPath, false);
     if (!folder) return ConnectFailure::NoSocket;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -57,15 +58,7 @@ LineClient::~LineClient() {
 }
 
 bool LineClient::send(const std::string& line) {
-    std::string text = line + "\n";
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        ssize_t n = ::send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    return sendAll(fd_, line + "\n");
 }
 
 std::optional<std::string> LineClient::readLine(std::chrono::milliseconds timeout) {

@@ -13,16 +13,16 @@
 namespace sim::ipc {
 
 enum class ConnectFailure {
-    NoSocket,      // nothing by that name: the server is not running
-    StaleSocket,   // a socket file nobody serves (its process is gone); it has been removed
-    WrongOwner,    // the server runs as another user
-    CannotReach,   // any other failure
+    NoSocket,     // nothing by that name: the server is not running
+    StaleSocket,  // a socket file nobody serves (its process is gone); it has been removed
+    WrongOwner,   // the server runs as another user
+    CannotReach,  // any other failure
 };
 
 class LineClient {
   public:
     static std::variant<LineClient, ConnectFailure> connect(const std::filesystem::path& folder,
-                                                           const std::string& name);
+                                                            const std::string& name);
     LineClient(LineClient&& other) noexcept;
     LineClient& operator=(LineClient&& other) noexcept;
     LineClient(const LineClient&) = delete;

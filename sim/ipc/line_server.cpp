@@ -15,20 +15,11 @@
 
 #include "sim/ipc/peer_check.h"
 #include "sim/ipc/socket_address.h"
+#include "sim/ipc/socket_io.h"
 
 namespace sim::ipc {
 
 namespace {
-
-bool sendAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 struct Connection {
     int fd = -1;

@@ -14,7 +14,8 @@ ipc::LineClient connectOrSay(const std::string& name, const std::string& whoIsNo
         case ipc::ConnectFailure::NoSocket:
             throw LiveError(whoIsNotRunning);
         case ipc::ConnectFailure::StaleSocket:
-            throw LiveError(whoIsNotRunning + " (its process is gone; its stale socket was removed)");
+            throw LiveError(whoIsNotRunning +
+                            " (its process is gone; its stale socket was removed)");
         case ipc::ConnectFailure::WrongOwner:
             throw LiveError("the socket " + name + " is served by another user; refusing it");
         case ipc::ConnectFailure::CannotReach:
@@ -48,7 +49,8 @@ std::string AppLink::requestLine(const std::string& line) {
 nlohmann::json AppLink::require(const std::string& line) {
     std::string text = requestLine(line);
     nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
-    if (!answer.is_object()) throw LiveError(who_ + " answered \"" + text + "\", which is no JSON object");
+    if (!answer.is_object())
+        throw LiveError(who_ + " answered \"" + text + "\", which is no JSON object");
     if (answer.value("ok", false) != true)
         throw LiveError(who_ + ": " + answer.value("error", text));
     return answer;
@@ -58,12 +60,23 @@ std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            default:
+                out += c;
         }
     }
     return out + "\"";

@@ -9,7 +9,8 @@ std::vector<std::string> appsToStart(const std::vector<std::string>& named) {
     if (named.empty()) {
         std::vector<std::string> ids;
         for (const SimulatedApp& app : installedApps()) ids.push_back(app.bundleId);
-        if (ids.empty()) throw LiveError("no apps are installed (run `duskveil device init` first)");
+        if (ids.empty())
+            throw LiveError("no apps are installed (run `duskveil device init` first)");
         return ids;
     }
     for (const std::string& id : named) {

@@ -16,7 +16,7 @@ struct BootedAppProcess {
     pid_t pid = 0;
 };
 
-// Where the detached supervisor's own output goes.
+// Where the detached supervisor's messages (its standard error) go, emptied at each boot.
 inline constexpr std::string_view kBootOutputLog = "/var/mobile/Library/Logs/Duskveil/boot.log";
 
 // Starts "<program> boot BUNDLE_ID..." detached and returns once every app serves; the apps in

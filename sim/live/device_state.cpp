@@ -54,7 +54,8 @@ DeviceState deviceState() {
     state.booted = BootLock::held();
     state.supervisor = firstProcess(kSupervisorName);
     state.backboardd = firstProcess("backboardd");
-    if (state.backboardd) state.backboarddUptimeSeconds = processUptime(*state.backboardd).value_or(0);
+    if (state.backboardd)
+        state.backboarddUptimeSeconds = processUptime(*state.backboardd).value_or(0);
     for (SimulatedApp& app : installedApps()) {
         AppProcessState entry{std::move(app), std::nullopt, 0};
         entry.pid = firstProcess(entry.app.name);
@@ -74,7 +75,9 @@ std::vector<pid_t> rootProcesses() {
 
 nlohmann::ordered_json DeviceState::toJson() const {
     using json = nlohmann::ordered_json;
-    auto pidOrNull = [](const std::optional<pid_t>& pid) { return pid ? json(*pid) : json(nullptr); };
+    auto pidOrNull = [](const std::optional<pid_t>& pid) {
+        return pid ? json(*pid) : json(nullptr);
+    };
     json appList = json::array();
     for (const AppProcessState& entry : apps) {
         json item = {{"name", entry.app.name},

@@ -28,7 +28,7 @@ class EventFollower {
     std::optional<nlohmann::ordered_json> next(std::chrono::milliseconds timeout);
 
   private:
-    bool openCurrent();    // opens the file at its path; false when there is none yet
+    bool openCurrent();  // opens the file at its path; false when there is none yet
     bool openAt(const std::filesystem::path& file);
     bool readAvailable();  // reads what the open file holds now; true when anything came
     bool movedAside() const;

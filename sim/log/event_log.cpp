@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "platform/device/device_root.h"
+#include "support/file_descriptor.h"
 
 namespace sim::log {
 
@@ -33,22 +34,8 @@ std::string timestampNow() {
     return text;
 }
 
-// A descriptor closed with its owner.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-bool writeAll(int fd, const std::string& text) {
+// One write(2): with O_APPEND the kernel keeps the line whole among other processes' lines.
+bool writeOnce(int fd, const std::string& text) {
     ssize_t written = ::write(fd, text.data(), text.size());
     return written == static_cast<ssize_t>(text.size());
 }
@@ -74,7 +61,8 @@ bool appendEventTo(const std::filesystem::path& file, std::uintmax_t limit, std:
     std::filesystem::create_directories(file.parent_path(), ignored);
     // The lock file serialises the size check and the move aside between processes; appends
     // that need no move still hold it, so no append lands in a file being moved.
-    Descriptor lock(::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    support::FileDescriptor lock(
+        ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0) return false;
     while (::flock(lock.get(), LOCK_EX) != 0) {
         if (errno != EINTR) return false;
@@ -84,8 +72,9 @@ bool appendEventTo(const std::filesystem::path& file, std::uintmax_t limit, std:
         static_cast<std::uintmax_t>(info.st_size) + line.size() > limit) {
         std::filesystem::rename(file, previousEventLogFile(file), ignored);
     }
-    Descriptor out(::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-    return out.get() >= 0 && writeAll(out.get(), line);
+    support::FileDescriptor out(
+        ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
+    return out.get() >= 0 && writeOnce(out.get(), line);
 }
 
 bool appendEvent(std::string_view kind, const json& fields) {

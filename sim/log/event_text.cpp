@@ -46,8 +46,8 @@ std::string body(const json& event) {
         return text(event, "by") + " opened " + text(event, "url") + " in " + who(event);
     }
     if (kind == kind::kRespring) return "respring: " + text(event, "detail");
-    if (kind == kind::kBackboardd) return "backboardd[" + text(event, "pid") + "] " +
-                                          text(event, "detail");
+    if (kind == kind::kBackboardd)
+        return "backboardd[" + text(event, "pid") + "] " + text(event, "detail");
     json rest = event;
     rest.erase("time");
     return rest.dump();

@@ -117,9 +117,9 @@ void leaveStaleSocket(const std::filesystem::path& folder, const std::string& na
     ASSERT_TRUE(open);
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address = open->addressOf(name);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address),
-                     sim::ipc::addressLength(address)),
-              0);
+    ASSERT_EQ(
+        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sim::ipc::addressLength(address)),
+        0);
     ::close(fd);
     ASSERT_TRUE(std::filesystem::exists(folder / name));
 }

@@ -27,9 +27,8 @@ using sim::testing::BootedDevice;
 using ::testing::HasSubstr;
 
 const std::vector<std::string> kMapApps = {
-    "com.apple.Maps",       "com.apple.mobileslideshow", "com.google.Maps",
-    "com.mapbox.MapboxApp", "com.here.HSIMaps",          "com.tripadvisor.Citymaps",
-    "com.azimut.VectorMaps"};
+    "com.apple.Maps",   "com.apple.mobileslideshow", "com.google.Maps",      "com.mapbox.MapboxApp",
+    "com.here.HSIMaps", "com.tripadvisor.Citymaps",  "com.azimut.VectorMaps"};
 
 // The pid `device boot` printed for each app ("com.apple.Maps 1234").
 std::map<std::string, pid_t> bootedPids(const std::string& output) {
@@ -73,8 +72,8 @@ std::vector<json> eventsOf(const BootedDevice& device, const std::string& kind) 
 std::vector<std::string> socketFiles(const BootedDevice& device) {
     std::vector<std::string> names;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             device.root().runFolder() / "sockets", error))
+    for (const auto& entry :
+         std::filesystem::directory_iterator(device.root().runFolder() / "sockets", error))
         names.push_back(entry.path().filename().string());
     return names;
 }
@@ -266,8 +265,9 @@ TEST(LiveDevice, ACrashIsLoggedWithItsSignalAndNotRestartedUntilLaunched) {
     EXPECT_EQ(send.code, 1);
     EXPECT_THAT(send.output, HasSubstr("com.apple.Maps is not running"));
     EXPECT_THAT(socketFiles(device), ::testing::Not(::testing::Contains("app-com.apple.Maps")));
-    EXPECT_TRUE(appEntry(device.json({"device", "status", "--json"})["apps"], "com.apple.Maps")["pid"]
-                    .is_null());
+    EXPECT_TRUE(
+        appEntry(device.json({"device", "status", "--json"})["apps"], "com.apple.Maps")["pid"]
+            .is_null());
 
     sim::testing::CommandRun launched = device.run({"app", "launch", "com.apple.Maps"});
     EXPECT_EQ(launched.code, 0) << launched.output;

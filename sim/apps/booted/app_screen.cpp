@@ -66,12 +66,9 @@ json AppScreen::status(ProtocolSession& session) {
                         {"look", shown.look ? lookName(*shown.look) : "none"},
                         {"state", std::move(state)}});
     }
-    return {{"bundleId", bundleId_},
-            {"name", appName_},
-            {"pid", ::getpid()},
-            {"duskveil", duskveilActive_ ? "active" : "inert"},
-            {"maps", std::move(maps)},
-            {"lastURL", lastURL_ ? json(*lastURL_) : json(nullptr)}};
+    return {{"bundleId", bundleId_},   {"name", appName_},
+            {"pid", ::getpid()},       {"duskveil", duskveilActive_ ? "active" : "inert"},
+            {"maps", std::move(maps)}, {"lastURL", lastURL_ ? json(*lastURL_) : json(nullptr)}};
 }
 
 sim::Result<json> AppScreen::screenshot(const std::string& path) {

@@ -128,8 +128,8 @@ std::string answerLine(BootedApp& app, const sim::ipc::LineReader::Line& line, b
 // Waits for the next frame's time, a stop signal, the end of backboardd's pipe or a quit.
 // False when the app is to end.
 bool waitForFrame(BootedApp& app, const StopSignals& signals, int backboarddFd) {
-    pollfd watched[3] = {{signals.fd(), POLLIN, 0}, {app.wake[0], POLLIN, 0},
-                         {backboarddFd, POLLIN, 0}};
+    pollfd watched[3] = {
+        {signals.fd(), POLLIN, 0}, {app.wake[0], POLLIN, 0}, {backboarddFd, POLLIN, 0}};
     int ready = ::poll(watched, 3, static_cast<int>(kFramePeriod.count()));
     if (ready < 0) return errno == EINTR;
     if (watched[0].revents || watched[1].revents) return false;
@@ -176,10 +176,10 @@ int runBootedApp(const std::string& bundleId, int backboarddFd) {
         std::fprintf(stderr, "launch: %s cannot show its maps: %s\n", bundleId.c_str(), e.what());
         return 1;
     }
-    CFNotificationCenterAddObserver(
-        CFNotificationCenterGetDarwinNotifyCenter(), nullptr, settingsChanged,
-        NSString::string(duskveil::kSettingsChangedNotification), nullptr,
-        CFNotificationSuspensionBehaviorCoalesce);
+    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
+                                    settingsChanged,
+                                    NSString::string(duskveil::kSettingsChangedNotification),
+                                    nullptr, CFNotificationSuspensionBehaviorCoalesce);
 
     auto served = sim::ipc::LineServer::start(
         sim::ipc::socketFolder(), *socketName,

@@ -16,7 +16,8 @@ using ParseResult = sim::Result<Command>;
 // Lines longer than this are refused whole: the host never holds an unbounded line.
 inline constexpr std::size_t kMaxLineLength = 64 * 1024;
 // The answer to a line longer than that.
-inline constexpr std::string_view kLineTooLongAnswer = R"({"ok":false,"error":"the line is too long"})";
+inline constexpr std::string_view kLineTooLongAnswer =
+    R"({"ok":false,"error":"the line is too long"})";
 
 // Parses one line, without its line break (a trailing carriage return is ignored).
 // Words are separated by spaces or tabs. Class names are identifiers, selectors are

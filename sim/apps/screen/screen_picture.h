@@ -20,6 +20,6 @@ inline constexpr std::size_t kCaptionStripHeight = 16;
 
 // Maps drawn at the snapshot size; `pageText` is shown when there is no map (none: "no URL yet").
 sim::maps::drawing::MapPicture drawScreen(const std::vector<ScreenItem>& maps,
-                                 const std::optional<std::string>& pageText);
+                                          const std::optional<std::string>& pageText);
 
 }  // namespace sim::apps
