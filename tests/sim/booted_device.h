@@ -16,36 +16,26 @@
 #include "sim/device/process_table.h"
 #include "sim/live/device_state.h"
 #include "tests/sim/temp_root.h"
+#include "tests/tools/tool_process.h"
 
 namespace sim::testing {
 
 struct CommandRun {
     int code = -1;       // the exit status; -1 when a signal ended it
-    std::string output;  // standard output and standard error, interleaved
+    std::string output;  // standard output, then standard error
 };
 
 // Runs the duskveil binary with `arguments` on the current root and waits for its end.
 inline CommandRun runDuskveil(const std::vector<std::string>& arguments) {
-    // The shell merges stderr into stdout without quoting anything: "$@" passes each argument
-    // as it is.
-    std::vector<std::string> argv = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", DUSKVEIL_BINARY};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    SpawnOptions options;
-    options.pipeStdout = true;
-    ChildProcess process = ChildProcess::spawn("/bin/sh", argv, options);
-    CommandRun run;
-    while (std::optional<std::string> line = process.readLine(std::chrono::seconds(60))) {
-        run.output += *line + "\n";
-    }
-    ExitStatus end = process.wait();
-    run.code = end.signal == 0 ? end.code : -1;
-    return run;
+    tools::testing::ToolResult result = tools::testing::runTool(arguments);
+    return {result.status, result.out + result.err};
 }
 
+// The command's standard output as JSON; null when it failed.
 inline nlohmann::json runJson(const std::vector<std::string>& arguments) {
-    CommandRun run = runDuskveil(arguments);
-    nlohmann::json parsed = nlohmann::json::parse(run.output, nullptr, false);
-    return run.code == 0 ? parsed : nlohmann::json();
+    tools::testing::ToolResult result = tools::testing::runTool(arguments);
+    return result.status == 0 ? nlohmann::json::parse(result.out, nullptr, false)
+                              : nlohmann::json();
 }
 
 using sim::live::processRuns;  // a zombie no longer runs
