@@ -155,11 +155,17 @@ TEST(LiveDevice, ASettingsChangeShowsInEveryAppsNextFrameAndInTheLog) {
     apps = waitForApps(device, [&](const json& a) { return everyMap(a, false); });
     EXPECT_TRUE(everyMap(apps, false)) << apps.dump();
 
-    std::vector<json> reloads = eventsOf(device, "settings-reloaded");
+    // An app logs its reload with the first frame after the notification reached it, which may
+    // come a frame after the one that answered: the log is read until every app said so.
     auto reloadsOf = [&](bool night) {
+        std::vector<json> reloads = eventsOf(device, "settings-reloaded");
         return std::count_if(reloads.begin(), reloads.end(),
                              [&](const json& e) { return e.value("nightMode", !night) == night; });
     };
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         (reloadsOf(true) < 7 || reloadsOf(false) < 7) &&
+         std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(20ms);
     EXPECT_GE(reloadsOf(true), 7) << "every app reloaded with night mode on";
     EXPECT_GE(reloadsOf(false), 7);
     std::vector<json> looks = eventsOf(device, "look-changed");
@@ -307,20 +313,33 @@ TEST(LiveDevice, SeveralFollowersOfTheLogEachSeeNewEvents) {
         followers.push_back(std::make_unique<sim::testing::LinePeer>(
             std::vector<std::string>{DUSKVEIL_BINARY, "log", "--follow", "--json"}));
     }
-    // A follower starts at the end: wait until both are in place by opening a URL until one
-    // arrives at each.
+    // The URL event a follower prints next, or "" when none comes within `timeout`.
+    auto nextUrl = [](sim::testing::LinePeer& follower, std::chrono::milliseconds timeout) {
+        auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::optional<std::string> line = follower.readLine(timeout);
+            if (!line) break;
+            json event = json::parse(*line, nullptr, false);
+            if (event.value("event", "") == "url-opened") return event.value("url", "");
+        }
+        return std::string();
+    };
+    // A follower starts at the end of the log once its process is up: URLs are opened until
+    // each has printed one, so both are in place.
+    std::vector<bool> inPlace(followers.size(), false);
+    for (int n = 0; n < 20 && std::count(inPlace.begin(), inPlace.end(), false) > 0; ++n) {
+        ASSERT_EQ(device.run({"openurl", "https://example.com/" + std::to_string(n)}).code, 0);
+        for (std::size_t i = 0; i < followers.size(); ++i)
+            if (!inPlace[i]) inPlace[i] = !nextUrl(*followers[i], 500ms).empty();
+    }
+    ASSERT_EQ(std::count(inPlace.begin(), inPlace.end(), false), 0);
+    // Then each sees the next event, whatever the other reads.
     ASSERT_EQ(device.run({"openurl", "https://example.com/one"}).code, 0);
     for (auto& follower : followers) {
-        bool seen = false;
-        while (std::optional<std::string> line = follower->readLine(5s)) {
-            json event = json::parse(*line, nullptr, false);
-            if (event.value("event", "") == "url-opened" &&
-                event.value("url", "") == "https://example.com/one") {
-                seen = true;
-                break;
-            }
+        std::string url;
+        while ((url = nextUrl(*follower, 5s)) != "https://example.com/one" && !url.empty()) {
         }
-        EXPECT_TRUE(seen);
+        EXPECT_EQ(url, "https://example.com/one");
     }
     sim::testing::CommandRun history = device.run({"log"});
     EXPECT_THAT(history.output, HasSubstr("openurl opened https://example.com/one in"));
