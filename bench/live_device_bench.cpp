@@ -41,11 +41,7 @@ class BenchDevice {
     }
     ~BenchDevice() {
         device::setRoot(path_);
-        try {
-            sim::live::shutdownDevice(10s);
-        } catch (const sim::live::LiveError&) {
-            // nothing was booted
-        }
+        (void)sim::live::shutdownDevice(10s);  // an Error only when nothing was booted
         std::error_code ignored;
         fs::remove_all(path_, ignored);
     }
@@ -120,8 +116,9 @@ BENCHMARK(BM_AppSocketRoundTrip)->UseRealTime();
 
 bool everyMapShows(bool night, const std::vector<std::string>& apps) {
     for (const std::string& id : apps) {
-        nlohmann::json status = sim::live::AppLink::toApp(id).require("status");
-        for (const nlohmann::json& map : status["maps"]) {
+        sim::Result<nlohmann::json> status = sim::live::askApp(id, "status");
+        if (!status) return false;
+        for (const nlohmann::json& map : (*status)["maps"]) {
             if ((map.value("look", "") != "day") != night) return false;
         }
     }
@@ -139,10 +136,8 @@ void BM_SettingsChangeReachesSevenApps(benchmark::State& state) {
     sim::SettingsPage page = sim::openSettingsEntry();
     page.setSwitch("enabled", false);
     for (const std::string& id : apps) page.setSwitch("Settings-" + id, true);
-    try {
-        sim::live::bootInBackground(DUSKVEIL_BINARY, apps, 60s);
-    } catch (const sim::live::LiveError& e) {
-        state.SkipWithError(e.what());
+    if (auto booted = sim::live::bootInBackground(DUSKVEIL_BINARY, apps, 60s); !booted) {
+        state.SkipWithError(booted.error().message.c_str());
         return;
     }
     bool night = false;

@@ -7,53 +7,69 @@ namespace sim::live {
 
 namespace {
 
-ipc::LineClient connectOrSay(const std::string& name, const std::string& whoIsNotRunning) {
+Result<ipc::LineClient> connectOrSay(const std::string& name, const std::string& whoIsNotRunning) {
     auto connected = ipc::LineClient::connect(ipc::socketFolder(), name);
     if (auto* client = std::get_if<ipc::LineClient>(&connected)) return std::move(*client);
     switch (std::get<ipc::ConnectFailure>(connected)) {
         case ipc::ConnectFailure::NoSocket:
-            throw LiveError(whoIsNotRunning);
+            return failure(whoIsNotRunning);
         case ipc::ConnectFailure::StaleSocket:
-            throw LiveError(whoIsNotRunning +
-                            " (its process is gone; its stale socket was removed)");
+            return failure(whoIsNotRunning +
+                           " (its process is gone; its stale socket was removed)");
         case ipc::ConnectFailure::WrongOwner:
-            throw LiveError("the socket " + name + " is served by another user; refusing it");
+            return failure("the socket " + name + " is served by another user; refusing it");
         case ipc::ConnectFailure::CannotReach:
             break;
     }
-    throw LiveError("cannot reach " + name);
+    return failure("cannot reach " + name);
 }
 
 }  // namespace
 
-AppLink AppLink::toApp(const std::string& bundleId) {
-    if (!findInstalledApp(bundleId))
-        throw LiveError("no installed app has bundle identifier " + bundleId);
+Result<AppLink> AppLink::toApp(const std::string& bundleId) {
     std::optional<std::string> name = ipc::appSocketName(bundleId);
-    if (!name) throw LiveError("no installed app has bundle identifier " + bundleId);
-    return AppLink(connectOrSay(*name, bundleId + " is not running"), bundleId);
+    if (!findInstalledApp(bundleId) || !name)
+        return failure("no installed app has bundle identifier " + bundleId);
+    Result<ipc::LineClient> client = connectOrSay(*name, bundleId + " is not running");
+    if (!client) return std::move(client).error();
+    return AppLink(std::move(*client), bundleId);
 }
 
-AppLink AppLink::toBackboardd() {
-    return AppLink(connectOrSay(std::string(ipc::kBackboarddSocketName),
-                                "the device is not booted (run `duskveil device boot`)"),
-                   "backboardd");
+Result<AppLink> AppLink::toBackboardd() {
+    Result<ipc::LineClient> client =
+        connectOrSay(std::string(ipc::kBackboarddSocketName),
+                     "the device is not booted (run `duskveil device boot`)");
+    if (!client) return std::move(client).error();
+    return AppLink(std::move(*client), "backboardd");
 }
 
-std::string AppLink::requestLine(const std::string& line) {
+Result<std::string> AppLink::requestLine(const std::string& line) {
     std::optional<std::string> answer = client_.request(line, kAnswerTimeout);
-    if (!answer) throw LiveError(who_ + " gave no answer to \"" + line + "\"");
+    if (!answer) return failure(who_ + " gave no answer to \"" + line + "\"");
     return *answer;
 }
 
-nlohmann::json AppLink::require(const std::string& line) {
-    std::string text = requestLine(line);
-    nlohmann::json answer = nlohmann::json::parse(text, nullptr, false);
+Result<nlohmann::json> AppLink::require(const std::string& line) {
+    Result<std::string> text = requestLine(line);
+    if (!text) return std::move(text).error();
+    nlohmann::json answer = nlohmann::json::parse(*text, nullptr, false);
     if (!answer.is_object())
-        throw LiveError(who_ + " answered \"" + text + "\", which is no JSON object");
+        return failure(who_ + " answered \"" + *text + "\", which is no JSON object");
     if (answer.value("ok", false) != true)
-        throw LiveError(who_ + ": " + answer.value("error", text));
+        return failure(who_ + ": " + answer.value("error", *text));
     return answer;
+}
+
+Result<nlohmann::json> askApp(const std::string& bundleId, const std::string& line) {
+    Result<AppLink> link = AppLink::toApp(bundleId);
+    if (!link) return std::move(link).error();
+    return link->require(line);
+}
+
+Result<nlohmann::json> askBackboardd(const std::string& line) {
+    Result<AppLink> link = AppLink::toBackboardd();
+    if (!link) return std::move(link).error();
+    return link->require(line);
 }
 
 std::string quoted(const std::string& text) {

@@ -1,36 +1,31 @@
 // A connection to a running app of the booted device, or to its backboardd, through the line
-// protocol on their sockets. Every failure is a LiveError whose message says what is wrong in
+// protocol on their sockets. Every failure is an Error whose message says what is wrong in
 // words a user acts on ("com.apple.Maps is not running").
 #pragma once
 
 #include <chrono>
-#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "sim/ipc/line_client.h"
+#include "sim/result.h"
 
 namespace sim::live {
-
-class LiveError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 inline constexpr std::chrono::seconds kAnswerTimeout{10};
 
 class AppLink {
   public:
-    // Connects to the app; LiveError when it is not installed or not running.
-    static AppLink toApp(const std::string& bundleId);
-    // Connects to backboardd's control socket; LiveError when the device is not booted.
-    static AppLink toBackboardd();
+    // Connects to the app; an Error when it is not installed or not running.
+    static Result<AppLink> toApp(const std::string& bundleId);
+    // Connects to backboardd's control socket; an Error when the device is not booted.
+    static Result<AppLink> toBackboardd();
 
-    // One line and its answer, as text; LiveError when none comes.
-    std::string requestLine(const std::string& line);
-    // One line and its answer as JSON; LiveError when none comes or it is {"ok": false}.
-    nlohmann::json require(const std::string& line);
+    // One line and its answer, as text; an Error when none comes.
+    Result<std::string> requestLine(const std::string& line);
+    // One line and its answer as JSON; an Error when none comes or it is {"ok": false}.
+    Result<nlohmann::json> require(const std::string& line);
 
     ipc::LineClient& client() { return client_; }
     const std::string& who() const { return who_; }
@@ -41,6 +36,10 @@ class AppLink {
     ipc::LineClient client_;
     std::string who_;
 };
+
+// One line to a running app, or to backboardd, on a connection of its own: the answer as JSON.
+Result<nlohmann::json> askApp(const std::string& bundleId, const std::string& line);
+Result<nlohmann::json> askBackboardd(const std::string& line);
 
 // A double-quoted protocol string of any text: quotes, backslashes and line breaks escaped.
 std::string quoted(const std::string& text);

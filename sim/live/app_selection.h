@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "sim/result.h"
+
 namespace sim::live {
 
-// LiveError when a named app is not installed or nothing is installed.
-std::vector<std::string> appsToStart(const std::vector<std::string>& named);
+// An Error when a named app is not installed or nothing is installed.
+Result<std::vector<std::string>> appsToStart(const std::vector<std::string>& named);
 
 }  // namespace sim::live

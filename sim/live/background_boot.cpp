@@ -50,12 +50,12 @@ bool anyAlive(const std::vector<pid_t>& pids) {
 
 }  // namespace
 
-std::vector<BootedAppProcess> bootInBackground(const std::string& program,
-                                               const std::vector<std::string>& bundleIds,
-                                               std::chrono::milliseconds timeout) {
+Result<std::vector<BootedAppProcess>> bootInBackground(const std::string& program,
+                                                       const std::vector<std::string>& bundleIds,
+                                                       std::chrono::milliseconds timeout) {
     if (BootLock::held()) {
-        throw LiveError("the device at " + device::root().string() +
-                        " is already booted (`duskveil device shutdown` ends it)");
+        return failure("the device at " + device::root().string() +
+                       " is already booted (`duskveil device shutdown` ends it)");
     }
     std::filesystem::path output = *device::hostPath(kBootOutputLog);
     std::error_code ignored;
@@ -72,7 +72,7 @@ std::vector<BootedAppProcess> bootInBackground(const std::string& program,
     try {
         supervisor = ChildProcess::spawn(program, arguments, detached);
     } catch (const std::system_error& e) {
-        throw LiveError(e.what());
+        return failure(e.what());
     }
     auto said = [&] {
         std::string text = fileText(output);
@@ -82,22 +82,23 @@ std::vector<BootedAppProcess> bootInBackground(const std::string& program,
     for (const std::string& id : bundleIds) {
         for (;;) {
             if (supervisor->poll())
-                throw LiveError("the boot ended before " + id + " was up" + said());
+                return failure("the boot ended before " + id + " was up" + said());
             if (waitUntilServing(id, 0, 100ms)) break;
             if (Clock::now() >= deadline) {
                 // What came up goes again: the supervisor ends backboardd and its apps.
                 supervisor->signal(SIGTERM);
                 supervisor->waitFor(10s);
-                throw LiveError(id + " did not come up in time" + said());
+                return failure(id + " did not come up in time" + said());
             }
         }
     }
     supervisor->disown();  // the device runs on after this command ends
     std::vector<BootedAppProcess> booted;
-    nlohmann::json running = AppLink::toBackboardd().require("apps");
+    Result<nlohmann::json> running = askBackboardd("apps");
+    if (!running) return std::move(running).error();
     for (const std::string& id : bundleIds) {
         BootedAppProcess app{id, 0};
-        for (const nlohmann::json& entry : running["apps"]) {
+        for (const nlohmann::json& entry : (*running)["apps"]) {
             if (entry.value("bundleId", "") == id) app.pid = entry.value("pid", 0);
         }
         booted.push_back(app);
@@ -105,11 +106,11 @@ std::vector<BootedAppProcess> bootInBackground(const std::string& program,
     return booted;
 }
 
-std::vector<pid_t> shutdownDevice(std::chrono::milliseconds timeout) {
+Result<std::vector<pid_t>> shutdownDevice(std::chrono::milliseconds timeout) {
     std::vector<pid_t> pids = rootProcesses();
     if (pids.empty() && !BootLock::held()) {
         removeStaleSockets();
-        throw LiveError("the device at " + device::root().string() + " is not booted");
+        return failure("the device at " + device::root().string() + " is not booted");
     }
     DeviceState state = deviceState();
     // The supervisor ends backboardd, which ends its apps; without one (it was killed) each

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/result.h"
+
 namespace sim::live {
 
 struct BootedAppProcess {
@@ -20,15 +22,15 @@ struct BootedAppProcess {
 inline constexpr std::string_view kBootOutputLog = "/var/mobile/Library/Logs/Duskveil/boot.log";
 
 // Starts "<program> boot BUNDLE_ID..." detached and returns once every app serves; the apps in
-// the order given. LiveError when the device is booted already, or the boot failed or did
+// the order given. An Error when the device is booted already, or the boot failed or did
 // not finish within `timeout` (what is left of it is shut down then).
-std::vector<BootedAppProcess> bootInBackground(const std::string& program,
-                                               const std::vector<std::string>& bundleIds,
-                                               std::chrono::milliseconds timeout);
+Result<std::vector<BootedAppProcess>> bootInBackground(const std::string& program,
+                                                       const std::vector<std::string>& bundleIds,
+                                                       std::chrono::milliseconds timeout);
 
 // Ends every process of the root (the supervisor first, which ends backboardd and the apps;
 // whatever lingers is killed) and removes sockets left by ended processes. The pids that were
-// running. LiveError when nothing of the device runs.
-std::vector<pid_t> shutdownDevice(std::chrono::milliseconds timeout);
+// running. An Error when nothing of the device runs.
+Result<std::vector<pid_t>> shutdownDevice(std::chrono::milliseconds timeout);
 
 }  // namespace sim::live

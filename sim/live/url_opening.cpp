@@ -36,23 +36,28 @@ std::optional<SimulatedApp> appClaiming(const std::string& scheme) {
     return std::nullopt;
 }
 
-OpenedURL openURLOnDevice(const std::string& url, const std::string& by) {
+Result<OpenedURL> openURLOnDevice(const std::string& url, const std::string& by) {
     std::optional<std::string> scheme = schemeOf(url);
-    if (!scheme) throw LiveError("'" + url + "' has no URL scheme");
+    if (!scheme) return failure("'" + url + "' has no URL scheme");
     std::optional<SimulatedApp> app = appClaiming(*scheme);
-    if (!app) throw LiveError("no installed app handles URLs of scheme " + *scheme + ":");
+    if (!app) return failure("no installed app handles URLs of scheme " + *scheme + ":");
 
     OpenedURL opened{*app, 0, false};
-    AppLink backboardd = AppLink::toBackboardd();
-    nlohmann::json running = backboardd.require("apps");
-    for (const nlohmann::json& entry : running["apps"]) {
+    Result<AppLink> backboardd = AppLink::toBackboardd();
+    if (!backboardd) return std::move(backboardd).error();
+    Result<nlohmann::json> running = backboardd->require("apps");
+    if (!running) return std::move(running).error();
+    for (const nlohmann::json& entry : (*running)["apps"]) {
         if (entry.value("bundleId", "") == app->bundleId) opened.pid = entry.value("pid", 0);
     }
     if (opened.pid == 0) {
-        opened.pid = backboardd.require("launch " + app->bundleId).value("pid", 0);
+        Result<nlohmann::json> launched = backboardd->require("launch " + app->bundleId);
+        if (!launched) return std::move(launched).error();
+        opened.pid = launched->value("pid", 0);
         opened.launched = true;
     }
-    AppLink::toApp(app->bundleId).require("openurl " + quoted(url));
+    if (Result<nlohmann::json> taken = askApp(app->bundleId, "openurl " + quoted(url)); !taken)
+        return std::move(taken).error();
     log::appendEvent(log::kind::kUrlOpened,
                      {{"app", app->bundleId}, {"pid", opened.pid}, {"url", url}, {"by", by}});
     return opened;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/device/simulated_apps.h"
+#include "sim/result.h"
 
 namespace sim::live {
 
@@ -25,8 +26,8 @@ struct OpenedURL {
 };
 
 // Hands `url` to the app that claims it; `by` names the opener for the log ("openurl",
-// "Settings"). LiveError when the URL has no scheme, nobody claims it, or the device is not
+// "Settings"). An Error when the URL has no scheme, nobody claims it, or the device is not
 // booted.
-OpenedURL openURLOnDevice(const std::string& url, const std::string& by);
+Result<OpenedURL> openURLOnDevice(const std::string& url, const std::string& by);
 
 }  // namespace sim::live

@@ -15,28 +15,19 @@ namespace tools {
 namespace {
 
 using sim::live::AppLink;
-using sim::live::LiveError;
-
-// What reaching the app found wrong, as the command's failure.
-template <class F>
-Outcome reporting(F&& run) {
-    try {
-        return run();
-    } catch (const LiveError& e) {
-        return failure(e.what());
-    }
-}
 
 // Lines from standard input, each answer printed, until the end of the input or the app's.
 Outcome attachCommand(const std::string& bundleId) {
-    AppLink link = AppLink::toApp(bundleId);
+    Result<AppLink> link = AppLink::toApp(bundleId);
+    if (!link) return std::move(link).error();
     if (::isatty(STDIN_FILENO))
         std::fprintf(stderr, "attached to %s; one command per line, Ctrl-D ends\n",
                      bundleId.c_str());
     for (std::string line; std::getline(std::cin, line);) {
         if (line.empty()) continue;
-        std::string answer = link.requestLine(line);
-        std::printf("%s\n", answer.c_str());
+        Result<std::string> answer = link->requestLine(line);
+        if (!answer) return std::move(answer).error();
+        std::printf("%s\n", answer->c_str());
         std::fflush(stdout);
         if (line == "quit") break;
     }
@@ -44,28 +35,35 @@ Outcome attachCommand(const std::string& bundleId) {
 }
 
 Outcome sendCommand(const std::string& bundleId, const std::string& line) {
-    std::string answer = AppLink::toApp(bundleId).requestLine(line);
-    std::printf("%s\n", answer.c_str());
-    nlohmann::json parsed = nlohmann::json::parse(answer, nullptr, false);
+    Result<AppLink> link = AppLink::toApp(bundleId);
+    if (!link) return std::move(link).error();
+    Result<std::string> answer = link->requestLine(line);
+    if (!answer) return std::move(answer).error();
+    std::printf("%s\n", answer->c_str());
+    nlohmann::json parsed = nlohmann::json::parse(*answer, nullptr, false);
     if (!parsed.is_object() || parsed.value("ok", false) != true)
         return failure(bundleId + " refused the line");
     return kSuccess;
 }
 
 Outcome launchCommand(const std::string& bundleId) {
-    nlohmann::json answer = AppLink::toBackboardd().require("launch " + bundleId);
-    std::printf("%s %d\n", bundleId.c_str(), answer.value("pid", 0));
+    Result<nlohmann::json> answer = sim::live::askBackboardd("launch " + bundleId);
+    if (!answer) return std::move(answer).error();
+    std::printf("%s %d\n", bundleId.c_str(), answer->value("pid", 0));
     return kSuccess;
 }
 
 Outcome terminateCommand(const std::string& bundleId) {
-    nlohmann::json answer = AppLink::toBackboardd().require("terminate " + bundleId);
-    std::printf("%s %d ended\n", bundleId.c_str(), answer.value("pid", 0));
+    Result<nlohmann::json> answer = sim::live::askBackboardd("terminate " + bundleId);
+    if (!answer) return std::move(answer).error();
+    std::printf("%s %d ended\n", bundleId.c_str(), answer->value("pid", 0));
     return kSuccess;
 }
 
 Outcome stateCommand(const std::string& bundleId) {
-    nlohmann::json status = AppLink::toApp(bundleId).require("status");
+    Result<nlohmann::json> answer = sim::live::askApp(bundleId, "status");
+    if (!answer) return std::move(answer).error();
+    nlohmann::json& status = *answer;
     if (jsonWanted()) {
         status.erase("ok");
         printJson(Json::parse(status.dump()));
@@ -104,30 +102,25 @@ void addAppCommand(CLI::App& app) {
     CLI::App* attach =
         add("attach", "An interactive session: the app's line protocol over its socket",
             "duskveil app attach com.apple.Maps");
-    setAction(*attach, onDevice,
-              [bundleId] { return reporting([&] { return attachCommand(*bundleId); }); });
+    setAction(*attach, onDevice, [bundleId] { return attachCommand(*bundleId); });
 
     CLI::App* send = add("send", "Send one protocol line and print the answer",
                          "duskveil app send com.apple.Maps 'status'");
     send->add_option("line", *line, "The line, e.g. 'status'")->required();
-    setAction(*send, onDevice, [bundleId, line] {
-        return reporting([&] { return sendCommand(*bundleId, *line); });
-    });
+    setAction(*send, onDevice, [bundleId, line] { return sendCommand(*bundleId, *line); });
 
     CLI::App* launch =
         add("launch", "Start an app of the booted device", "duskveil app launch com.apple.Maps");
-    setAction(*launch, onDevice,
-              [bundleId] { return reporting([&] { return launchCommand(*bundleId); }); });
+    setAction(*launch, onDevice, [bundleId] { return launchCommand(*bundleId); });
 
     CLI::App* terminate =
         add("terminate", "End a running app", "duskveil app terminate com.apple.Maps");
-    setAction(*terminate, onDevice,
-              [bundleId] { return reporting([&] { return terminateCommand(*bundleId); }); });
+    setAction(*terminate, onDevice, [bundleId] { return terminateCommand(*bundleId); });
 
     CLI::App* state = add("state", "Each map's look and recorded state, and the last URL",
                           "duskveil app state com.google.Maps --json");
     setAction(*state, {.device = DeviceUse::Existing, .json = true},
-              [bundleId] { return reporting([&] { return stateCommand(*bundleId); }); });
+              [bundleId] { return stateCommand(*bundleId); });
 }
 
 }  // namespace tools

@@ -24,8 +24,13 @@ json describeApp(const sim::live::AppProcessState& entry) {
                 {"duskveil", nullptr},
                 {"maps", json::array()}};
     if (!entry.pid) return out;
-    try {
-        nlohmann::json status = sim::live::AppLink::toApp(entry.app.bundleId).require("status");
+    Result<nlohmann::json> answer = sim::live::askApp(entry.app.bundleId, "status");
+    if (!answer) {
+        out["error"] = answer.error().message;  // it ended between the table's look and now
+        return out;
+    }
+    {
+        const nlohmann::json& status = *answer;
         out["pid"] = status.value("pid", 0);
         out["duskveil"] = status.value("duskveil", "");
         for (const nlohmann::json& map : status["maps"]) {
@@ -33,8 +38,6 @@ json describeApp(const sim::live::AppProcessState& entry) {
                                    {"class", map.value("class", "")},
                                    {"look", map.value("look", "")}});
         }
-    } catch (const sim::live::LiveError& e) {
-        out["error"] = e.what();  // it ended between the table's look and the question
     }
     return out;
 }

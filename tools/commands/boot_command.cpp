@@ -7,7 +7,6 @@
 #include "sim/backboardd/backboardd.h"
 #include "sim/backboardd/boot_supervisor.h"
 #include "sim/device/child_process.h"
-#include "sim/live/app_link.h"
 #include "sim/live/app_selection.h"
 #include "tools/commands/command.h"
 
@@ -22,11 +21,9 @@ struct BootArguments {
 Outcome bootCommand(const BootArguments& arguments) {
     sim::BootOptions options;
     options.program = sim::currentExecutable();
-    try {
-        options.bundleIds = sim::live::appsToStart(arguments.bundleIds);
-    } catch (const sim::live::LiveError& e) {
-        return failure(e.what());
-    }
+    Result<std::vector<std::string>> apps = sim::live::appsToStart(arguments.bundleIds);
+    if (!apps) return std::move(apps).error();
+    options.bundleIds = std::move(*apps);
     // Progress, not data: on stderr.
     options.started = [&](int pid, int generation) {
         std::fprintf(stderr, "boot: backboardd %d started (%s), hosting", pid,

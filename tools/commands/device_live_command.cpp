@@ -6,7 +6,6 @@
 
 #include "platform/device/device_root.h"
 #include "sim/device/child_process.h"
-#include "sim/live/app_link.h"
 #include "sim/live/app_selection.h"
 #include "sim/live/background_boot.h"
 #include "sim/live/device_state.h"
@@ -20,25 +19,20 @@ namespace {
 using namespace std::chrono_literals;
 
 Outcome bootCommand(const std::vector<std::string>& named) {
-    try {
-        std::vector<std::string> ids = sim::live::appsToStart(named);
-        for (const sim::live::BootedAppProcess& app :
-             sim::live::bootInBackground(sim::currentExecutable(), ids, 60s)) {
-            std::printf("%s %d\n", app.bundleId.c_str(), app.pid);
-        }
-    } catch (const sim::live::LiveError& e) {
-        return failure(e.what());
-    }
+    Result<std::vector<std::string>> ids = sim::live::appsToStart(named);
+    if (!ids) return std::move(ids).error();
+    Result<std::vector<sim::live::BootedAppProcess>> booted =
+        sim::live::bootInBackground(sim::currentExecutable(), *ids, 60s);
+    if (!booted) return std::move(booted).error();
+    for (const sim::live::BootedAppProcess& app : *booted)
+        std::printf("%s %d\n", app.bundleId.c_str(), app.pid);
     return kSuccess;
 }
 
 Outcome shutdownCommand() {
-    try {
-        std::vector<pid_t> ended = sim::live::shutdownDevice(10s);
-        std::printf("shut down %s (%zu processes ended)\n", device::root().c_str(), ended.size());
-    } catch (const sim::live::LiveError& e) {
-        return failure(e.what());
-    }
+    Result<std::vector<pid_t>> ended = sim::live::shutdownDevice(10s);
+    if (!ended) return std::move(ended).error();
+    std::printf("shut down %s (%zu processes ended)\n", device::root().c_str(), ended->size());
     return kSuccess;
 }
 

@@ -16,14 +16,11 @@ void addOpenUrlCommand(CLI::App& app) {
     openurl->add_option("url", *url, "The URL, e.g. mailto:help@example.com")->required();
     setExample(*openurl, "duskveil openurl 'mailto:help@example.com?subject=Hello'");
     setAction(*openurl, {.device = DeviceUse::Existing}, [url]() -> Outcome {
-        try {
-            sim::live::OpenedURL opened = sim::live::openURLOnDevice(*url, "openurl");
-            std::printf("opened %s in %s (%s, pid %d%s)\n", url->c_str(), opened.app.name.c_str(),
-                        opened.app.bundleId.c_str(), opened.pid,
-                        opened.launched ? ", launched for it" : "");
-        } catch (const sim::live::LiveError& e) {
-            return failure(e.what());
-        }
+        Result<sim::live::OpenedURL> opened = sim::live::openURLOnDevice(*url, "openurl");
+        if (!opened) return std::move(opened).error();
+        std::printf("opened %s in %s (%s, pid %d%s)\n", url->c_str(), opened->app.name.c_str(),
+                    opened->app.bundleId.c_str(), opened->pid,
+                    opened->launched ? ", launched for it" : "");
         return kSuccess;
     });
 }

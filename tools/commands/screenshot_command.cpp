@@ -50,21 +50,22 @@ Outcome copyToStdout(const fs::path& file) {
 }
 
 Outcome screenshotCommand(const std::string& bundleId, const std::string& out) {
-    try {
-        sim::live::AppLink link = sim::live::AppLink::toApp(bundleId);
-        if (out == "-") {
-            TemporaryPicture picture;
-            if (!picture.made()) return failure("cannot make a temporary folder for the picture");
-            link.require("screenshot " + sim::live::quoted(picture.file().string()));
-            return copyToStdout(picture.file());
-        }
-        fs::path target = fs::absolute(out);
-        nlohmann::json answer = link.require("screenshot " + sim::live::quoted(target.string()));
-        std::printf("%s: %d map(s), mean luminance %.3f\n", target.c_str(), answer.value("maps", 0),
-                    answer.value("luminance", 0.0));
-    } catch (const sim::live::LiveError& e) {
-        return failure(e.what());
+    Result<sim::live::AppLink> link = sim::live::AppLink::toApp(bundleId);
+    if (!link) return std::move(link).error();
+    if (out == "-") {
+        TemporaryPicture picture;
+        if (!picture.made()) return failure("cannot make a temporary folder for the picture");
+        Result<nlohmann::json> drawn =
+            link->require("screenshot " + sim::live::quoted(picture.file().string()));
+        if (!drawn) return std::move(drawn).error();
+        return copyToStdout(picture.file());
     }
+    fs::path target = fs::absolute(out);
+    Result<nlohmann::json> drawn =
+        link->require("screenshot " + sim::live::quoted(target.string()));
+    if (!drawn) return std::move(drawn).error();
+    std::printf("%s: %d map(s), mean luminance %.3f\n", target.c_str(), drawn->value("maps", 0),
+                drawn->value("luminance", 0.0));
     return kSuccess;
 }
 

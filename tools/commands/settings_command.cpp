@@ -13,7 +13,6 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "sim/backboardd/boot_lock.h"
-#include "sim/live/app_link.h"
 #include "sim/live/url_opening.h"
 #include "sim/settings/settings_host.h"
 #include "tools/commands/command.h"
@@ -155,14 +154,13 @@ Outcome setCommand(const SettingsOptions& options) {
 // it, as `duskveil openurl` does; a URL that cannot arrive is said on stderr.
 void deliverOnBootedDevice(const std::string& url) {
     if (!sim::BootLock::held()) return;
-    try {
-        sim::live::OpenedURL delivered = sim::live::openURLOnDevice(url, "Settings");
-        if (!jsonWanted()) {
-            std::printf("  in %s (%s, pid %d)\n", delivered.app.name.c_str(),
-                        delivered.app.bundleId.c_str(), delivered.pid);
-        }
-    } catch (const sim::live::LiveError& e) {
-        std::fprintf(stderr, "duskveil: %s did not arrive in an app: %s\n", url.c_str(), e.what());
+    Result<sim::live::OpenedURL> delivered = sim::live::openURLOnDevice(url, "Settings");
+    if (!delivered) {
+        std::fprintf(stderr, "duskveil: %s did not arrive in an app: %s\n", url.c_str(),
+                     delivered.error().message.c_str());
+    } else if (!jsonWanted()) {
+        std::printf("  in %s (%s, pid %d)\n", delivered->app.name.c_str(),
+                    delivered->app.bundleId.c_str(), delivered->pid);
     }
 }
 
