@@ -53,7 +53,8 @@ void BM_LibplistReadBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_LibplistReadBaseline);
 
-// The depth (and, for a binary document, expansion) check on the same file's bytes.
+// The check made before libplist parses the same file's bytes: for this XML file, the scan of
+// its tags for depth and for integer and date texts libplist would change.
 void BM_PropertyListCheck(benchmark::State& state) {
     AppRoot root;
     root.writeSettings(true);
@@ -66,5 +67,20 @@ void BM_PropertyListCheck(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_PropertyListCheck);
+
+// The same settings as a binary document: the walk of its object table for depth, cycles and
+// expanded size.
+void BM_PropertyListCheckBinary(benchmark::State& state) {
+    AppRoot root;
+    root.writeSettings(true);
+    auto settings = NSDictionary::dictionaryWithContentsOfFile(duskveil::kSettingsPath);
+    const std::string bytes = foundation::binaryPropertyList(settings.get());
+    const foundation::detail::PropertyListLimits limits{foundation::kMaxPropertyListDepth,
+                                                        foundation::kMaxPropertyListExpandedValues};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(foundation::detail::checkBinaryPropertyList(bytes, limits));
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_PropertyListCheckBinary);
 
 }  // namespace
