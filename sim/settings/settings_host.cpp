@@ -36,11 +36,11 @@ std::string dictionaryString(const NSDictionary* dictionary, std::string_view ke
 
 }  // namespace
 
-SettingsPage SettingsPage::open(Class controllerClass, objc::Ref<NSBundle> bundle) {
+Result<SettingsPage> SettingsPage::open(Class controllerClass, objc::Ref<NSBundle> bundle) {
     const std::string name = controllerClass ? class_getName(controllerClass) : "(none)";
     objc::Ref<objc::Object> made = objc::createInstance(controllerClass);
     auto* controller = objc::cast<PSListController>(made.get());
-    if (!controller) throw SettingsError("class " + name + " is not a list controller");
+    if (!controller) return failure("class " + name + " is not a list controller");
     SettingsPage page;
     page.controller_ = objc::Ref<PSListController>::retain(controller);
     page.bundle_ = bundle;
@@ -50,8 +50,8 @@ SettingsPage SettingsPage::open(Class controllerClass, objc::Ref<NSBundle> bundl
     page.specifiers_ = objc::Ref<NSArray>::retain(objc::cast<NSArray>(rows.get()));
     if (!page.specifiers_) {
         const std::string& why = controller->specifierLoadError();
-        throw SettingsError("the page " + name + " has no rows: " +
-                            (why.empty() ? "its specifiers answered none" : why));
+        return failure("the page " + name +
+                       " has no rows: " + (why.empty() ? "its specifiers answered none" : why));
     }
     page.title_ = controller->title();
     return page;
@@ -91,21 +91,21 @@ PSSpecifier* SettingsPage::find(std::string_view what,
     return nullptr;
 }
 
-void SettingsPage::setSwitch(std::string_view key, bool on) const {
+Status SettingsPage::setSwitch(std::string_view key, bool on) const {
     PSSpecifier* row = find(key, [](PSSpecifier* r, std::string_view k) {
         return r->cellType() == preferences::PSSwitchCell && stringProperty(r, "key") == k;
     });
-    if (!row) throw SettingsError("no switch with key \"" + std::string(key) + "\" on " + title_);
+    if (!row) return failure("no switch with key \"" + std::string(key) + "\" on " + title_);
     SettingsAppLock oneActionAtATime;  // the setter reads, changes and writes the whole file
     objc::send<void>(row->target(), row->setter(), NSNumber::numberWithBool(on), row);
+    return {};
 }
 
-void SettingsPage::tap(std::string_view label) const {
+Status SettingsPage::tap(std::string_view label) const {
     PSSpecifier* row = find(label, [](PSSpecifier* r, std::string_view l) {
         return r->name()->utf8() == l && r->action() != nullptr;
     });
-    if (!row)
-        throw SettingsError("no row \"" + std::string(label) + "\" with an action on " + title_);
+    if (!row) return failure("no row \"" + std::string(label) + "\" with an action on " + title_);
     const std::string_view action = sel_getName(row->action());
     SettingsAppLock oneActionAtATime;
     if (action.ends_with(':')) {
@@ -113,36 +113,35 @@ void SettingsPage::tap(std::string_view label) const {
     } else {
         objc::send<void>(row->target(), row->action());
     }
+    return {};
 }
 
-SettingsPage SettingsPage::linkedPage(std::string_view name) const {
+Result<SettingsPage> SettingsPage::linkedPage(std::string_view name) const {
     PSSpecifier* row = find(name, [](PSSpecifier* r, std::string_view n) {
         return r->detailControllerClass() != nullptr && pageName(r) == n;
     });
-    if (!row) throw SettingsError("no page \"" + std::string(name) + "\" linked from " + title_);
+    if (!row) return failure("no page \"" + std::string(name) + "\" linked from " + title_);
     // The linked page is made by its class's name, as the device resolves "detail".
     return open(objc_getClass(class_getName(row->detailControllerClass())), bundle_);
 }
 
-SettingsPage openSettingsEntry(std::string_view entryDevicePath) {
+Result<SettingsPage> openSettingsEntry(std::string_view entryDevicePath) {
     const std::string entryPath(entryDevicePath);
     auto entryFile = NSDictionary::dictionaryWithContentsOfFile(entryPath);
     auto* entry = entryFile ? objc::cast<NSDictionary>(entryFile->objectForKey("entry")) : nullptr;
     const std::string bundleName = dictionaryString(entry, "bundle");
     if (bundleName.empty()) {
-        throw SettingsError(entryPath +
-                            ": no Settings entry naming a bundle (is the device laid out?)");
+        return failure(entryPath + ": no Settings entry naming a bundle (is the device laid out?)");
     }
     const std::string bundlePath = "/Library/PreferenceBundles/" + bundleName + ".bundle";
     objc::Ref<NSBundle> bundle = NSBundle::bundleWithPath(bundlePath);
-    if (!bundle) throw SettingsError(bundlePath + ": no such bundle");
-    if (!bundle->load()) throw SettingsError(bundlePath + ": its executable cannot be loaded");
+    if (!bundle) return failure(bundlePath + ": no such bundle");
+    if (!bundle->load()) return failure(bundlePath + ": its executable cannot be loaded");
     std::string principal = dictionaryString(bundle->infoDictionary(), "NSPrincipalClass");
     if (principal.empty()) principal = dictionaryString(entry, "detail");
-    if (principal.empty())
-        throw SettingsError(bundlePath + ": Info.plist names no NSPrincipalClass");
+    if (principal.empty()) return failure(bundlePath + ": Info.plist names no NSPrincipalClass");
     Class cls = objc_getClass(principal);
-    if (!cls) throw SettingsError(bundlePath + ": its executable registers no class " + principal);
+    if (!cls) return failure(bundlePath + ": its executable registers no class " + principal);
     return SettingsPage::open(cls, std::move(bundle));
 }
 

@@ -3,21 +3,15 @@
 // page's rows and actions by message, as the device's Settings app does.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/foundation/NSArray.h"
 #include "platform/preferences/PSListController.h"
+#include "sim/result.h"
 
 namespace sim {
-
-// A page that cannot be shown, with what is wrong ("Root.plist: items[2] has no \"cell\"").
-class SettingsError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 inline constexpr std::string_view kDuskveilEntry =
     "/Library/PreferenceLoader/Preferences/duskveilsettings.plist";
@@ -40,16 +34,19 @@ class SettingsPage {
     // The rows, with the values read now through each row's getter.
     std::vector<SettingsRow> rows() const;
 
-    // Sends the switch row with this key its setter (setPreferenceValue:specifier:).
-    void setSwitch(std::string_view key, bool on) const;
+    // Sends the switch row with this key its setter (setPreferenceValue:specifier:); an error
+    // when the page has no such switch.
+    Status setSwitch(std::string_view key, bool on) const;
     // Runs the action of the row with this label: the selector alone, or with the row's
-    // specifier when it takes an argument ("openPackageLink:").
-    void tap(std::string_view label) const;
+    // specifier when it takes an argument ("openPackageLink:"); an error when no row of that
+    // label has an action.
+    Status tap(std::string_view label) const;
     // The page that a link row opens, by its page name (see SettingsRow::page).
-    SettingsPage linkedPage(std::string_view name) const;
+    Result<SettingsPage> linkedPage(std::string_view name) const;
 
-    // A page of a controller class, shown from a bundle's resources.
-    static SettingsPage open(Class controllerClass, objc::Ref<NSBundle> bundle);
+    // A page of a controller class, shown from a bundle's resources, or what keeps it from
+    // being shown ("Root.plist: items[2] has no \"cell\"").
+    static Result<SettingsPage> open(Class controllerClass, objc::Ref<NSBundle> bundle);
 
   private:
     PSSpecifier* find(std::string_view what, bool (*matches)(PSSpecifier*, std::string_view)) const;
@@ -60,7 +57,7 @@ class SettingsPage {
     std::string title_;
 };
 
-// The root page of the bundle that a PreferenceLoader entry names.
-SettingsPage openSettingsEntry(std::string_view entryDevicePath = kDuskveilEntry);
+// The root page of the bundle that a PreferenceLoader entry names, or why it cannot be shown.
+Result<SettingsPage> openSettingsEntry(std::string_view entryDevicePath = kDuskveilEntry);
 
 }  // namespace sim

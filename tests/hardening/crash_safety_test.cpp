@@ -60,7 +60,7 @@ class CrashSafety : public ::testing::Test {
   protected:
     sim::testing::TempRoot root;
     fs::path file = root.host(std::string(duskveil::kSettingsPath));
-    sim::SettingsPage page = sim::openSettingsEntry();
+    sim::SettingsPage page = sim::openSettingsEntry().value();
     PSSpecifier* enabledRow = hardening::rowWithKey(page, "enabled");
 
     void SetUp() override {

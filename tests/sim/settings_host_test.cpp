@@ -53,7 +53,9 @@ class SettingsHost : public ::testing::Test {
 };
 
 TEST_F(SettingsHost, ShowsTheRootPageOfTheLoadedPlugIn) {
-    sim::SettingsPage page = sim::openSettingsEntry();
+    sim::Result<sim::SettingsPage> opened = sim::openSettingsEntry();
+    ASSERT_TRUE(opened) << opened.error().message;
+    const sim::SettingsPage& page = *opened;
     EXPECT_EQ(page.title(), "Duskveil");
     EXPECT_STREQ(class_getName(page.controller()->isa()), "DVRootListController");
     EXPECT_TRUE(page.controller()->isViewLoaded());
@@ -66,32 +68,36 @@ TEST_F(SettingsHost, ShowsTheRootPageOfTheLoadedPlugIn) {
 }
 
 TEST_F(SettingsHost, SettingASwitchStoresItThroughThePage) {
-    sim::SettingsPage page = sim::openSettingsEntry();
-    page.setSwitch("enabled", true);
-    page.setSwitch("Settings-com.apple.Maps", true);
+    sim::SettingsPage page = sim::openSettingsEntry().value();
+    EXPECT_TRUE(page.setSwitch("enabled", true));
+    EXPECT_TRUE(page.setSwitch("Settings-com.apple.Maps", true));
     auto file = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->count(), 2u);
     EXPECT_TRUE(objc::isEqual(file->objectForKey("enabled"), NSNumber::numberWithBool(true)));
     EXPECT_EQ(rowWithKey(page.rows(), "enabled")->value, "on");
-    EXPECT_THROW(page.setSwitch("no-such-key", true), sim::SettingsError);
+    const sim::Status missing = page.setSwitch("no-such-key", true);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().message, "no switch with key \"no-such-key\" on Duskveil");
 }
 
 TEST_F(SettingsHost, TappingRunsButtonsAndProductRows) {
     std::vector<std::string> opened;
     UIApplication::setOpenedURLObserver([&](const std::string& url) { opened.push_back(url); });
-    sim::SettingsPage root = sim::openSettingsEntry();
-    root.tap("Email Support");
-    sim::SettingsPage tweaks = root.linkedPage("my_tweaks");
+    sim::SettingsPage root = sim::openSettingsEntry().value();
+    EXPECT_TRUE(root.tap("Email Support"));
+    sim::SettingsPage tweaks = root.linkedPage("my_tweaks").value();
     EXPECT_STREQ(class_getName(tweaks.controller()->isa()), "MyTweaksController");
     EXPECT_EQ(tweaks.title(), "My Tweaks");
-    tweaks.tap("Lumen Dock");
+    EXPECT_TRUE(tweaks.tap("Lumen Dock"));
     UIApplication::setOpenedURLObserver(nullptr);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0].rfind("mailto:", 0), 0u);
     EXPECT_NE(opened[1].find("/package/com.kestrane.lumendock"), std::string::npos) << opened[1];
-    EXPECT_THROW(root.tap("Night mode"), sim::SettingsError) << "a group has no action";
-    EXPECT_THROW(root.linkedPage("nowhere"), sim::SettingsError);
+    EXPECT_FALSE(root.tap("Night mode")) << "a group has no action";
+    const sim::Result<sim::SettingsPage> nowhere = root.linkedPage("nowhere");
+    ASSERT_FALSE(nowhere);
+    EXPECT_NE(nowhere.error().message.find("no page \"nowhere\""), std::string::npos);
 }
 
 TEST_F(SettingsHost, AMalformedRootListIsAClearErrorNotACrash) {
@@ -111,15 +117,18 @@ TEST_F(SettingsHost, AMalformedRootListIsAClearErrorNotACrash) {
     };
     for (const Case& c : cases) {
         std::ofstream(host(kRootList), std::ios::trunc) << c.content;
-        try {
-            sim::openSettingsEntry();
+        const sim::Result<sim::SettingsPage> opened = sim::openSettingsEntry();
+        if (opened) {
             ADD_FAILURE() << "no error for " << c.content;
-        } catch (const sim::SettingsError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+            continue;
         }
+        EXPECT_NE(opened.error().message.find(c.error), std::string::npos)
+            << opened.error().message;
     }
     std::filesystem::remove(host("/Library/PreferenceLoader/Preferences/duskveilsettings.plist"));
-    EXPECT_THROW(sim::openSettingsEntry(), sim::SettingsError);
+    const sim::Result<sim::SettingsPage> noEntry = sim::openSettingsEntry();
+    ASSERT_FALSE(noEntry);
+    EXPECT_NE(noEntry.error().message.find("no Settings entry"), std::string::npos);
 }
 
 TEST_F(SettingsHost, TheCommandShowsSetsAndTaps) {

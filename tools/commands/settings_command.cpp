@@ -30,12 +30,9 @@ struct SettingsOptions {
 };
 
 Result<sim::SettingsPage> openPage(const std::string& name) {
-    try {
-        sim::SettingsPage root = sim::openSettingsEntry();
-        return name.empty() ? root : root.linkedPage(name);
-    } catch (const sim::SettingsError& e) {
-        return failure(e.what());
-    }
+    Result<sim::SettingsPage> root = sim::openSettingsEntry();
+    if (!root || name.empty()) return root;
+    return root->linkedPage(name);
 }
 
 std::optional<sim::SettingsRow> rowWhere(const sim::SettingsPage& page,
@@ -131,11 +128,7 @@ Outcome getCommand(const SettingsOptions& options) {
 
 // Sends the switch its setter, as a tap on it would, and prints what it shows afterwards.
 Outcome setSwitch(const sim::SettingsPage& page, const std::string& key, bool on) {
-    try {
-        page.setSwitch(key, on);
-    } catch (const sim::SettingsError& e) {
-        return failure(e.what());
-    }
+    if (Status set = page.setSwitch(key, on); !set) return std::move(set).error();
     Result<sim::SettingsRow> row = rowWithKey(page, key);
     if (!row) return std::move(row).error();
     printValue(*row);
@@ -172,13 +165,9 @@ Outcome runAction(const sim::SettingsPage& page, const std::string& label) {
         if (!jsonWanted()) std::printf("opened %s\n", url.c_str());
         deliverOnBootedDevice(url);
     });
-    try {
-        page.tap(label);
-    } catch (const sim::SettingsError& e) {
-        UIApplication::setOpenedURLObserver(nullptr);
-        return failure(e.what());
-    }
+    Status tapped = page.tap(label);
     UIApplication::setOpenedURLObserver(nullptr);
+    if (!tapped) return std::move(tapped).error();
     if (jsonWanted())
         printJson(Json{{"tapped", label}, {"opened", *opened}});
     else
@@ -194,11 +183,9 @@ Outcome tapCommand(const SettingsOptions& options) {
         options.label);
     if (row && isSwitch(*row)) return setSwitch(*page, row->key, row->value != "on");
     if (row && !row->detail.empty()) {
-        try {
-            printPage(page->linkedPage(row->page));
-        } catch (const sim::SettingsError& e) {
-            return failure(e.what());
-        }
+        Result<sim::SettingsPage> linked = page->linkedPage(row->page);
+        if (!linked) return std::move(linked).error();
+        printPage(*linked);
         return kSuccess;
     }
     return runAction(*page, options.label);
