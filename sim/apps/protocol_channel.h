@@ -3,24 +3,19 @@
 // written once against this, so the demo and a booted app show maps the same way.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-namespace sim::apps {
+#include "sim/result.h"
 
-// An answer that did not come or said {"ok": false}.
-class ProtocolError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+namespace sim::apps {
 
 class ProtocolChannel {
   public:
     virtual ~ProtocolChannel() = default;
-    // The answer to one line; ProtocolError when there is none or it is {"ok": false}.
-    virtual nlohmann::json require(const std::string& line) = 0;
+    // The answer to one line; an error when there is none or it is {"ok": false}.
+    virtual sim::Result<nlohmann::json> require(const std::string& line) = 0;
 };
 
 }  // namespace sim::apps

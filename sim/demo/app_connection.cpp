@@ -4,23 +4,18 @@
 
 namespace sim::demo {
 
-namespace {
-
-ChildProcess startApp(const std::string& program, const std::string& bundleId) {
+Result<AppConnection> AppConnection::start(const std::string& program, std::string bundleId) {
     SpawnOptions options;
     options.pipeStdin = true;
     options.pipeStdout = true;
     try {
-        return ChildProcess::spawn(program, {"duskveil", "launch", bundleId}, options);
+        ChildProcess process =
+            ChildProcess::spawn(program, {"duskveil", "launch", bundleId}, options);
+        return AppConnection(std::move(bundleId), std::move(process));
     } catch (const std::system_error& e) {
-        throw DemoError(e.what());
+        return failure("cannot start " + bundleId + ": " + e.what());
     }
 }
-
-}  // namespace
-
-AppConnection::AppConnection(const std::string& program, std::string bundleId)
-    : bundleId_(std::move(bundleId)), process_(startApp(program, bundleId_)) {}
 
 AppConnection::~AppConnection() {
     if (process_.pid() > 0 && !process_.reaped()) {
@@ -29,33 +24,33 @@ AppConnection::~AppConnection() {
     }
 }
 
-nlohmann::json AppConnection::request(const std::string& line) {
+Result<nlohmann::json> AppConnection::request(const std::string& line) {
     if (!process_.write(line + "\n"))
-        throw DemoError(bundleId_ + " is not running (it did not take \"" + line + "\")");
+        return failure(bundleId_ + " is not running (it did not take \"" + line + "\")");
     std::optional<std::string> answer = process_.readLine(kAnswerTimeout);
     if (!answer) {
         std::optional<ExitStatus> end = process_.waitFor(std::chrono::milliseconds(200));
-        throw DemoError(bundleId_ + " gave no answer to \"" + line + "\"" +
-                        (end ? " (it " + end->describe() + ")" : ""));
+        return failure(bundleId_ + " gave no answer to \"" + line + "\"" +
+                       (end ? " (it " + end->describe() + ")" : ""));
     }
     nlohmann::json parsed = nlohmann::json::parse(*answer, nullptr, /*allow_exceptions=*/false);
     if (!parsed.is_object())
-        throw DemoError(bundleId_ + " answered \"" + *answer + "\", which is no JSON object");
+        return failure(bundleId_ + " answered \"" + *answer + "\", which is no JSON object");
     return parsed;
 }
 
-nlohmann::json AppConnection::require(const std::string& line) {
-    nlohmann::json answer = request(line);
-    if (answer.value("ok", false) != true) {
-        throw DemoError(bundleId_ + " refused \"" + line +
-                        "\": " + answer.value("error", answer.dump()));
-    }
+Result<nlohmann::json> AppConnection::require(const std::string& line) {
+    Result<nlohmann::json> answer = request(line);
+    if (!answer) return answer;
+    if (answer->value("ok", false) != true)
+        return failure(bundleId_ + " refused \"" + line +
+                       "\": " + answer->value("error", answer->dump()));
     return answer;
 }
 
 void AppConnection::quit() {
     if (process_.pid() <= 0 || process_.reaped()) return;
-    request("quit");
+    (void)request("quit");  // the end of its input ends it all the same
     process_.closeStdin();
     if (!process_.waitFor(std::chrono::seconds(5))) process_.signal(SIGKILL);
     process_.wait();

@@ -3,26 +3,20 @@
 #pragma once
 
 #include <chrono>
-#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "sim/apps/protocol_channel.h"
 #include "sim/device/child_process.h"
+#include "sim/result.h"
 
 namespace sim::demo {
 
-// Something went wrong that ends the demo: an app that would not start or answer.
-class DemoError : public apps::ProtocolError {
-  public:
-    using apps::ProtocolError::ProtocolError;
-};
-
 class AppConnection : public apps::ProtocolChannel {
   public:
-    // Starts `<program> launch BUNDLE_ID` on the current device root.
-    AppConnection(const std::string& program, std::string bundleId);
+    // Starts `<program> launch BUNDLE_ID` on the current device root, or says why it could not.
+    static Result<AppConnection> start(const std::string& program, std::string bundleId);
     AppConnection(AppConnection&&) noexcept = default;
     AppConnection& operator=(AppConnection&&) noexcept = default;
     ~AppConnection() override;
@@ -30,10 +24,10 @@ class AppConnection : public apps::ProtocolChannel {
     const std::string& bundleId() const noexcept { return bundleId_; }
     pid_t pid() const noexcept { return process_.pid(); }
 
-    // Sends one line and returns the answer; DemoError when none comes in time or it is no JSON.
-    nlohmann::json request(const std::string& line);
-    // As request, and DemoError when the answer is {"ok": false}.
-    nlohmann::json require(const std::string& line) override;
+    // Sends one line and returns the answer; an error when none comes in time or it is no JSON.
+    Result<nlohmann::json> request(const std::string& line);
+    // As request, and an error when the answer is {"ok": false}.
+    Result<nlohmann::json> require(const std::string& line) override;
 
     // Sends "quit" and waits for the end of the process.
     void quit();
@@ -41,6 +35,9 @@ class AppConnection : public apps::ProtocolChannel {
     static constexpr std::chrono::seconds kAnswerTimeout{10};
 
   private:
+    AppConnection(std::string bundleId, ChildProcess process)
+        : bundleId_(std::move(bundleId)), process_(std::move(process)) {}
+
     std::string bundleId_;
     ChildProcess process_;
 };

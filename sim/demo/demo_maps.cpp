@@ -28,23 +28,23 @@ std::string valueText(const json& value, maps::SummaryForm form) {
 
 }  // namespace
 
-void showMap(apps::ProtocolChannel& app, const maps::MapClassEntry& entry,
-             const std::string& mapId) {
+Status showMap(apps::ProtocolChannel& app, const maps::MapClassEntry& entry,
+               const std::string& mapId) {
     for (const maps::ShowMessage& message : entry.show) {
         std::string receiver = mapId;
         if (!message.via.empty()) {
-            receiver =
-                app.require("send " + mapId + " " + std::string(message.via))["result"].value("id",
-                                                                                              "");
-            if (receiver.empty()) {
-                throw apps::ProtocolError("the " + std::string(entry.mapClass) + " answered no " +
-                                          std::string(message.via));
-            }
+            Result<json> via = app.require("send " + mapId + " " + std::string(message.via));
+            if (!via) return std::move(via).error();
+            receiver = (*via)["result"].value("id", "");
+            if (receiver.empty())
+                return failure("the " + std::string(entry.mapClass) + " answered no " +
+                               std::string(message.via));
         }
         std::string line = "send " + receiver + " " + std::string(message.selector);
         if (!message.argument.empty()) line += " " + std::string(message.argument);
-        app.require(line);
+        if (Result<json> shown = app.require(line); !shown) return std::move(shown).error();
     }
+    return {};
 }
 
 std::string summarise(const maps::StateSummary& summary, const json& state) {

@@ -16,10 +16,10 @@
 namespace sim::demo {
 
 // Sends the entry's show messages to the map whose protocol id is `mapId`, through any channel
-// to the app: the demo's connection, or a booted app's own session. Throws apps::ProtocolError
-// when a message fails or a getter the messages go through answers no object.
-void showMap(apps::ProtocolChannel& app, const maps::MapClassEntry& entry,
-             const std::string& mapId);
+// to the app: the demo's connection, or a booted app's own session. An error when a message
+// fails or a getter the messages go through answers no object.
+Status showMap(apps::ProtocolChannel& app, const maps::MapClassEntry& entry,
+               const std::string& mapId);
 
 // The recorded state that tells the map's look, in a few words ("showsNightMode = YES").
 std::string summarise(const maps::StateSummary& summary, const nlohmann::json& state);

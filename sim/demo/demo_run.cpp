@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "injector/Duskveil.h"
@@ -37,21 +38,20 @@ void say(const DemoOptions& options, const std::string& line) {
 }
 
 // The Settings host changes one switch, as a user does in the Settings app: another process.
-void setSwitch(const DemoOptions& options, const std::string& key, bool on) {
+Status setSwitch(const DemoOptions& options, const std::string& key, bool on) {
     SpawnOptions spawn;
     spawn.quietStdout = true;
-    ChildProcess settings = [&] {
-        try {
-            return ChildProcess::spawn(options.program,
-                                       {"duskveil", "settings", "set", key, on ? "true" : "false"},
-                                       spawn);
-        } catch (const std::system_error& e) {
-            throw DemoError(std::string("cannot start the Settings host: ") + e.what());
-        }
-    }();
-    ExitStatus end = settings.wait();
+    std::optional<ChildProcess> settings;
+    try {
+        settings = ChildProcess::spawn(
+            options.program, {"duskveil", "settings", "set", key, on ? "true" : "false"}, spawn);
+    } catch (const std::system_error& e) {
+        return failure(std::string("cannot start the Settings host: ") + e.what());
+    }
+    ExitStatus end = settings->wait();
     if (!end.succeeded())
-        throw DemoError("the Settings host could not set " + key + ": it " + end.describe());
+        return failure("the Settings host could not set " + key + ": it " + end.describe());
+    return {};
 }
 
 std::string fileName(const ShownMap& shown, const std::string& phase) {
@@ -59,26 +59,33 @@ std::string fileName(const ShownMap& shown, const std::string& phase) {
 }
 
 // The app shows the map again, and the map is drawn and its state read.
-MapLookSeen showAndLook(const DemoOptions& options, const ShownMap& shown,
-                        const std::string& phase) {
-    showMap(*shown.app, *shown.map, shown.id);
+Result<MapLookSeen> showAndLook(const DemoOptions& options, const ShownMap& shown,
+                                const std::string& phase) {
+    if (Status showed = showMap(*shown.app, *shown.map, shown.id); !showed)
+        return std::move(showed).error();
     fs::path picture = options.outputFolder / fileName(shown, phase);
-    json drawn = shown.app->require("snapshot " + shown.id + " \"" + picture.string() + "\"");
-    json state = shown.app->require("state " + shown.id)["state"];
-    return {summarise(shown.map->summary, state), drawn.value("palette", ""),
-            drawn.value("inverted", false)};
+    Result<json> drawn =
+        shown.app->require("snapshot " + shown.id + " \"" + picture.string() + "\"");
+    if (!drawn) return std::move(drawn).error();
+    Result<json> state = shown.app->require("state " + shown.id);
+    if (!state) return std::move(state).error();
+    return MapLookSeen{summarise(shown.map->summary, (*state)["state"]),
+                       drawn->value("palette", ""), drawn->value("inverted", false)};
 }
 
 // Shows every map until each looks as wanted, or the time is up; what each looked like last.
-std::vector<MapLookSeen> waitForLook(const DemoOptions& options, const std::vector<ShownMap>& shown,
-                                     const std::string& phase, bool wantDark) {
+Result<std::vector<MapLookSeen>> waitForLook(const DemoOptions& options,
+                                             const std::vector<ShownMap>& shown,
+                                             const std::string& phase, bool wantDark) {
     std::vector<MapLookSeen> seen(shown.size());
     std::vector<bool> done(shown.size(), false);
     auto deadline = Clock::now() + options.followTimeout;
     for (;;) {
         for (std::size_t i = 0; i < shown.size(); ++i) {
             if (done[i]) continue;
-            seen[i] = showAndLook(options, shown[i], phase);
+            Result<MapLookSeen> look = showAndLook(options, shown[i], phase);
+            if (!look) return std::move(look).error();
+            seen[i] = std::move(*look);
             done[i] = seen[i].dark() == wantDark;
         }
         if (std::all_of(done.begin(), done.end(), [](bool d) { return d; }) ||
@@ -114,8 +121,12 @@ bool DemoResult::allFollowed() const {
            std::all_of(rows.begin(), rows.end(), [](const DemoRow& r) { return r.followed(); });
 }
 
-DemoResult runDemo(const DemoOptions& options) {
-    fs::create_directories(options.outputFolder);
+Result<DemoResult> runDemo(const DemoOptions& options) {
+    std::error_code made;
+    fs::create_directories(options.outputFolder, made);
+    if (made)
+        return failure("cannot make the pictures' folder " + options.outputFolder.string() + ": " +
+                       made.message());
     const std::vector<maps::MapClassEntry>& catalogue = maps::mapCatalogue();
     std::vector<std::string> bundleIds;
     for (const maps::MapClassEntry& m : catalogue) {
@@ -125,48 +136,61 @@ DemoResult runDemo(const DemoOptions& options) {
 
     // A device used before may hold other settings: start from day, without Noctis.
     say(options, "Settings: night mode off, not following Noctis; Noctis not installed");
-    setSwitch(options, "enabled", false);
-    setSwitch(options, "noctisIntegration", false);
-    if (!setNoctis(NoctisState::Absent))
-        throw DemoError("cannot remove the Noctis preference file");
+    for (auto [key, on] : {std::pair{"enabled", false}, std::pair{"noctisIntegration", false}})
+        if (Status set = setSwitch(options, key, on); !set) return std::move(set).error();
+    if (!setNoctis(NoctisState::Absent)) return failure("cannot remove the Noctis preference file");
     for (const std::string& id : bundleIds) {
         say(options, "Settings: switching Duskveil on for " + id);
-        setSwitch(options, std::string(duskveil::kPerAppKeyPrefix) + id, true);
+        if (Status set = setSwitch(options, std::string(duskveil::kPerAppKeyPrefix) + id, true);
+            !set)
+            return std::move(set).error();
     }
 
     std::map<std::string, std::unique_ptr<AppConnection>> apps;
     for (const std::string& id : bundleIds) {
-        apps[id] = std::make_unique<AppConnection>(options.program, id);
+        Result<AppConnection> started = AppConnection::start(options.program, id);
+        if (!started) return std::move(started).error();
+        apps[id] = std::make_unique<AppConnection>(std::move(started).value());
         say(options, "started " + id + " (pid " + std::to_string(apps[id]->pid()) + ")");
     }
     std::vector<ShownMap> shown;
     for (const maps::MapClassEntry& m : catalogue) {
         AppConnection& app = *apps[std::string(m.app.bundleId)];
         std::string mapClass(m.mapClass);
-        std::string id = app.require("new " + mapClass).value("id", "");
-        bool hooked = app.require("hooked " + mapClass + " " + std::string(m.hookedSelector))
-                          .value("hooked", false);
+        Result<json> made = app.require("new " + mapClass);
+        if (!made) return std::move(made).error();
+        std::string id = made->value("id", "");
+        Result<json> replaced =
+            app.require("hooked " + mapClass + " " + std::string(m.hookedSelector));
+        if (!replaced) return std::move(replaced).error();
+        bool hooked = replaced->value("hooked", false);
         say(options, id + " = new " + mapClass + " in " + std::string(m.app.bundleId) +
                          (hooked ? " (the injector replaced its methods)" : " (not hooked!)"));
         shown.push_back({&m, &app, id, hooked});
     }
 
     say(options, "day pictures");
-    std::vector<MapLookSeen> day = waitForLook(options, shown, "day", false);
+    Result<std::vector<MapLookSeen>> day = waitForLook(options, shown, "day", false);
+    if (!day) return std::move(day).error();
 
     say(options, "Settings: switching night mode on; waiting until every app has picked it up");
-    setSwitch(options, "enabled", true);
-    std::vector<MapLookSeen> night = waitForLook(options, shown, "night", true);
+    if (Status set = setSwitch(options, "enabled", true); !set) return std::move(set).error();
+    Result<std::vector<MapLookSeen>> night = waitForLook(options, shown, "night", true);
+    if (!night) return std::move(night).error();
 
     say(options, "Noctis says dark mode is off; Settings: following Noctis on");
-    if (!setNoctis(NoctisState::Off)) throw DemoError("cannot write the Noctis preference file");
-    setSwitch(options, "noctisIntegration", true);
-    std::vector<MapLookSeen> noctisOff = waitForLook(options, shown, "noctis-off", false);
+    if (!setNoctis(NoctisState::Off)) return failure("cannot write the Noctis preference file");
+    if (Status set = setSwitch(options, "noctisIntegration", true); !set)
+        return std::move(set).error();
+    Result<std::vector<MapLookSeen>> noctisOff = waitForLook(options, shown, "noctis-off", false);
+    if (!noctisOff) return std::move(noctisOff).error();
 
     say(options, "Noctis says dark mode is on; Settings saves following again");
-    if (!setNoctis(NoctisState::On)) throw DemoError("cannot write the Noctis preference file");
-    setSwitch(options, "noctisIntegration", true);
-    std::vector<MapLookSeen> noctisOn = waitForLook(options, shown, "noctis-on", true);
+    if (!setNoctis(NoctisState::On)) return failure("cannot write the Noctis preference file");
+    if (Status set = setSwitch(options, "noctisIntegration", true); !set)
+        return std::move(set).error();
+    Result<std::vector<MapLookSeen>> noctisOn = waitForLook(options, shown, "noctis-on", true);
+    if (!noctisOn) return std::move(noctisOn).error();
 
     for (auto& [id, app] : apps) app->quit();
 
@@ -179,10 +203,10 @@ DemoResult runDemo(const DemoOptions& options) {
         row.appName = shown[i].map->app.name;
         row.mapClass = shown[i].map->mapClass;
         row.hooked = shown[i].hooked;
-        row.day = day[i];
-        row.night = night[i];
-        row.noctisOff = noctisOff[i];
-        row.noctisOn = noctisOn[i];
+        row.day = (*day)[i];
+        row.night = (*night)[i];
+        row.noctisOff = (*noctisOff)[i];
+        row.noctisOn = (*noctisOn)[i];
         row.dayPicture = options.outputFolder / fileName(shown[i], "day");
         row.nightPicture = options.outputFolder / fileName(shown[i], "night");
         row.noctisOffPicture = options.outputFolder / fileName(shown[i], "noctis-off");
@@ -192,7 +216,7 @@ DemoResult runDemo(const DemoOptions& options) {
                                    &row.noctisOnPicture};
         for (std::size_t look = 0; look < looks.size(); ++look) {
             std::optional<maps::drawing::MapPicture> picture = readPicture(*files[look]);
-            if (!picture) throw DemoError("cannot read " + files[look]->string());
+            if (!picture) return failure("cannot read " + files[look]->string());
             looks[look] = std::move(*picture);
         }
         row.dayLuminance = maps::drawing::meanLuminance(looks[0]);
@@ -211,7 +235,7 @@ DemoResult runDemo(const DemoOptions& options) {
     sim::Status written = maps::drawing::writePng(
         maps::drawing::labelledContactSheet({"day", "night", "Noctis off", "Noctis on"}, sheetRows),
         result.contactSheet.string());
-    if (!written) throw DemoError(written.error().message);
+    if (!written) return std::move(written).error();
     say(options, "contact sheet: day, night, Noctis off and Noctis on for every map");
     return result;
 }

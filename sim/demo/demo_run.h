@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/result.h"
+
 namespace sim::demo {
 
 struct DemoOptions {
@@ -52,8 +54,8 @@ struct DemoResult {
     bool allFollowed() const;
 };
 
-// Runs the scenario on the current device root, which must be laid out. Throws DemoError when
-// an app or the Settings host fails; an app that merely does not follow is reported in the rows.
-DemoResult runDemo(const DemoOptions& options);
+// Runs the scenario on the current device root, which must be laid out. An error when an app
+// or the Settings host fails; an app that merely does not follow is reported in the rows.
+Result<DemoResult> runDemo(const DemoOptions& options);
 
 }  // namespace sim::demo

@@ -67,7 +67,9 @@ TEST(Demo, EveryMapTurnsDarkWithNightModeAndFollowsNoctis) {
     options.program = DUSKVEIL_BINARY;
     options.outputFolder = root.path() / "pictures";
     options.progress = nullptr;
-    sim::demo::DemoResult result = sim::demo::runDemo(options);
+    sim::Result<sim::demo::DemoResult> ran = sim::demo::runDemo(options);
+    ASSERT_TRUE(ran) << ran.error().message;
+    const sim::demo::DemoResult& result = *ran;
 
     struct States {
         std::string day, night;

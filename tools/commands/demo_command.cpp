@@ -146,12 +146,9 @@ Outcome demoCommand(const DemoArguments& arguments) {
     options.program = sim::currentExecutable();
     options.outputFolder = fs::absolute(out);
     options.progress = stderr;  // progress, not data
-    sim::demo::DemoResult result;
-    try {
-        result = sim::demo::runDemo(options);
-    } catch (const sim::apps::ProtocolError& e) {  // DemoError, or a refusal while showing a map
-        return failure(std::string("the demo failed: ") + e.what());
-    }
+    Result<sim::demo::DemoResult> ran = sim::demo::runDemo(options);
+    if (!ran) return failure("the demo failed: " + ran.error().message);
+    const sim::demo::DemoResult& result = *ran;
     if (jsonWanted()) {
         printJsonTable(result, options.outputFolder);
     } else {

@@ -18,25 +18,24 @@ std::string lookName(const sim::maps::drawing::MapLook& look) {
     return look.inverted ? "inverted" : look.palette.name;
 }
 
-void AppScreen::makeMaps(ProtocolSession& session,
-                         const std::vector<const sim::maps::MapClassEntry*>& maps) {
+sim::Status AppScreen::makeMaps(ProtocolSession& session,
+                                const std::vector<const sim::maps::MapClassEntry*>& maps) {
     SessionChannel channel(session);
     for (const sim::maps::MapClassEntry* map : maps) {
-        std::string id = channel.require("new " + std::string(map->mapClass)).value("id", "");
-        maps_.push_back({id, map, std::nullopt});
+        sim::Result<nlohmann::json> made = channel.require("new " + std::string(map->mapClass));
+        if (!made) return std::move(made).error();
+        maps_.push_back({made->value("id", ""), map, std::nullopt});
     }
     displayPass(session);
+    return {};
 }
 
 std::vector<AppScreen::LookChange> AppScreen::displayPass(ProtocolSession& session) {
     SessionChannel channel(session);
     std::vector<LookChange> changes;
     for (Shown& shown : maps_) {
-        try {
-            sim::demo::showMap(channel, *shown.entry, shown.id);
-        } catch (const ProtocolError&) {
-            // A map that refuses to be shown keeps the look it had; the pass goes on.
-        }
+        // A map that refuses to be shown keeps the look it had; the pass goes on.
+        (void)sim::demo::showMap(channel, *shown.entry, shown.id);
         std::optional<sim::maps::drawing::MapLook> look =
             sim::maps::lookOf(session.objects().find(shown.id));
         if (look && shown.look && lookName(*look) != lookName(*shown.look)) {

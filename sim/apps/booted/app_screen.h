@@ -30,9 +30,9 @@ class AppScreen {
           appName_(std::move(appName)),
           duskveilActive_(duskveilActive) {}
 
-    // Makes each map the app carries and shows it once. ProtocolError when the app refuses.
-    void makeMaps(ProtocolSession& session,
-                  const std::vector<const sim::maps::MapClassEntry*>& maps);
+    // Makes each map the app carries and shows it once; an error when the app refuses.
+    sim::Status makeMaps(ProtocolSession& session,
+                         const std::vector<const sim::maps::MapClassEntry*>& maps);
 
     struct LookChange {
         std::string id, mapClass, from, to;

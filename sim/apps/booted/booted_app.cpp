@@ -170,10 +170,9 @@ int runBootedApp(const std::string& bundleId, int backboarddFd) {
     services.openURL = [&app](const std::string& url) { return app.screen.openURL(url); };
     app.session = ProtocolSession(std::move(services));
 
-    try {
-        app.screen.makeMaps(app.session, mapsOf(bundleId));
-    } catch (const ProtocolError& e) {
-        std::fprintf(stderr, "launch: %s cannot show its maps: %s\n", bundleId.c_str(), e.what());
+    if (sim::Status shown = app.screen.makeMaps(app.session, mapsOf(bundleId)); !shown) {
+        std::fprintf(stderr, "launch: %s cannot show its maps: %s\n", bundleId.c_str(),
+                     shown.error().message.c_str());
         return 1;
     }
     CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,

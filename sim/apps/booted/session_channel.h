@@ -10,11 +10,10 @@ namespace sim::apps {
 class SessionChannel : public ProtocolChannel {
   public:
     explicit SessionChannel(ProtocolSession& session) : session_(session) {}
-    nlohmann::json require(const std::string& line) override {
+    sim::Result<nlohmann::json> require(const std::string& line) override {
         nlohmann::ordered_json answer = session_.answer(line);
-        if (answer.value("ok", false) != true) {
-            throw ProtocolError("\"" + line + "\" was refused: " + answer.value("error", ""));
-        }
+        if (answer.value("ok", false) != true)
+            return sim::failure("\"" + line + "\" was refused: " + answer.value("error", ""));
         return nlohmann::json::parse(answer.dump());
     }
 
