@@ -7,6 +7,7 @@
 
 #include <string_view>
 
+#include "sim/result.h"
 #include "support/file_descriptor.h"
 
 namespace sim {
@@ -16,14 +17,15 @@ inline constexpr std::string_view kSettingsAppLockPath = "/var/run/duskveil/sett
 
 class SettingsAppLock {
   public:
-    // Waits until no other action of the device's Settings app runs. Throws SettingsError when
-    // the lock file cannot be made or locked.
-    SettingsAppLock();
+    // Waits until no other action of the device's Settings app runs; an error when the lock
+    // file cannot be made or locked.
+    static Result<SettingsAppLock> take();
     // Released with the descriptor.
-    SettingsAppLock(const SettingsAppLock&) = delete;
-    SettingsAppLock& operator=(const SettingsAppLock&) = delete;
+    SettingsAppLock(SettingsAppLock&&) noexcept = default;
+    SettingsAppLock& operator=(SettingsAppLock&&) noexcept = default;
 
   private:
+    explicit SettingsAppLock(support::FileDescriptor file) : file_(std::move(file)) {}
     support::FileDescriptor file_;
 };
 

@@ -57,8 +57,10 @@ Result<SettingsPage> SettingsPage::open(Class controllerClass, objc::Ref<NSBundl
     return page;
 }
 
-std::vector<SettingsRow> SettingsPage::rows() const {
-    SettingsAppLock oneActionAtATime;  // each getter reads the preference file
+Result<std::vector<SettingsRow>> SettingsPage::rows() const {
+    // Each getter reads the preference file: one action of the device at a time.
+    Result<SettingsAppLock> oneActionAtATime = SettingsAppLock::take();
+    if (!oneActionAtATime) return std::move(oneActionAtATime).error();
     std::vector<SettingsRow> rows;
     for (const auto& object : specifiers_->objects()) {
         auto* row = objc::cast<PSSpecifier>(object.get());
@@ -96,7 +98,9 @@ Status SettingsPage::setSwitch(std::string_view key, bool on) const {
         return r->cellType() == preferences::PSSwitchCell && stringProperty(r, "key") == k;
     });
     if (!row) return failure("no switch with key \"" + std::string(key) + "\" on " + title_);
-    SettingsAppLock oneActionAtATime;  // the setter reads, changes and writes the whole file
+    // The setter reads, changes and writes the whole file: one action of the device at a time.
+    Result<SettingsAppLock> oneActionAtATime = SettingsAppLock::take();
+    if (!oneActionAtATime) return std::move(oneActionAtATime).error();
     objc::send<void>(row->target(), row->setter(), NSNumber::numberWithBool(on), row);
     return {};
 }
@@ -107,7 +111,8 @@ Status SettingsPage::tap(std::string_view label) const {
     });
     if (!row) return failure("no row \"" + std::string(label) + "\" with an action on " + title_);
     const std::string_view action = sel_getName(row->action());
-    SettingsAppLock oneActionAtATime;
+    Result<SettingsAppLock> oneActionAtATime = SettingsAppLock::take();
+    if (!oneActionAtATime) return std::move(oneActionAtATime).error();
     if (action.ends_with(':')) {
         objc::send<void>(row->target(), row->action(), row);
     } else {

@@ -32,7 +32,8 @@ class SettingsPage {
     const std::string& title() const noexcept { return title_; }
     PSListController* controller() const noexcept { return controller_.get(); }
     // The rows, with the values read now through each row's getter.
-    std::vector<SettingsRow> rows() const;
+    // An error when the Settings app's lock cannot be taken.
+    Result<std::vector<SettingsRow>> rows() const;
 
     // Sends the switch row with this key its setter (setPreferenceValue:specifier:); an error
     // when the page has no such switch.

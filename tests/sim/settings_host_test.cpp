@@ -59,7 +59,7 @@ TEST_F(SettingsHost, ShowsTheRootPageOfTheLoadedPlugIn) {
     EXPECT_EQ(page.title(), "Duskveil");
     EXPECT_STREQ(class_getName(page.controller()->isa()), "DVRootListController");
     EXPECT_TRUE(page.controller()->isViewLoaded());
-    auto rows = page.rows();
+    auto rows = page.rows().value();
     const sim::SettingsRow* enabled = rowWithKey(rows, "enabled");
     ASSERT_TRUE(enabled);
     EXPECT_EQ(enabled->cell, "PSSwitchCell");
@@ -75,7 +75,7 @@ TEST_F(SettingsHost, SettingASwitchStoresItThroughThePage) {
     ASSERT_TRUE(file);
     EXPECT_EQ(file->count(), 2u);
     EXPECT_TRUE(objc::isEqual(file->objectForKey("enabled"), NSNumber::numberWithBool(true)));
-    EXPECT_EQ(rowWithKey(page.rows(), "enabled")->value, "on");
+    EXPECT_EQ(rowWithKey(page.rows().value(), "enabled")->value, "on");
     const sim::Status missing = page.setSwitch("no-such-key", true);
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().message, "no switch with key \"no-such-key\" on Duskveil");

@@ -35,13 +35,16 @@ Result<sim::SettingsPage> openPage(const std::string& name) {
     return root->linkedPage(name);
 }
 
-std::optional<sim::SettingsRow> rowWhere(const sim::SettingsPage& page,
-                                         bool (*matches)(const sim::SettingsRow&,
-                                                         const std::string&),
-                                         const std::string& what) {
-    for (sim::SettingsRow& row : page.rows())
-        if (matches(row, what)) return std::move(row);
-    return std::nullopt;
+// The first row that matches, none when no row does.
+Result<std::optional<sim::SettingsRow>> rowWhere(const sim::SettingsPage& page,
+                                                 bool (*matches)(const sim::SettingsRow&,
+                                                                 const std::string&),
+                                                 const std::string& what) {
+    Result<std::vector<sim::SettingsRow>> rows = page.rows();
+    if (!rows) return std::move(rows).error();
+    for (sim::SettingsRow& row : *rows)
+        if (matches(row, what)) return std::optional<sim::SettingsRow>(std::move(row));
+    return std::optional<sim::SettingsRow>();
 }
 
 bool isSwitch(const sim::SettingsRow& row) {
@@ -68,13 +71,15 @@ Json rowJson(const sim::SettingsRow& row) {
     return json;
 }
 
-void printPage(const sim::SettingsPage& page) {
-    const std::vector<sim::SettingsRow> rows = page.rows();
+Status printPage(const sim::SettingsPage& page) {
+    Result<std::vector<sim::SettingsRow>> read = page.rows();
+    if (!read) return std::move(read).error();
+    const std::vector<sim::SettingsRow>& rows = *read;
     if (jsonWanted()) {
         Json list = Json::array();
         for (const sim::SettingsRow& row : rows) list.push_back(rowJson(row));
         printJson(Json{{"title", page.title()}, {"rows", list}});
-        return;
+        return {};
     }
     std::printf("%s\n", page.title().c_str());
     for (const sim::SettingsRow& row : rows) {
@@ -91,6 +96,7 @@ void printPage(const sim::SettingsPage& page) {
         if (!row.detail.empty()) line += "  (page " + row.page + ": " + row.detail + ")";
         std::printf("%s\n", line.c_str());
     }
+    return {};
 }
 
 void printValue(const sim::SettingsRow& row) {
@@ -103,15 +109,15 @@ void printValue(const sim::SettingsRow& row) {
 Outcome showCommand(const SettingsOptions& options) {
     Result<sim::SettingsPage> page = openPage(options.page);
     if (!page) return std::move(page).error();
-    printPage(*page);
-    return kSuccess;
+    return outcomeOf(printPage(*page));
 }
 
 Result<sim::SettingsRow> rowWithKey(const sim::SettingsPage& page, const std::string& key) {
-    std::optional<sim::SettingsRow> row = rowWhere(
+    Result<std::optional<sim::SettingsRow>> row = rowWhere(
         page, [](const sim::SettingsRow& r, const std::string& k) { return r.key == k; }, key);
-    if (!row) return failure("no row with key \"" + key + "\" on " + page.title());
-    return std::move(*row);
+    if (!row) return std::move(row).error();
+    if (!*row) return failure("no row with key \"" + key + "\" on " + page.title());
+    return std::move(**row);
 }
 
 Outcome getCommand(const SettingsOptions& options) {
@@ -178,15 +184,16 @@ Outcome runAction(const sim::SettingsPage& page, const std::string& label) {
 Outcome tapCommand(const SettingsOptions& options) {
     Result<sim::SettingsPage> page = openPage(options.page);
     if (!page) return std::move(page).error();
-    std::optional<sim::SettingsRow> row = rowWhere(
+    Result<std::optional<sim::SettingsRow>> found = rowWhere(
         *page, [](const sim::SettingsRow& r, const std::string& l) { return r.label == l; },
         options.label);
+    if (!found) return std::move(found).error();
+    const std::optional<sim::SettingsRow>& row = *found;
     if (row && isSwitch(*row)) return setSwitch(*page, row->key, row->value != "on");
     if (row && !row->detail.empty()) {
         Result<sim::SettingsPage> linked = page->linkedPage(row->page);
         if (!linked) return std::move(linked).error();
-        printPage(*linked);
-        return kSuccess;
+        return outcomeOf(printPage(*linked));
     }
     return runAction(*page, options.label);
 }
