@@ -133,9 +133,19 @@ void BM_SettingsChangeReachesSevenApps(benchmark::State& state) {
                                            "com.google.Maps",      "com.mapbox.MapboxApp",
                                            "com.here.HSIMaps",     "com.tripadvisor.Citymaps",
                                            "com.azimut.VectorMaps"};
-    sim::SettingsPage page = sim::openSettingsEntry();
-    page.setSwitch("enabled", false);
-    for (const std::string& id : apps) page.setSwitch("Settings-" + id, true);
+    sim::Result<sim::SettingsPage> opened = sim::openSettingsEntry();
+    if (!opened) {
+        state.SkipWithError(opened.error().message.c_str());
+        return;
+    }
+    const sim::SettingsPage& page = *opened;
+    sim::Status set = page.setSwitch("enabled", false);
+    for (const std::string& id : apps)
+        if (set) set = page.setSwitch("Settings-" + id, true);
+    if (!set) {
+        state.SkipWithError(set.error().message.c_str());
+        return;
+    }
     if (auto booted = sim::live::bootInBackground(DUSKVEIL_BINARY, apps, 60s); !booted) {
         state.SkipWithError(booted.error().message.c_str());
         return;
@@ -143,7 +153,10 @@ void BM_SettingsChangeReachesSevenApps(benchmark::State& state) {
     bool night = false;
     for (auto _ : state) {
         night = !night;
-        page.setSwitch("enabled", night);
+        if (sim::Status flipped = page.setSwitch("enabled", night); !flipped) {
+            state.SkipWithError(flipped.error().message.c_str());
+            return;
+        }
         auto returned = std::chrono::steady_clock::now();
         while (!everyMapShows(night, apps)) {
             if (std::chrono::steady_clock::now() - returned > 10s) {
