@@ -110,7 +110,7 @@ class PostFolders {
   public:
     struct Folder {
         std::string path;
-        int fd = -1;
+        support::FileDescriptor fd;
     };
     // The folder of the name under the current root, opened when it is not yet. Call with the
     // lock held; fd is -1 when there is no folder at the path.
@@ -120,12 +120,11 @@ class PostFolders {
         key += name;
         auto [found, added] = open_.try_emplace(std::move(key));
         if (added) found->second.path = notifyFolderFor(name).string();
-        if (found->second.fd < 0) reopen(found->second);
+        if (!found->second.fd) reopen(found->second);
         return found->second;
     }
     static void reopen(Folder& folder) {
-        if (folder.fd >= 0) ::close(folder.fd);
-        folder.fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder.fd.reset(::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     }
     std::mutex& mutex() { return mutex_; }
 
@@ -295,15 +294,15 @@ void DarwinCenter::post(std::string_view name) {
     const int sender = senderSocket();
     if (sender < 0) return;
     PostFolders::Folder& open = state_.postFolders.folder(name);
-    if (open.fd < 0) return;  // nobody has ever observed the name
-    std::vector<std::string> sockets = listFolder(open.fd);
+    if (!open.fd) return;  // nobody has ever observed the name
+    std::vector<std::string> sockets = listFolder(open.fd.get());
     if (sockets.empty()) {  // perhaps the folder was removed and made again since it was opened
         PostFolders::reopen(open);
-        if (open.fd < 0) return;
-        sockets = listFolder(open.fd);
+        if (!open.fd) return;
+        sockets = listFolder(open.fd.get());
         if (sockets.empty()) return;
     }
-    const int folder = open.fd;
+    const int folder = open.fd.get();
 
     std::vector<sockaddr_un> addresses(sockets.size());
     std::vector<mmsghdr> messages(sockets.size());

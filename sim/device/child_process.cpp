@@ -28,14 +28,16 @@ namespace {
     throw std::system_error(error, std::generic_category(), what);
 }
 
-// A pipe whose ends close on exec, so no other child inherits them.
-void makePipe(int fds[2]) {
+// A pipe whose ends close on exec, so no other child inherits them; each end closes with its
+// owner, so a start that fails half way leaks neither.
+struct Pipe {
+    support::FileDescriptor read, write;
+};
+void makePipe(Pipe& pipe) {
+    int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) fail(errno, "pipe");
-}
-
-void closeFd(int& fd) noexcept {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
+    pipe.read.reset(fds[0]);
+    pipe.write.reset(fds[1]);
 }
 
 // The spawn attributes and file actions, released when the start is done.
@@ -163,22 +165,20 @@ ChildProcess ChildProcess::spawn(const std::string& program,
         throw std::invalid_argument("a standard stream is given two places");
     }
     ChildProcess child;
-    int in[2] = {-1, -1};
-    int out[2] = {-1, -1};
-    int err[2] = {-1, -1};
+    Pipe in, out, err;
     SpawnSetup setup;
     const support::FileDescriptor stdinFile = openStreamFile(options.stdinFile, false);
     const support::FileDescriptor stdoutFile = openStreamFile(options.stdoutFile, true);
     const support::FileDescriptor stderrFile = openStreamFile(options.stderrFile, true);
     if (options.pipeStdin) {
         makePipe(in);
-        posix_spawn_file_actions_adddup2(&setup.actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&setup.actions, in.read.get(), STDIN_FILENO);
     } else if (stdinFile) {
         posix_spawn_file_actions_adddup2(&setup.actions, stdinFile.get(), STDIN_FILENO);
     }
     if (options.pipeStdout) {
         makePipe(out);
-        posix_spawn_file_actions_adddup2(&setup.actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&setup.actions, out.write.get(), STDOUT_FILENO);
     } else if (stdoutFile) {
         posix_spawn_file_actions_adddup2(&setup.actions, stdoutFile.get(), STDOUT_FILENO);
     } else if (options.quietStdout) {
@@ -186,7 +186,7 @@ ChildProcess ChildProcess::spawn(const std::string& program,
     }
     if (options.pipeStderr) {
         makePipe(err);
-        posix_spawn_file_actions_adddup2(&setup.actions, err[1], STDERR_FILENO);
+        posix_spawn_file_actions_adddup2(&setup.actions, err.write.get(), STDERR_FILENO);
     } else if (stderrFile) {
         posix_spawn_file_actions_adddup2(&setup.actions, stderrFile.get(), STDERR_FILENO);
     }
@@ -221,9 +221,9 @@ ChildProcess ChildProcess::spawn(const std::string& program,
     int error = 0;
     if (options.endsWithParent) {
         ForkedChildSetup forked;
-        forked.stdinFrom = options.pipeStdin ? in[0] : stdinFile.get();
-        forked.stdoutFrom = options.pipeStdout ? out[1] : stdoutFile.get();
-        forked.stderrFrom = options.pipeStderr ? err[1] : stderrFile.get();
+        forked.stdinFrom = options.pipeStdin ? in.read.get() : stdinFile.get();
+        forked.stdoutFrom = options.pipeStdout ? out.write.get() : stdoutFile.get();
+        forked.stderrFrom = options.pipeStderr ? err.write.get() : stderrFile.get();
         forked.quietStdout = !options.pipeStdout && options.quietStdout;
         forked.newProcessGroup = options.newProcessGroup;
         forked.parent = ::getpid();
@@ -232,12 +232,10 @@ ChildProcess ChildProcess::spawn(const std::string& program,
         error = ::posix_spawn(&child.pid_, program.c_str(), &setup.actions, &setup.attributes,
                               argv.data(), environment);
     }
-    closeFd(in[0]);
-    closeFd(out[1]);
-    closeFd(err[1]);
-    child.stdin_ = in[1];
-    child.stdout_ = out[0];
-    child.stderr_ = err[0];
+    // The child's ends are the child's now; this process keeps the others.
+    child.stdin_ = std::move(in.write);
+    child.stdout_ = std::move(out.read);
+    child.stderr_ = std::move(err.read);
     if (error != 0) {
         child.pid_ = -1;
         fail(error, "cannot start " + program);
@@ -249,8 +247,7 @@ ChildProcess ChildProcess::spawn(const std::string& program,
 pid_t ChildProcess::disown() {
     pid_t pid = pid_;
     closeStdin();
-    closeFd(stdout_);
-    stdout_ = -1;
+    stdout_.reset();
     pid_ = -1;
     return pid;
 }
@@ -264,9 +261,9 @@ ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
         release();
         pid_ = std::exchange(other.pid_, -1);
         leadsGroup_ = other.leadsGroup_;
-        stdin_ = std::exchange(other.stdin_, -1);
-        stdout_ = std::exchange(other.stdout_, -1);
-        stderr_ = std::exchange(other.stderr_, -1);
+        stdin_ = std::move(other.stdin_);
+        stdout_ = std::move(other.stdout_);
+        stderr_ = std::move(other.stderr_);
         pending_ = std::move(other.pending_);
         status_ = std::exchange(other.status_, std::nullopt);
     }
@@ -278,9 +275,9 @@ ChildProcess::~ChildProcess() {
 }
 
 void ChildProcess::release() noexcept {
-    closeFd(stdin_);
-    closeFd(stdout_);
-    closeFd(stderr_);
+    stdin_.reset();
+    stdout_.reset();
+    stderr_.reset();
     if (pid_ > 0 && !status_) {
         ::kill(pid_, SIGKILL);
         int status = 0;
@@ -295,7 +292,7 @@ bool ChildProcess::write(const std::string& text) {
     while (done < text.size()) {
         // MSG_NOSIGNAL is for sockets; a pipe whose reader is gone raises SIGPIPE, which every
         // command of this program ignores, so the write just fails with EPIPE.
-        ssize_t n = ::write(stdin_, text.data() + done, text.size() - done);
+        ssize_t n = ::write(stdin_.get(), text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
@@ -311,19 +308,19 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds time
             pending_.erase(0, end + 1);
             return line;
         }
-        if (stdout_ < 0) return std::nullopt;
+        if (!stdout_) return std::nullopt;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::nullopt;
-        pollfd p{stdout_, POLLIN, 0};
+        pollfd p{stdout_.get(), POLLIN, 0};
         int ready = ::poll(&p, 1, static_cast<int>(left.count()));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return std::nullopt;
         char buffer[4096];
-        ssize_t n = ::read(stdout_, buffer, sizeof buffer);
+        ssize_t n = ::read(stdout_.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            closeFd(stdout_);
+            stdout_.reset();
             continue;
         }
         pending_.append(buffer, static_cast<std::size_t>(n));
@@ -331,40 +328,40 @@ std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds time
 }
 
 void ChildProcess::closeStdin() {
-    closeFd(stdin_);
+    stdin_.reset();
 }
 
 CapturedOutput ChildProcess::readToEnd(std::size_t limit) {
     CapturedOutput captured;
     struct Stream {
-        int& fd;
+        support::FileDescriptor& fd;
         std::string& text;
     };
     Stream streams[] = {{stdout_, captured.standardOutput}, {stderr_, captured.standardError}};
     char buffer[65536];
     // Both pipes are drained together, so a child that fills one while the other is read
     // never blocks.
-    while (stdout_ >= 0 || stderr_ >= 0) {
-        pollfd fds[2] = {{stdout_, POLLIN, 0}, {stderr_, POLLIN, 0}};
+    while (stdout_ || stderr_) {
+        pollfd fds[2] = {{stdout_.get(), POLLIN, 0}, {stderr_.get(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
             fail(errno, "poll");
         }
         for (int i = 0; i < 2; ++i) {
             Stream& stream = streams[i];
-            if (stream.fd < 0 || fds[i].revents == 0) continue;
-            ssize_t n = ::read(stream.fd, buffer, sizeof buffer);
+            if (!stream.fd || fds[i].revents == 0) continue;
+            ssize_t n = ::read(stream.fd.get(), buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
-                closeFd(stream.fd);
+                stream.fd.reset();
                 continue;
             }
             std::size_t room = limit - stream.text.size();
             if (static_cast<std::size_t>(n) > room) {
                 stream.text.append(buffer, room);
                 captured.truncated = true;
-                closeFd(stdout_);
-                closeFd(stderr_);
+                stdout_.reset();
+                stderr_.reset();
                 break;
             }
             stream.text.append(buffer, static_cast<std::size_t>(n));

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/file_descriptor.h"
+
 namespace sim {
 
 struct SpawnOptions {
@@ -99,9 +101,9 @@ class ChildProcess {
 
     pid_t pid_ = -1;
     bool leadsGroup_ = false;
-    int stdin_ = -1;
-    int stdout_ = -1;
-    int stderr_ = -1;
+    support::FileDescriptor stdin_;
+    support::FileDescriptor stdout_;
+    support::FileDescriptor stderr_;
     std::string pending_;  // output read but not yet returned as a line
     std::optional<ExitStatus> status_;
 };

@@ -1,0 +1,94 @@
+// sim::ChildProcess: files in place of a child's standard streams, on both ways of starting
+// (posix_spawn, and fork and exec for a parent-death signal), and starts that fail.
+#include "sim/device/child_process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tests/fixtures/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string contentOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int openDescriptors() {
+    int count = 0;
+    DIR* folder = ::opendir("/proc/self/fd");
+    while (dirent* entry = ::readdir(folder)) count += entry->d_name[0] != '.';
+    ::closedir(folder);
+    return count - 1;  // the listing's own
+}
+
+TEST(ChildProcess, FilesTakeThePlaceOfTheStandardStreamsHoweverTheChildIsStarted) {
+    for (bool endsWithParent : {false, true}) {
+        SCOPED_TRACE(endsWithParent ? "fork and exec" : "posix_spawn");
+        testing_support::TempFolder folder("duskveil-child");
+        std::ofstream(folder / "in") << "from the file\n";
+        std::ofstream(folder / "out") << "an older, longer content that must go";
+        sim::SpawnOptions options;
+        options.endsWithParent = endsWithParent;
+        options.stdinFile = folder / "in";
+        options.stdoutFile = folder / "out";
+        options.stderrFile = folder / "err";
+        sim::ChildProcess child = sim::ChildProcess::spawn(
+            "/bin/sh", {"sh", "-c", "cat; echo to stderr >&2; exit 3"}, options);
+        std::optional<sim::ExitStatus> end = child.waitFor(10s);
+        ASSERT_TRUE(end);
+        EXPECT_EQ(end->code, 3);
+        EXPECT_EQ(contentOf(folder / "out"), "from the file\n");
+        EXPECT_EQ(contentOf(folder / "err"), "to stderr\n");
+    }
+}
+
+TEST(ChildProcess, StartsThatCannotBeMadeThrowAndLeaveNoDescriptorOpen) {
+    const int before = openDescriptors();
+    sim::SpawnOptions twoPlaces;
+    twoPlaces.pipeStdout = true;
+    twoPlaces.stdoutFile = "/dev/null";
+    EXPECT_THROW(sim::ChildProcess::spawn("/bin/true", {"true"}, twoPlaces), std::invalid_argument);
+
+    sim::SpawnOptions missingInput;
+    missingInput.stdinFile = "/nonexistent/input";
+    EXPECT_THROW(sim::ChildProcess::spawn("/bin/true", {"true"}, missingInput), std::system_error);
+
+    // Room for exactly one pipe: the standard input's is made, the standard output's cannot
+    // be, and the first must not stay open.
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    std::vector<int> fillers;
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(before + 8);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fillers.push_back(fd);
+    ::close(fillers.back());
+    ::close(fillers[fillers.size() - 2]);
+    fillers.resize(fillers.size() - 2);
+    sim::SpawnOptions pipes;
+    pipes.pipeStdin = true;
+    pipes.pipeStdout = true;
+    EXPECT_THROW(sim::ChildProcess::spawn("/bin/true", {"true"}, pipes), std::system_error);
+    for (int fd : fillers) ::close(fd);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+}  // namespace
