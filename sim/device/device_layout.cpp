@@ -65,9 +65,10 @@ void initDevice(const fs::path& root) {
     // the device holds.
     packages::recordBasePackages(root);
     for (const fs::path& package : bundledPackages()) {
-        packages::PackageReport report = packages::installPackage(root, package);
-        if (!report.ok())
-            throw std::runtime_error("cannot install " + package.string() + ": " + report.error);
+        Result<packages::PackageReport> report = packages::installPackage(root, package);
+        if (!report)
+            throw std::runtime_error("cannot install " + package.string() + ": " +
+                                     report.error().message);
     }
 }
 

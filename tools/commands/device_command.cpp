@@ -113,18 +113,20 @@ Outcome noctisCommand(const std::string& state) {
 }
 
 Outcome installPackageCommand(const std::string& file) {
-    sim::packages::PackageReport report = sim::packages::installPackage(device::root(), file);
-    if (!report.ok()) return failure("cannot install " + file + ": " + report.error);
-    std::printf("%s %s %s (%zu paths) into %s\n", report.reinstalled ? "reinstalled" : "installed",
-                report.package.c_str(), report.version.c_str(), report.paths,
+    Result<sim::packages::PackageReport> report =
+        sim::packages::installPackage(device::root(), file);
+    if (!report) return failure("cannot install " + file + ": " + report.error().message);
+    std::printf("%s %s %s (%zu paths) into %s\n", report->reinstalled ? "reinstalled" : "installed",
+                report->package.c_str(), report->version.c_str(), report->paths,
                 device::root().c_str());
     return kSuccess;
 }
 
 Outcome removePackageCommand(const std::string& name) {
-    sim::packages::PackageReport report = sim::packages::removePackage(device::root(), name);
-    if (!report.ok()) return failure("cannot remove " + name + ": " + report.error);
-    std::printf("removed %s %s from %s\n", report.package.c_str(), report.version.c_str(),
+    Result<sim::packages::PackageReport> report =
+        sim::packages::removePackage(device::root(), name);
+    if (!report) return failure("cannot remove " + name + ": " + report.error().message);
+    std::printf("removed %s %s from %s\n", report->package.c_str(), report->version.c_str(),
                 device::root().c_str());
     return kSuccess;
 }

@@ -326,7 +326,9 @@ std::string_view deviceArchitecture() {
     return DUSKVEIL_DEVICE_ARCHITECTURE;
 }
 
-PackageReport installPackage(const fs::path& root, const fs::path& debFile) {
+// Inside the installer a refusal is thrown, from wherever it is found, and caught here: the
+// installer's callers get a result.
+Result<PackageReport> installPackage(const fs::path& root, const fs::path& debFile) {
     PackageReport report;
     try {
         DebFile deb = readDebFile(debFile);
@@ -353,12 +355,12 @@ PackageReport installPackage(const fs::path& root, const fs::path& debFile) {
         database.saveStatus();
         report.paths = listed.size() - 1;
     } catch (const PackageError& e) {
-        report.error = e.what();
+        return failure(e.what());
     }
     return report;
 }
 
-PackageReport removePackage(const fs::path& root, std::string_view name) {
+Result<PackageReport> removePackage(const fs::path& root, std::string_view name) {
     PackageReport report;
     report.package = std::string(name);
     try {
@@ -398,7 +400,7 @@ PackageReport removePackage(const fs::path& root, std::string_view name) {
         database.removeFileList(name);
         database.saveStatus();
     } catch (const PackageError& e) {
-        report.error = e.what();
+        return failure(e.what());
     }
     return report;
 }

@@ -9,15 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "sim/result.h"
+
 namespace sim::packages {
 
+// What an install or a removal did.
 struct PackageReport {
-    std::string error;  // empty when it succeeded: then the fields below say what was done
     std::string package;
     std::string version;
     std::size_t paths = 0;     // files, links and folders the package lists
     bool reinstalled = false;  // it was installed before and has been replaced
-    bool ok() const { return error.empty(); }
 };
 
 // The architecture this device's dpkg takes; packages of "all" install too.
@@ -31,13 +32,13 @@ std::string_view deviceArchitecture();
 // member path that is absolute, holds "..", passes through a link on the device or in the
 // package, or would replace a folder or another package's file; a link member pointing
 // outside the root; a hard link or a special file.
-PackageReport installPackage(const std::filesystem::path& root,
-                             const std::filesystem::path& debFile);
+Result<PackageReport> installPackage(const std::filesystem::path& root,
+                                     const std::filesystem::path& debFile);
 
 // Removes an installed package: the files and links it lists, then its folders once empty
 // (those no other package lists), then its record. Refused while another installed package
 // depends on it and nothing else satisfies that.
-PackageReport removePackage(const std::filesystem::path& root, std::string_view package);
+Result<PackageReport> removePackage(const std::filesystem::path& root, std::string_view package);
 
 // Records the packages the device itself provides, as installed and with no files:
 // "mobilesubstrate" and "preferenceloader". Throws PackageError when the database cannot be

@@ -101,11 +101,11 @@ TEST_F(PackageInstaller, InstallsFilesFoldersAndLinksAndRecordsThePackage) {
                     file("./Library/Tool/run", "#!/bin/sh\n", 04755),
                     link("./Library/Tool/prefs", "/var/mobile/Library/Preferences"),
                     file("./usr/share/tool/a.txt", "implied folders")};
-    sim::packages::PackageReport report = installPackage(root_.path(), write(package));
-    ASSERT_TRUE(report.ok()) << report.error;
-    EXPECT_EQ(report.package, "com.example.tool");
-    EXPECT_EQ(report.version, "1.0");
-    EXPECT_FALSE(report.reinstalled);
+    sim::Result<sim::packages::PackageReport> report = installPackage(root_.path(), write(package));
+    ASSERT_TRUE(report.ok()) << report.error().message;
+    EXPECT_EQ(report->package, "com.example.tool");
+    EXPECT_EQ(report->version, "1.0");
+    EXPECT_FALSE(report->reinstalled);
 
     EXPECT_EQ(readText(root_.host("/Library/Tool/tool.plist")), "<plist/>");
     EXPECT_EQ(readText(root_.host("/usr/share/tool/a.txt")), "implied folders");
@@ -126,7 +126,7 @@ TEST_F(PackageInstaller, InstallsFilesFoldersAndLinksAndRecordsThePackage) {
     EXPECT_EQ(list("com.example.tool"),
               "/.\n/Library\n/Library/Tool\n/Library/Tool/tool.plist\n/Library/Tool/run\n"
               "/Library/Tool/prefs\n/usr\n/usr/share\n/usr/share/tool\n/usr/share/tool/a.txt\n");
-    EXPECT_EQ(report.paths, 9u);
+    EXPECT_EQ(report->paths, 9u);
 }
 
 TEST_F(PackageInstaller, InstallingAgainReplacesThePackageAndDropsWhatItNoLongerHolds) {
@@ -137,9 +137,9 @@ TEST_F(PackageInstaller, InstallingAgainReplacesThePackageAndDropsWhatItNoLonger
     TestPackage second;
     second.control = "Package: com.example.tool\nVersion: 2.0\nArchitecture: all\nDescription: x\n";
     second.data = {file("./Library/Tool/kept", "two"), file("./Library/Tool/new", "new")};
-    sim::packages::PackageReport report = installPackage(root_.path(), write(second));
-    ASSERT_TRUE(report.ok()) << report.error;
-    EXPECT_TRUE(report.reinstalled);
+    sim::Result<sim::packages::PackageReport> report = installPackage(root_.path(), write(second));
+    ASSERT_TRUE(report.ok()) << report.error().message;
+    EXPECT_TRUE(report->reinstalled);
     EXPECT_EQ(readText(root_.host("/Library/Tool/kept")), "two");
     EXPECT_EQ(readText(root_.host("/Library/Tool/new")), "new");
     EXPECT_FALSE(fs::exists(root_.host("/Library/Tool/Old/dropped")));
@@ -164,9 +164,10 @@ TEST_F(PackageInstaller, RemovingTakesItsFilesAndEmptyFoldersButLeavesSharedOnes
     // Something of the user's in a folder the package made keeps that folder.
     std::ofstream(root_.host("/Library/Tool/user-file")) << "mine";
 
-    sim::packages::PackageReport report = removePackage(root_.path(), "com.example.tool");
-    ASSERT_TRUE(report.ok()) << report.error;
-    EXPECT_EQ(report.version, "1.0");
+    sim::Result<sim::packages::PackageReport> report =
+        removePackage(root_.path(), "com.example.tool");
+    ASSERT_TRUE(report.ok()) << report.error().message;
+    EXPECT_EQ(report->version, "1.0");
     EXPECT_FALSE(fs::exists(root_.host("/Library/Tool/a")));
     EXPECT_FALSE(fs::is_symlink(root_.host("/Library/Tool/l")));
     EXPECT_FALSE(fs::exists(root_.host("/Library/MobileSubstrate/DynamicLibraries/Tool.plist")));
@@ -177,18 +178,24 @@ TEST_F(PackageInstaller, RemovingTakesItsFilesAndEmptyFoldersButLeavesSharedOnes
     EXPECT_FALSE(fs::exists(root_.host("/var/lib/dpkg/info/com.example.tool.list")));
     EXPECT_EQ(status().find("com.example.tool"), std::string::npos);
 
-    sim::packages::PackageReport again = removePackage(root_.path(), "com.example.tool");
-    EXPECT_NE(again.error.find("package com.example.tool is not installed"), std::string::npos)
-        << again.error;
+    sim::Result<sim::packages::PackageReport> again =
+        removePackage(root_.path(), "com.example.tool");
+    ASSERT_FALSE(again.ok());
+    EXPECT_NE(again.error().message.find("package com.example.tool is not installed"),
+              std::string::npos)
+        << again.error().message;
 }
 
 TEST_F(PackageInstaller, RemovingTheProductLeavesTheBaseFoldersAndRemovingABaseItNeedsIsRefused) {
     auto before = snapshot(root_.path());
-    sim::packages::PackageReport refused = removePackage(root_.path(), "mobilesubstrate");
-    EXPECT_NE(refused.error.find("dependency problems prevent removal of mobilesubstrate: "
-                                 "com.kestrane.duskveil depends on it"),
-              std::string::npos)
-        << refused.error;
+    sim::Result<sim::packages::PackageReport> refused =
+        removePackage(root_.path(), "mobilesubstrate");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(
+        refused.error().message.find("dependency problems prevent removal of mobilesubstrate: "
+                                     "com.kestrane.duskveil depends on it"),
+        std::string::npos)
+        << refused.error().message;
     EXPECT_EQ(snapshot(root_.path()), before);
 
     ASSERT_TRUE(removePackage(root_.path(), "com.kestrane.duskveil").ok());
@@ -284,9 +291,10 @@ TEST_F(PackageInstaller, ARefusedPackageLeavesTheRootAsItWasAndNothingOutsideIt)
     for (const Case& c : cases) {
         auto before = snapshot(root_.path());
         fs::path deb = write(c.package);
-        sim::packages::PackageReport report = installPackage(root_.path(), deb);
-        EXPECT_FALSE(report.ok()) << c.what;
-        EXPECT_NE(report.error.find(c.fault), std::string::npos) << c.what << ": " << report.error;
+        sim::Result<sim::packages::PackageReport> report = installPackage(root_.path(), deb);
+        ASSERT_FALSE(report.ok()) << c.what;
+        EXPECT_NE(report.error().message.find(c.fault), std::string::npos)
+            << c.what << ": " << report.error().message;
         EXPECT_EQ(snapshot(root_.path()), before) << c.what << " changed the root";
         EXPECT_EQ(besideTheRoot(), (std::vector<std::string>{"root", "test.deb"}))
             << c.what << " wrote outside the root";
@@ -327,8 +335,10 @@ TEST_F(PackageInstaller, ADamagedOrForeignFileIsRefusedWithDpkgDebsReason) {
     };
     for (const Case& c : cases) {
         auto before = snapshot(root_.path());
-        sim::packages::PackageReport report = installPackage(root_.path(), c.file);
-        EXPECT_NE(report.error.find(c.fault), std::string::npos) << c.what << ": " << report.error;
+        sim::Result<sim::packages::PackageReport> report = installPackage(root_.path(), c.file);
+        ASSERT_FALSE(report.ok()) << c.what;
+        EXPECT_NE(report.error().message.find(c.fault), std::string::npos)
+            << c.what << ": " << report.error().message;
         EXPECT_EQ(snapshot(root_.path()), before) << c.what;
     }
 }
@@ -340,10 +350,13 @@ TEST_F(PackageInstaller, AFolderWithoutADeviceIsRefusedAndGetsNothing) {
     package.control = "Package: com.example.tool\nVersion: 1.0\nArchitecture: all\n";
     package.data = {file("./a", "a")};
     fs::path deb = write(package);
-    for (const sim::packages::PackageReport& report :
+    for (const sim::Result<sim::packages::PackageReport>& report :
          {installPackage(empty, deb), removePackage(empty, "com.example.tool")}) {
-        EXPECT_NE(report.error.find("holds no device"), std::string::npos) << report.error;
-        EXPECT_NE(report.error.find("duskveil device init"), std::string::npos) << report.error;
+        ASSERT_FALSE(report.ok());
+        EXPECT_NE(report.error().message.find("holds no device"), std::string::npos)
+            << report.error().message;
+        EXPECT_NE(report.error().message.find("duskveil device init"), std::string::npos)
+            << report.error().message;
     }
     EXPECT_TRUE(fs::is_empty(empty));
 }
