@@ -1,5 +1,8 @@
 #include "sim/settings/settings_host.h"
 
+#include <dlfcn.h>
+
+#include "platform/device/device_root.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
@@ -27,6 +30,23 @@ std::string shownValue(const objc::Object* value) {
         return number->boolValue() ? "on" : "off";
     }
     return objc::describe(value);
+}
+
+// Why the dynamic loader refuses a bundle's executable ("…: cannot allocate memory", a missing
+// library), asked again here: the platform's load is silent, as on the device.
+std::string loaderRefusal(const NSBundle& bundle) {
+    auto* name = objc::cast<NSString>(bundle.infoDictionary()->objectForKey("CFBundleExecutable"));
+    if (!name) return "its Info.plist names no CFBundleExecutable";
+    const std::string executable = bundle.bundlePath() + "/" + name->utf8();
+    const std::optional<std::filesystem::path> file = device::hostPath(executable);
+    if (!file) return executable + " is not a device path";
+    void* handle = ::dlopen(file->c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle) {
+        ::dlclose(handle);
+        return "the loader took it on a second try";
+    }
+    const char* why = ::dlerror();
+    return why ? why : "the loader gave no reason";
 }
 
 std::string dictionaryString(const NSDictionary* dictionary, std::string_view key) {
@@ -141,7 +161,9 @@ Result<SettingsPage> openSettingsEntry(std::string_view entryDevicePath) {
     const std::string bundlePath = "/Library/PreferenceBundles/" + bundleName + ".bundle";
     objc::Ref<NSBundle> bundle = NSBundle::bundleWithPath(bundlePath);
     if (!bundle) return failure(bundlePath + ": no such bundle");
-    if (!bundle->load()) return failure(bundlePath + ": its executable cannot be loaded");
+    if (!bundle->load())
+        return failure(bundlePath + ": its executable cannot be loaded (" + loaderRefusal(*bundle) +
+                       ")");
     std::string principal = dictionaryString(bundle->infoDictionary(), "NSPrincipalClass");
     if (principal.empty()) principal = dictionaryString(entry, "detail");
     if (principal.empty()) return failure(bundlePath + ": Info.plist names no NSPrincipalClass");

@@ -239,3 +239,19 @@ TEST_F(SettingsHost, AChangeInTheSettingsProcessReachesAnObserverInAnother) {
 }
 
 }  // namespace
+
+namespace {
+
+// The platform's load is silent, as on the device; the Settings host says what the loader said.
+TEST_F(SettingsHost, AnExecutableTheLoaderRefusesIsNamedWithTheLoadersReason) {
+    const auto executable =
+        host("/Library/PreferenceBundles/duskveilsettings.bundle/duskveilsettings");
+    std::ofstream(executable, std::ios::trunc) << "not a shared object";
+    const sim::Result<sim::SettingsPage> opened = sim::openSettingsEntry();
+    ASSERT_FALSE(opened);
+    const std::string& message = opened.error().message;
+    EXPECT_NE(message.find("its executable cannot be loaded ("), std::string::npos) << message;
+    EXPECT_NE(message.find(executable.string() + ": "), std::string::npos) << message;
+}
+
+}  // namespace
