@@ -255,7 +255,8 @@ TEST(LiveDevice, ACrashIsLoggedWithItsSignalAndNotRestartedUntilLaunched) {
     ASSERT_EQ(device.bootRun().code, 0) << device.bootRun().output;
     pid_t maps = bootedPids(device.bootRun().output)["com.apple.Maps"];
     ASSERT_GT(maps, 0);
-    ::kill(maps, SIGSEGV);
+    // An abort: sanitizer builds turn a SIGSEGV into a report and an exit, not a signal death.
+    ::kill(maps, SIGABRT);
     std::vector<json> ended;
     for (auto deadline = std::chrono::steady_clock::now() + 5s;
          ended.empty() && std::chrono::steady_clock::now() < deadline;) {
@@ -263,7 +264,7 @@ TEST(LiveDevice, ACrashIsLoggedWithItsSignalAndNotRestartedUntilLaunched) {
         ended = eventsOf(device, "app-ended");
     }
     ASSERT_EQ(ended.size(), 1u);
-    EXPECT_EQ(ended[0].value("signal", 0), SIGSEGV);
+    EXPECT_EQ(ended[0].value("signal", 0), SIGABRT);
     EXPECT_EQ(ended[0].value("pid", 0), maps);
 
     // Its socket is stale; a command says the app is not running and removes it.
