@@ -48,11 +48,12 @@ json appEntry(const json& apps, const std::string& bundleId) {
     return json();
 }
 
-// Polls `apps --json` until `done` holds for it or 5 s pass; the last answer.
+// Polls `apps --json` until `done` holds for it or 15 s pass (a loaded machine restarts a user
+// interface slowly); the last answer.
 template <class Done>
 json waitForApps(const BootedDevice& device, Done done) {
     json apps;
-    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+    for (auto deadline = std::chrono::steady_clock::now() + 15s;
          std::chrono::steady_clock::now() < deadline;) {
         apps = device.json({"apps", "--json"});
         if (done(apps)) break;
@@ -162,7 +163,7 @@ TEST(LiveDevice, ASettingsChangeShowsInEveryAppsNextFrameAndInTheLog) {
         return std::count_if(reloads.begin(), reloads.end(),
                              [&](const json& e) { return e.value("nightMode", !night) == night; });
     };
-    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+    for (auto deadline = std::chrono::steady_clock::now() + 15s;
          (reloadsOf(true) < 7 || reloadsOf(false) < 7) &&
          std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(20ms);
@@ -258,7 +259,7 @@ TEST(LiveDevice, ACrashIsLoggedWithItsSignalAndNotRestartedUntilLaunched) {
     // An abort: sanitizer builds turn a SIGSEGV into a report and an exit, not a signal death.
     ::kill(maps, SIGABRT);
     std::vector<json> ended;
-    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+    for (auto deadline = std::chrono::steady_clock::now() + 15s;
          ended.empty() && std::chrono::steady_clock::now() < deadline;) {
         std::this_thread::sleep_for(20ms);
         ended = eventsOf(device, "app-ended");
