@@ -293,6 +293,26 @@ TEST(LiveDevice, ACrashIsLoggedWithItsSignalAndNotRestartedUntilLaunched) {
     EXPECT_THAT(again.output, HasSubstr("is not running"));
 }
 
+TEST(LiveDevice, AnAttachedSessionAnswersEachLineUntilQuit) {
+    BootedDevice device({"com.apple.Maps"});
+    ASSERT_EQ(device.bootRun().code, 0) << device.bootRun().output;
+    device::setRoot(device.root().path());
+
+    sim::testing::LinePeer session({DUSKVEIL_TOOL_PATH, "app", "attach", "com.apple.Maps"});
+    const json status = json::parse(session.ask("status"), nullptr, false);
+    EXPECT_EQ(status.value("ok", false), true) << status.dump();
+    EXPECT_THAT(session.ask("state v1"), HasSubstr("\"class\":\"MKMapView\""));
+    EXPECT_THAT(session.ask("no-such-command"), HasSubstr("\"ok\":false"))
+        << "a refused line is answered, and the session goes on";
+    EXPECT_EQ(json::parse(session.ask("status"), nullptr, false).value("ok", false), true);
+    session.ask("quit");
+    EXPECT_EQ(session.exitCode(), 0);
+
+    sim::testing::CommandRun absent = device.run({"app", "attach", "com.apple.mobilemail"});
+    EXPECT_EQ(absent.code, 1);
+    EXPECT_THAT(absent.output, HasSubstr("com.apple.mobilemail is not running"));
+}
+
 TEST(LiveDevice, KillingBackboarddRestartsTheUserInterfaceWithItsApps) {
     BootedDevice device({"com.apple.Maps"});
     ASSERT_EQ(device.bootRun().code, 0) << device.bootRun().output;
