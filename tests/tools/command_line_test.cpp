@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/sim/temp_root.h"
 #include "tests/tools/tool_process.h"
 
@@ -197,6 +199,31 @@ TEST(CommandLine, InitNamesAFolderWhereTheUserLinkBelongs) {
               std::string::npos)
         << result.err;
     EXPECT_NE(result.err.find("move it away"), std::string::npos) << result.err;
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's table as JSON: the data alone on stdout, the steps on stderr.
+TEST(CommandLine, DemoPrintsItsTableAsJsonAndItsStepsOnStderr) {
+    TempFolder pictures;
+    const auto result = runTool({"demo", "--json", "--out", pictures.path().string()}, "",
+                                std::chrono::seconds(120));
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto table = nlohmann::json::parse(result.out);
+    EXPECT_EQ(table["allFollowed"], true);
+    EXPECT_EQ(table["pictures"], pictures.path().string());
+    ASSERT_EQ(table["rows"].size(), 8u);
+    for (const auto& row : table["rows"]) {
+        for (const char* key : {"app", "class", "hooked", "day", "night", "noctisOff", "noctisOn",
+                                "dayLuminance", "nightLuminance", "followed"})
+            EXPECT_TRUE(row.contains(key)) << key;
+        EXPECT_EQ(row["night"]["dark"], true) << row["class"];
+        EXPECT_EQ(row["day"]["dark"], false) << row["class"];
+    }
+    EXPECT_NE(result.err.find("demo: "), std::string::npos) << "progress on stderr";
+    EXPECT_TRUE(fs::exists(table["contactSheet"].get<std::string>()));
 }
 
 }  // namespace
