@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all setup configure build test demo bench install package test-asan test-tsan fuzz clean
+.PHONY: all setup configure build test demo bench bench-console install package test-asan test-tsan fuzz clean
 
 all: build
 
@@ -40,6 +40,10 @@ package: build
 	mkdir -p packages
 	cp $(BUILD)/lib/duskveil/packages/*.deb packages/
 	@ls -1 packages/*.deb
+
+# The console's speed in a real browser: click to last picture changed, and idle CPU.
+bench-console: build
+	DUSKVEIL_BINARY=$(BUILD)/tools/duskveil node bench/console_speed.mjs
 
 # Sanitizer builds live in their own folders so they never mix with the normal build.
 test-asan: setup

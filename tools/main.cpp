@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     tools::addScreenshotCommand(app);
     tools::addOpenUrlCommand(app);
     tools::addLogCommand(app);
+    tools::addConsoleCommand(app);
     tools::addHelpCommand(app);
 
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -76,5 +76,6 @@ void addAppsCommand(CLI::App& app);
 void addScreenshotCommand(CLI::App& app);
 void addOpenUrlCommand(CLI::App& app);
 void addLogCommand(CLI::App& app);
+void addConsoleCommand(CLI::App& app);
 
 }  // namespace tools

@@ -1,0 +1,180 @@
+#include "sim/console/device_access.h"
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "platform/foundation/NSDictionary.h"
+#include "platform/foundation/NSNumber.h"
+#include "platform/uikit/UIApplication.h"
+#include "sim/device/noctis_preferences.h"
+#include "sim/live/app_link.h"
+#include "sim/live/device_state.h"
+#include "sim/live/url_opening.h"
+#include "sim/log/event_log.h"
+
+namespace sim::console {
+
+using sim::Result;
+using sim::Status;
+
+namespace {
+
+using json = nlohmann::ordered_json;
+namespace fs = std::filesystem;
+
+json describeApp(const sim::live::AppProcessState& entry) {
+    json out = {{"name", entry.app.name}, {"bundleId", entry.app.bundleId}, {"pid", nullptr},
+                {"duskveil", nullptr},    {"maps", json::array()},          {"lastURL", nullptr}};
+    if (!entry.pid) return out;
+    Result<nlohmann::json> answer = sim::live::askApp(entry.app.bundleId, "status");
+    if (!answer) {
+        out["error"] = answer.error().message;  // it ended between the table's look and now
+        return out;
+    }
+    const nlohmann::json& status = *answer;
+    out["pid"] = status.value("pid", 0);
+    out["duskveil"] = status.value("duskveil", "");
+    for (const nlohmann::json& map : status["maps"])
+        out["maps"].push_back({{"id", map.value("id", "")},
+                               {"class", map.value("class", "")},
+                               {"look", map.value("look", "")}});
+    if (status.contains("lastURL") && status["lastURL"].is_string())
+        out["lastURL"] = status["lastURL"];
+    return out;
+}
+
+std::string noctisState() {
+    objc::Ref<NSDictionary> file =
+        NSDictionary::dictionaryWithContentsOfFile(duskveil::kNoctisSettingsPath);
+    if (!file) return "absent";
+    auto* value = objc::cast<NSNumber>(file->objectForKey(duskveil::kNoctisDarkModeKey));
+    return value && value->boolValue() ? "on" : "off";
+}
+
+fs::path makePrivateFolder() {
+    std::string pattern = (fs::temp_directory_path() / "duskveil-console-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))  // mode 0700: only this user's apps draw into it
+        throw std::runtime_error("cannot make a folder for the apps' screenshots");
+    return pattern;
+}
+
+std::string readWhole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+}  // namespace
+
+DeviceAccess::DeviceAccess() : pictures_(makePrivateFolder()) {
+    UIApplication::setOpenedURLObserver([](const std::string& url) {
+        Result<sim::live::OpenedURL> opened = sim::live::openURLOnDevice(url, "Settings");
+        if (opened)
+            std::fprintf(stderr, "console: opened %s in %s (pid %d)\n", url.c_str(),
+                         opened->app.bundleId.c_str(), opened->pid);
+        else
+            std::fprintf(stderr, "console: %s could not be delivered: %s\n", url.c_str(),
+                         opened.error().message.c_str());
+    });
+}
+
+DeviceAccess::~DeviceAccess() {
+    UIApplication::setOpenedURLObserver(nullptr);
+    std::error_code ignored;
+    fs::remove_all(pictures_, ignored);
+}
+
+const SettingsPage& DeviceAccess::openPage(std::string_view name) {
+    auto found = pages_.find(name);
+    if (found != pages_.end()) return found->second;
+    Result<SettingsPage> opened =
+        name.empty() ? sim::openSettingsEntry() : openPage("").linkedPage(name);
+    if (!opened) throw ApiError(404, opened.error().message);
+    return pages_.emplace(std::string(name), std::move(*opened)).first->second;
+}
+
+json DeviceAccess::rowsOf(const SettingsPage& page) {
+    Result<std::vector<SettingsRow>> shown = page.rows();
+    if (!shown) throw ApiError(500, shown.error().message);
+    json rows = json::array();
+    for (const SettingsRow& row : *shown) {
+        rows.push_back({{"cell", row.cell},
+                        {"label", row.label},
+                        {"key", row.key},
+                        {"value", row.value},
+                        {"action", row.action},
+                        {"page", row.detail.empty() ? "" : row.page}});
+    }
+    return {{"title", page.title()}, {"rows", std::move(rows)}};
+}
+
+json DeviceAccess::page(std::string_view name) {
+    std::lock_guard guard(settingsThread_);
+    return rowsOf(openPage(name));
+}
+
+json DeviceAccess::device() {
+    json apps = json::array();
+    for (const sim::live::AppProcessState& entry : sim::live::deviceState().apps)
+        apps.push_back(describeApp(entry));
+    json settings = page("");
+    return {
+        {"apps", std::move(apps)}, {"settings", std::move(settings)}, {"noctis", noctisState()}};
+}
+
+Screenshot DeviceAccess::screenshot(const std::string& bundleId) {
+    const fs::path file =
+        pictures_ / ("screen-" + std::to_string(pictureCount_.fetch_add(1)) + ".png");
+    Screenshot shot;
+    Result<sim::live::AppLink> link = sim::live::AppLink::toApp(bundleId);
+    if (!link) throw ApiError(404, link.error().message);
+    Result<nlohmann::json> drawn = link->require("screenshot " + sim::live::quoted(file.string()));
+    if (!drawn) throw ApiError(404, drawn.error().message);
+    // The looks the picture shows, asked of the app right after it drew them, so that a page
+    // never labels a picture with looks of another time.
+    Result<nlohmann::json> status = link->require("status");
+    if (!status) throw ApiError(404, status.error().message);
+    for (const nlohmann::json& map : (*status)["maps"]) shot.looks.push_back(map.value("look", ""));
+    std::string png = readWhole(file);
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    if (png.empty()) throw ApiError(500, bundleId + " drew no picture");
+    shot.png = std::move(png);
+    return shot;
+}
+
+void DeviceAccess::setSwitch(const std::string& key, bool on) {
+    std::lock_guard guard(settingsThread_);
+    Status changed = openPage("").setSwitch(key, on);
+    if (!changed) throw ApiError(404, changed.error().message);
+}
+
+void DeviceAccess::tap(const std::string& label, std::string_view page) {
+    std::lock_guard guard(settingsThread_);
+    Status tapped = openPage(page).tap(label);
+    if (!tapped) throw ApiError(404, tapped.error().message);
+}
+
+void DeviceAccess::setNoctis(std::string_view state) {
+    const std::optional<sim::NoctisState> wanted =
+        state == "on"       ? std::optional(sim::NoctisState::On)
+        : state == "off"    ? std::optional(sim::NoctisState::Off)
+        : state == "absent" ? std::optional(sim::NoctisState::Absent)
+                            : std::nullopt;
+    if (!wanted) throw ApiError(400, "Noctis is on, off or absent");
+    if (!sim::setNoctis(*wanted)) throw ApiError(500, "cannot write Noctis's preference file");
+}
+
+json DeviceAccess::recentEvents(std::size_t limit) {
+    std::vector<json> events = sim::log::readEvents(sim::log::eventLogFile());
+    json newestFirst = json::array();
+    for (auto it = events.rbegin(); it != events.rend() && newestFirst.size() < limit; ++it)
+        newestFirst.push_back(std::move(*it));
+    return newestFirst;
+}
+
+}  // namespace sim::console

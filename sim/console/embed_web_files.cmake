@@ -1,0 +1,23 @@
+# Writes OUTPUT, a C++ source that holds every file of FILES (names relative to WEB_DIR, comma
+# separated) as
+# bytes, for web_files_data.h. Run by the build whenever one of the files changes.
+set(body "// Generated from the console's web folder by embed_web_files.cmake; do not edit.\n")
+string(APPEND body "#include \"sim/console/web_files_data.h\"\n\n#include <array>\n\n")
+string(APPEND body "namespace sim::console::detail {\n\nnamespace {\n\n")
+string(REPLACE "," ";" FILES "${FILES}")
+set(entries "")
+set(index 0)
+foreach(name IN LISTS FILES)
+  file(READ "${WEB_DIR}/${name}" hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(APPEND body "constexpr char kFile${index}[] = {${bytes} 0};\n")
+  string(APPEND entries "    EmbeddedFile{\"${name}\", std::string_view(kFile${index}, ${size})},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "\nconstexpr std::array kFiles = {\n${entries}};\n\n}  // namespace\n\n")
+string(APPEND body "std::span<const EmbeddedFile> embeddedWebFiles() { return kFiles; }\n\n")
+string(APPEND body "}  // namespace sim::console::detail\n")
+file(WRITE "${OUTPUT}.tmp" "${body}")
+file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")

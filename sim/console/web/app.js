@@ -1,0 +1,296 @@
+// The console's page: the Settings app on the Duskveil page, every app of the device as a
+// small phone screen, the outside dark-mode tweak as a control and the device's log. The
+// server pushes every device event (Server-Sent Events); the page fetches what an event
+// changed and never polls.
+'use strict';
+
+const token = (() => {
+  const fromAddress = new URLSearchParams(location.search).get('token');
+  if (fromAddress) {
+    sessionStorage.setItem('duskveil-token', fromAddress);
+    history.replaceState(null, '', '/');  // the token leaves the address bar and the history
+    return fromAddress;
+  }
+  return sessionStorage.getItem('duskveil-token') || '';
+})();
+
+// What tests and people can look at from the browser's console.
+const stats = { lastSwitchClick: 0, pictures: {}, events: 0, wentAway: {} };
+window.duskveil = { ready: false, stats, device: null };
+
+const $ = (selector) => document.querySelector(selector);
+const make = (tag, props = {}, ...children) => {
+  const element = Object.assign(document.createElement(tag), props);
+  for (const child of children) if (child !== null) element.append(child);
+  return element;
+};
+
+function say(text) { $('#connection').textContent = text; }
+
+async function api(method, path, body) {
+  const options = { method, headers: {} };
+  if (method !== 'GET') {
+    options.headers['X-Duskveil-Token'] = token;
+    options.headers['Content-Type'] = 'text/plain';
+    options.body = body;
+  }
+  const response = await fetch(path, options);
+  if (!response.ok) {
+    let message = response.statusText;
+    try { message = (await response.json()).error || message; } catch (_) { /* not JSON */ }
+    throw new Error(`${method} ${path}: ${message}`);
+  }
+  return response;
+}
+
+// Counts the page's own changes: a device answer fetched while one was on its way may show
+// the row as it was before, so it does not repaint the controls (the change's own refresh does).
+let changesMade = 0;
+
+async function act(method, path, body) {
+  changesMade += 1;
+  try {
+    await api(method, path, body);
+  } catch (error) {
+    say(error.message);
+  }
+  refreshDevice();
+}
+
+// Runs `work` once now and, when asked again while it runs, once more after it: every request
+// sees the newest state, and requests never pile up.
+function coalesced(work) {
+  let running = false, again = false;
+  const run = async () => {
+    if (running) { again = true; return; }
+    running = true;
+    try { await work(); } finally {
+      running = false;
+      if (again) { again = false; run(); }
+    }
+  };
+  return run;
+}
+
+// ---- Settings -----------------------------------------------------------------------------
+
+let settingsPage = '';  // '' is the Duskveil page, else a linked page's name
+
+function settingsRow(row) {
+  const page = settingsPage;
+  if (row.cell === 'PSGroupCell') return make('h3', { className: 'group', textContent: row.label });
+  const line = make('div', { className: 'row' });
+  if (row.cell === 'PSSwitchCell') {
+    const id = `switch-${row.key}`;
+    const input = make('input', { type: 'checkbox', id, checked: row.value === 'on' });
+    input.setAttribute('role', 'switch');
+    input.dataset.key = row.key;
+    input.addEventListener('change', () => {
+      stats.lastSwitchClick = performance.now();
+      act('POST', `/api/settings/${encodeURIComponent(row.key)}`, String(input.checked));
+    });
+    line.append(make('label', { htmlFor: id, textContent: row.label }), input);
+  } else if (row.page) {
+    const open = make('button', { type: 'button', className: 'action', textContent: `${row.label} ›` });
+    open.addEventListener('click', () => showPage(row.page));
+    line.append(open);
+  } else if (row.action) {
+    const button = make('button', { type: 'button', className: 'action', textContent: row.label });
+    button.addEventListener('click', () => {
+      const query = page ? `?page=${encodeURIComponent(page)}` : '';
+      act('POST', `/api/tap${query}`, row.label);
+    });
+    line.append(button);
+  } else {
+    line.append(make('span', { textContent: row.label }), make('span', { className: 'value', textContent: row.value }));
+  }
+  return line;
+}
+
+function renderSettings(page) {
+  $('#settings-title').textContent = page.title;
+  $('#settings-back').hidden = settingsPage === '';
+  const focused = document.activeElement && document.activeElement.dataset.key;
+  $('#settings-rows').replaceChildren(...page.rows.map(settingsRow));
+  if (focused) { const again = document.getElementById(`switch-${focused}`); if (again) again.focus(); }
+}
+
+async function showPage(name) {
+  settingsPage = name;
+  if (name === '') {
+    if (window.duskveil.device) renderSettings(window.duskveil.device.settings);
+    $('#settings-back').focus();
+    refreshDevice();
+    return;
+  }
+  try {
+    renderSettings(await (await api('GET', `/api/pages/${encodeURIComponent(name)}`)).json());
+    const first = $('#settings-rows button');
+    if (first) first.focus();
+  } catch (error) {
+    say(error.message);
+  }
+}
+
+// ---- Apps ---------------------------------------------------------------------------------
+
+const phones = new Map();  // bundle id -> { element, pid, refresh, looks }
+
+function phoneFor(app) {
+  let phone = phones.get(app.bundleId);
+  if (phone) return phone;
+  const element = make('article', { className: 'phone' });
+  element.dataset.bundle = app.bundleId;
+  const picture = make('img', { alt: `${app.name}'s screen` });
+  element.append(make('h3', { textContent: app.name }), make('p', { className: 'status' }), picture,
+                 make('ul'), make('p', { className: 'url' }));
+  phone = { element, picture, pid: null, maps: [], endedPid: null, looksAt: -1 };
+  phone.refresh = coalesced(() => refreshPicture(app.bundleId, phone));
+  phones.set(app.bundleId, phone);
+  $('#apps').append(element);
+  return phone;
+}
+
+async function refreshPicture(bundleId, phone) {
+  if (!phone.pid) return;
+  let blob, looks;
+  try {
+    const response = await api('GET', `/api/apps/${encodeURIComponent(bundleId)}/screenshot.png`);
+    looks = (response.headers.get('X-Duskveil-Looks') || '').split(',').filter((l) => l);
+    blob = await response.blob();
+  } catch (_) {
+    return;  // it ended meanwhile; its app-ended event redraws the phone
+  }
+  // The app said which looks this picture shows: the labels follow the picture.
+  if (looks.length === phone.maps.length) {
+    looks.forEach((look, i) => { phone.maps[i].look = look; });
+    phone.looksAt = performance.now();
+    renderMaps(phone);
+  }
+  const url = URL.createObjectURL(blob);
+  await new Promise((resolve) => {
+    phone.picture.onload = phone.picture.onerror = resolve;
+    phone.picture.src = url;
+  });
+  if (phone.shownURL) URL.revokeObjectURL(phone.shownURL);
+  phone.shownURL = url;
+  const entry = stats.pictures[bundleId] || { frames: 0 };
+  entry.frames += 1;
+  entry.at = performance.now();
+  entry.looks = looks;
+  stats.pictures[bundleId] = entry;
+  phone.element.dataset.frames = String(entry.frames);
+  phone.element.dataset.looks = looks.join(',');
+}
+
+function renderMaps(phone) {
+  phone.element.querySelector('ul').replaceChildren(...phone.maps.map((map) =>
+    make('li', { className: `look-${map.look.replace(/ /g, '-')}`, textContent: `${map.class}: ${map.look}` })));
+}
+
+// `askedAt`: when the answer was asked for; looks learnt since (from an event or a picture)
+// are newer than the answer's and stay.
+function renderApp(app, askedAt) {
+  const phone = phoneFor(app);
+  const running = app.pid !== null;
+  // After a respring the old process is gone; until the device names a new one, so is the app.
+  if (phone.endedPid && app.pid !== phone.endedPid) phone.endedPid = null;
+  const gone = !running || phone.endedPid !== null;
+  phone.element.classList.toggle('gone', gone);
+  phone.element.dataset.running = String(running);
+  phone.element.querySelector('.status').textContent = phone.endedPid ? 'ended by the respring'
+    : running ? `pid ${app.pid} · Duskveil ${app.duskveil}` : 'not running';
+  phone.picture.hidden = !running;
+  if (phone.looksAt < askedAt || phone.maps.length !== app.maps.length) {
+    phone.maps = app.maps;
+    renderMaps(phone);
+  }
+  phone.element.querySelector('.url').textContent = app.lastURL ? `Last URL: ${app.lastURL}` : '';
+  const restarted = phone.pid !== app.pid;
+  phone.pid = app.pid;
+  if (running && restarted) phone.refresh();
+}
+
+const refreshDevice = coalesced(async () => {
+  try {
+    const changesBefore = changesMade;
+    const askedAt = performance.now();
+    const device = await (await api('GET', '/api/device')).json();
+    window.duskveil.device = device;
+    for (const app of device.apps) renderApp(app, askedAt);
+    if (changesMade !== changesBefore) return;
+    if (settingsPage === '') renderSettings(device.settings);
+    for (const radio of document.querySelectorAll('input[name=noctis]')) radio.checked = radio.value === device.noctis;
+  } catch (error) {
+    say(error.message);
+  }
+});
+
+// ---- Events -------------------------------------------------------------------------------
+
+function describe(event) {
+  const time = (event.time || '').replace(/^.*T/, '').replace(/Z$/, '');
+  const rest = Object.entries(event).filter(([k]) => !['time', 'event', 'app', 'pid'].includes(k))
+    .map(([k, v]) => `${k}=${typeof v === 'string' ? v : JSON.stringify(v)}`).join(' ');
+  const who = event.app ? ` ${event.app}${event.pid ? `[${event.pid}]` : ''}` : '';
+  return `${time} ${event.event}${who} ${rest}`.trim();
+}
+
+const kLogKept = 300;
+function logEvent(event, newest = true) {
+  const list = $('#log');
+  const item = make('li', { textContent: describe(event) });
+  if (newest) list.prepend(item); else list.append(item);
+  while (list.children.length > kLogKept) list.lastElementChild.remove();
+}
+
+function onEvent(event) {
+  stats.events += 1;
+  logEvent(event);
+  const phone = event.app ? phones.get(event.app) : undefined;
+  if (event.event === 'look-changed' && phone) {
+    const map = phone.maps.find((m) => m.id === event.id);
+    if (map) { map.look = event.to; phone.looksAt = performance.now(); renderMaps(phone); }
+    phone.refresh();
+    return;
+  }
+  if (event.event === 'respring') {
+    // backboardd's end takes every app with it: each phone shows so until its app is back.
+    for (const [bundleId, each] of phones) {
+      if (!each.pid) continue;
+      each.endedPid = each.pid;
+      each.element.classList.add('gone');
+      each.element.querySelector('.status').textContent = 'ended by the respring';
+      stats.wentAway[bundleId] = each.pid;
+    }
+  }
+  if ((event.event === 'settings-reloaded' || event.event === 'url-opened') && phone) phone.refresh();
+  refreshDevice();
+}
+
+function listen() {
+  const source = new EventSource('/api/events');
+  source.onopen = () => { say('live'); refreshDevice(); };
+  source.onerror = () => say('connection lost; trying again…');
+  source.onmessage = (message) => {
+    try { onEvent(JSON.parse(message.data)); } catch (_) { /* not an event */ }
+  };
+}
+
+async function start() {
+  $('#settings-back').addEventListener('click', () => showPage(''));
+  for (const radio of document.querySelectorAll('input[name=noctis]')) {
+    radio.addEventListener('change', () => { if (radio.checked) act('POST', '/api/noctis', radio.value); });
+  }
+  listen();
+  try {
+    const events = await (await api('GET', '/api/log?limit=200')).json();
+    for (const event of events) logEvent(event, false);
+  } catch (error) {
+    say(error.message);
+  }
+  await refreshDevice();
+  window.duskveil.ready = true;
+}
+
+start();

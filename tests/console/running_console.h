@@ -1,0 +1,98 @@
+// A `duskveil console` started as a real process on a fresh temporary root, for tests. It
+// boots the device itself; whatever the test does, the guard ends the console (SIGTERM, then
+// SIGKILL) and shuts down and kills whatever of the root still runs.
+#pragma once
+
+#include <signal.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <httplib.h>
+
+#include "sim/device/child_process.h"
+#include "tests/sim/booted_device.h"
+
+namespace sim::testing {
+
+class RunningConsole {
+  public:
+    // `enabledApps` get their Duskveil switch on before the device boots.
+    explicit RunningConsole(const std::vector<std::string>& enabledApps = {},
+                            const TempRoot* onRoot = nullptr) {
+        if (!onRoot) {
+            ownRoot_.emplace();
+            onRoot = &*ownRoot_;
+        }
+        rootPath_ = onRoot->path();
+        device::setRoot(rootPath_);
+        for (const std::string& id : enabledApps)
+            runDuskveil({"settings", "set", "Settings-" + id, "true"});
+        SpawnOptions options;
+        options.pipeStdout = true;
+        options.endsWithParent = true;
+        process_.emplace(ChildProcess::spawn(
+            DUSKVEIL_BINARY, {"duskveil", "console", "--root", rootPath_.string()}, options));
+        while (std::optional<std::string> line = process_->readLine(std::chrono::seconds(90))) {
+            output_ += *line + "\n";
+            const std::string prefix = "http://127.0.0.1:";
+            if (line->rfind(prefix, 0) != 0) continue;
+            std::size_t tokenAt = line->find("/?token=");
+            if (tokenAt == std::string::npos) continue;
+            port_ = std::stoi(line->substr(prefix.size(), tokenAt - prefix.size()));
+            token_ = line->substr(tokenAt + 8);
+            break;
+        }
+    }
+    RunningConsole(const RunningConsole&) = delete;
+    RunningConsole& operator=(const RunningConsole&) = delete;
+    ~RunningConsole() {
+        stop();
+        if (!ownRoot_) return;  // a root the test owns is the test's to shut down
+        device::setRoot(rootPath_);
+        std::vector<pid_t> left = recordedProcesses(rootPath_ / "var/run/duskveil");
+        if (!left.empty()) runDuskveil({"device", "shutdown"});
+        for (pid_t pid : recordedProcesses(rootPath_ / "var/run/duskveil")) ::kill(pid, SIGKILL);
+    }
+
+    bool started() const { return port_ > 0; }
+    int port() const { return port_; }
+    const std::string& token() const { return token_; }
+    const std::string& output() const { return output_; }
+    const std::filesystem::path& root() const { return rootPath_; }
+
+    // Ends the console as a person does (Ctrl-C) and how it ended; SIGKILL after 30 s.
+    std::optional<ExitStatus> stop() {
+        if (!process_ || process_->reaped()) return ended_;
+        process_->signal(SIGTERM);
+        ended_ = process_->waitFor(std::chrono::seconds(30));
+        if (!ended_) {
+            process_->signal(SIGKILL);
+            process_->wait();
+        }
+        return ended_;
+    }
+
+    httplib::Client client() const {
+        httplib::Client http("127.0.0.1", port_);
+        http.set_read_timeout(30, 0);
+        return http;
+    }
+    httplib::Headers withToken(httplib::Headers headers = {}) const {
+        headers.emplace("X-Duskveil-Token", token_);
+        return headers;
+    }
+
+  private:
+    std::optional<TempRoot> ownRoot_;
+    std::filesystem::path rootPath_;
+    std::optional<ChildProcess> process_;
+    std::optional<ExitStatus> ended_;
+    std::string output_;
+    int port_ = 0;
+    std::string token_;
+};
+
+}  // namespace sim::testing
