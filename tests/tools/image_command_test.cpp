@@ -61,6 +61,12 @@ TEST_F(ImageCommand, ColorsListsHexAndShareLargestFirst) {
 
     const auto average = runTool({"image", "average", file("fill.png")});
     EXPECT_EQ(average.out, "#0000FF  red 0 green 0 blue 1 alpha 0.25098\n");
+    const auto averageJson = runTool({"image", "average", "--json", file("fill.png")});
+    ASSERT_EQ(averageJson.status, 0) << averageJson.err;
+    const auto colour = nlohmann::json::parse(averageJson.out)["color"];
+    EXPECT_EQ(colour["hex"], "#0000FF");
+    EXPECT_EQ(colour["blue"], 1.0);
+    EXPECT_NEAR(colour["alpha"].get<double>(), 0.25098, 1e-5);
 }
 
 // Predicates answer as test(1) does: 0 for yes, 1 for no, 2 for an error.
