@@ -7,13 +7,16 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <system_error>
 
 #include "platform/device/device_root.h"
 #include "sim/backboardd/boot_lock.h"
+#include "sim/backboardd/hosted_apps.h"
 #include "sim/backboardd/signal_waiter.h"
 #include "sim/device/child_process.h"
 #include "sim/device/process_table.h"
+#include "sim/device/simulated_apps.h"
 #include "sim/log/event_log.h"
 
 namespace sim {
@@ -38,12 +41,32 @@ ChildProcess startBackboardd(const BootOptions& options) {
 constexpr std::size_t kMaxRestarts = 10;
 constexpr auto kRestartWindow = std::chrono::seconds(10);
 
+// The installed app whose process-table record names `pid`, its record removed: an app killed
+// with its backboardd had no chance to remove its own.
+std::optional<SimulatedApp> takeAppRecord(pid_t pid) {
+    const std::filesystem::path table = processTableFolder(*device::hostPath(device::kRunFolder));
+    for (SimulatedApp& app : installedApps()) {
+        const std::filesystem::path record = table / app.name / std::to_string(pid);
+        std::error_code error;
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(record, error))) {
+            std::filesystem::remove(record, error);
+            return std::move(app);
+        }
+    }
+    return std::nullopt;
+}
+
 // Apps whose backboardd is gone are orphans; as the subreaper, boot inherits and reaps them, so
-// none lingers as a zombie that still looks alive. backboardd's own end may be among them.
+// none lingers as a zombie that still looks alive, and logs their end, which their backboardd
+// can no longer do. backboardd's own end may be among them.
 void reapOrphans(ChildProcess& backboardd) {
     int status = 0;
     for (pid_t pid; (pid = ::waitpid(-1, &status, WNOHANG)) > 0;) {
-        if (pid == backboardd.pid()) backboardd.markReaped(status);
+        if (pid == backboardd.pid()) {
+            backboardd.markReaped(status);
+        } else if (std::optional<SimulatedApp> app = takeAppRecord(pid)) {
+            logAppEnded(app->bundleId, pid, decodeWaitStatus(status));
+        }
     }
 }
 

@@ -40,7 +40,7 @@ std::optional<pid_t> HostedApps::pidOfRunningLocked(const std::string& bundleId)
     for (Hosted& app : apps_) {
         if (app.bundleId == bundleId && !app.process.reaped()) {
             if (std::optional<ExitStatus> end = app.process.poll()) {
-                logEnd(app, *end);
+                logAppEnded(app.bundleId, app.process.pid(), *end);
                 continue;
             }
             return app.process.pid();
@@ -49,9 +49,8 @@ std::optional<pid_t> HostedApps::pidOfRunningLocked(const std::string& bundleId)
     return std::nullopt;
 }
 
-void HostedApps::logEnd(const Hosted& app, const ExitStatus& end) {
-    nlohmann::ordered_json fields = {
-        {"app", app.bundleId}, {"pid", app.process.pid()}, {"status", end.describe()}};
+void logAppEnded(const std::string& bundleId, pid_t pid, const ExitStatus& end) {
+    nlohmann::ordered_json fields = {{"app", bundleId}, {"pid", pid}, {"status", end.describe()}};
     if (end.signal != 0) fields["signal"] = end.signal;
     if (end.signal == 0) fields["exitCode"] = end.code;
     log::appendEvent(log::kind::kAppEnded, fields);
@@ -97,7 +96,7 @@ std::variant<pid_t, std::string> HostedApps::terminate(const std::string& bundle
             app.process.signal(SIGKILL);
             end = app.process.wait();
         }
-        logEnd(app, *end);
+        logAppEnded(app.bundleId, app.process.pid(), *end);
     }
     return *running;
 }
@@ -106,7 +105,8 @@ void HostedApps::reapEnded() {
     std::lock_guard lock(mutex_);
     for (auto it = apps_.begin(); it != apps_.end();) {
         if (!it->process.reaped()) {
-            if (std::optional<ExitStatus> end = it->process.poll()) logEnd(*it, *end);
+            if (std::optional<ExitStatus> end = it->process.poll())
+                logAppEnded(it->bundleId, it->process.pid(), *end);
         }
         it = it->process.reaped() ? apps_.erase(it) : std::next(it);
     }
@@ -126,7 +126,7 @@ void HostedApps::stopAll() {
             app.process.signal(SIGKILL);
             end = app.process.wait();
         }
-        logEnd(app, *end);
+        logAppEnded(app.bundleId, app.process.pid(), *end);
     }
     apps_.clear();
 }

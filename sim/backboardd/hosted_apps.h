@@ -19,6 +19,9 @@
 
 namespace sim {
 
+// Logs an app's end in the device's event log: its bundle identifier, pid and how it ended.
+void logAppEnded(const std::string& bundleId, pid_t pid, const ExitStatus& end);
+
 class HostedApps {
   public:
     explicit HostedApps(std::string program) : program_(std::move(program)) {}
@@ -51,7 +54,6 @@ class HostedApps {
         ChildProcess process;
     };
     std::optional<pid_t> pidOfRunningLocked(const std::string& bundleId);
-    void logEnd(const Hosted& app, const ExitStatus& end);
 
     std::string program_;
     std::mutex mutex_;

@@ -325,6 +325,12 @@ TEST(LiveDevice, KillingBackboarddRestartsTheUserInterfaceWithItsApps) {
     EXPECT_NE(appEntry(apps, "com.apple.Maps").value("pid", maps), maps) << apps.dump();
     EXPECT_FALSE(sim::testing::processRuns(maps));
     EXPECT_EQ(eventsOf(device, "respring").size(), 1u);
+    // The app that went with the old user interface is logged as ended, killed.
+    const std::vector<json> ended = eventsOf(device, "app-ended");
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].value("app", ""), "com.apple.Maps");
+    EXPECT_EQ(ended[0].value("pid", 0), maps);
+    EXPECT_EQ(ended[0].value("signal", 0), SIGKILL);
 }
 
 TEST(LiveDevice, SeveralFollowersOfTheLogEachSeeNewEvents) {
