@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,7 +38,8 @@ class BenchDevice {
     BenchDevice() {
         std::string pattern = (fs::temp_directory_path() / "dv-live-XXXXXX").string();
         if (::mkdtemp(pattern.data())) path_ = pattern;
-        sim::initDevice(path_);
+        if (sim::Status laid = sim::initDevice(path_); !laid)
+            throw std::runtime_error(laid.error().message);
     }
     ~BenchDevice() {
         device::setRoot(path_);

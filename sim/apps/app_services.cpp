@@ -4,6 +4,7 @@
 #include "sim/apps/message_dispatch.h"
 #include "sim/maps/drawing/synthetic_map.h"
 #include "sim/maps/map_classes.h"
+#include "sim/maps/picture_file.h"
 #include "sim/maps/stand_in.h"
 
 namespace sim::apps {
@@ -29,7 +30,7 @@ sim::Result<json> snapshot(id object, const std::string& path) {
         return sim::failure(std::string(class_getName(object_getClass(object))) +
                             " is no map that draws itself");
     sim::maps::drawing::MapPicture picture = sim::maps::drawing::drawSyntheticMap(*look);
-    if (sim::Status written = sim::maps::drawing::writePng(picture, path); !written)
+    if (sim::Status written = sim::maps::writePng(picture, path); !written)
         return std::move(written).error();
     return json{{"file", path},
                 {"palette", look->palette.name},

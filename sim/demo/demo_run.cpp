@@ -14,6 +14,7 @@
 #include "sim/device/noctis_preferences.h"
 #include "sim/maps/drawing/contact_sheet.h"
 #include "sim/maps/drawing/map_picture.h"
+#include "sim/maps/picture_file.h"
 
 namespace sim::demo {
 
@@ -232,7 +233,7 @@ Result<DemoResult> runDemo(const DemoOptions& options) {
             sheetRow.pictures.push_back(&picture);
     }
     result.contactSheet = options.outputFolder / "contact-sheet.png";
-    sim::Status written = maps::drawing::writePng(
+    sim::Status written = maps::writePng(
         maps::drawing::labelledContactSheet({"day", "night", "Noctis off", "Noctis on"}, sheetRows),
         result.contactSheet.string());
     if (!written) return std::move(written).error();

@@ -1,7 +1,6 @@
 #include "sim/device/device_data.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <system_error>
 
 namespace sim {
@@ -17,7 +16,7 @@ bool holdsData(const fs::path& folder) {
 
 }  // namespace
 
-fs::path deviceDataFolder() {
+Result<fs::path> deviceDataFolder() {
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     // Beside the binary first: an installed program uses its own files, never a build tree's.
@@ -26,16 +25,24 @@ fs::path deviceDataFolder() {
     if (!installed.empty() && holdsData(installed)) return installed;
     fs::path built = DUSKVEIL_BUILD_DATA_DIR;
     if (holdsData(built)) return built;
-    throw std::runtime_error("no device files found in " + installed.string() + " nor in " +
-                             built.string() + " (is duskveil installed completely?)");
+    return failure("no device files found in " + installed.string() + " nor in " + built.string() +
+                   " (is duskveil installed completely?)");
 }
 
-std::vector<fs::path> bundledPackages() {
+Result<std::vector<fs::path>> bundledPackages() {
+    Result<fs::path> data = deviceDataFolder();
+    if (!data) return std::move(data).error();
+    const fs::path folder = *data / "packages";
     std::vector<fs::path> packages;
-    for (const auto& entry : fs::directory_iterator(deviceDataFolder() / "packages")) {
-        if (entry.is_regular_file() && entry.path().extension() == ".deb")
-            packages.push_back(entry.path());
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code ignored;
+        if (it->is_regular_file(ignored) && it->path().extension() == ".deb")
+            packages.push_back(it->path());
     }
+    if (ec)
+        return failure("cannot read the bundled packages in " + folder.string() + ": " +
+                       ec.message());
     std::sort(packages.begin(), packages.end());
     return packages;
 }

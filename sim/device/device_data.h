@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "sim/result.h"
+
 namespace sim {
 
-// The data folder. Throws std::runtime_error naming where it looked when there is none.
-std::filesystem::path deviceDataFolder();
+// The data folder, or an Error naming where it looked when there is none.
+Result<std::filesystem::path> deviceDataFolder();
 
 // The packages of the data folder, by name.
-std::vector<std::filesystem::path> bundledPackages();
+Result<std::vector<std::filesystem::path>> bundledPackages();
 
 }  // namespace sim

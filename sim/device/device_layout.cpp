@@ -1,6 +1,6 @@
 #include "sim/device/device_layout.h"
 
-#include <stdexcept>
+#include <system_error>
 
 #include "platform/device/device_root.h"
 #include "sim/device/device_data.h"
@@ -29,47 +29,87 @@ const std::vector<std::string>& deviceFolders() {
 
 namespace {
 
+// Every fault of a layout is said the same way: the root, then what went wrong there.
+Error layOutFault(const fs::path& root, const std::string& what) {
+    return failure("cannot lay out the device at " + root.string() + ": " + what);
+}
+
+// A system call's fault on one path, in the words of the system's own message.
+Error layOutFault(const fs::path& root, const std::error_code& ec, const fs::path& path) {
+    return layOutFault(root, ec.message() + " (" + path.string() + ")");
+}
+
 // The simulated device's own files, copied over whatever an earlier layout left.
-void copyDeviceFiles(const fs::path& from, const fs::path& root) {
-    for (const auto& entry : fs::recursive_directory_iterator(from)) {
-        fs::path target = root / entry.path().lexically_relative(from);
-        if (entry.is_directory()) {
-            fs::create_directories(target);
-        } else {
-            fs::copy_file(entry.path(), target, fs::copy_options::overwrite_existing);
+Status copyDeviceFiles(const fs::path& from, const fs::path& root) {
+    std::error_code ec;
+    fs::recursive_directory_iterator it(from, ec);
+    for (const fs::recursive_directory_iterator end; !ec && it != end; it.increment(ec)) {
+        fs::path target = root / it->path().lexically_relative(from);
+        std::error_code step;
+        if (it->is_directory(step)) {
+            fs::create_directories(target, step);
+        } else if (!step) {
+            fs::copy_file(it->path(), target, fs::copy_options::overwrite_existing, step);
         }
+        if (step) return layOutFault(root, step, target);
     }
+    if (ec) return layOutFault(root, ec, from);
+    return {};
+}
+
+// "/User" is a link to "/var/mobile", as on a device; a folder or file of that name left there
+// is not replaced, since it may hold the user's own files.
+Status linkUserFolder(const fs::path& root) {
+    const fs::path user = root / "User";
+    std::error_code ec;
+    if (fs::is_symlink(user, ec)) return {};
+    if (fs::exists(user, ec)) {
+        return layOutFault(root, user.string() +
+                                     " exists and is not a link; on a device \"/User\" is a link "
+                                     "to /var/mobile, so move it away and run init again");
+    }
+    fs::create_directory_symlink("var/mobile", user, ec);
+    if (ec) return layOutFault(root, ec, user);
+    return {};
 }
 
 }  // namespace
 
-void initDevice(const fs::path& root) {
+Status initDevice(const fs::path& root) {
+    // Said before anything is written: a root over the machine's own "/" would replace its
+    // files.
+    if (std::optional<std::string> refusal = device::rootRefusal(root)) return failure(*refusal);
     // The apps' Info.plist files are written through device paths, under the current root.
-    // First of all, since it refuses a root that is the machine's own "/" before any write.
     device::setRoot(root);
     for (const std::string& folder : deviceFolders()) {
-        fs::create_directories(root / folder.substr(1));
+        const fs::path place = root / folder.substr(1);
+        std::error_code ec;
+        fs::create_directories(place, ec);
+        if (ec) return layOutFault(root, ec, place);
     }
-    fs::path user = root / "User";
-    if (!fs::is_symlink(user)) fs::create_directory_symlink("var/mobile", user);
-    copyDeviceFiles(deviceDataFolder() / "device", root);
+    if (Status linked = linkUserFolder(root); !linked) return linked;
+    Result<fs::path> data = deviceDataFolder();
+    if (!data) return layOutFault(root, data.error().message);
+    if (Status copied = copyDeviceFiles(*data / "device", root); !copied) return copied;
     for (const auto* apps : {&builtInApps(), &systemApps()}) {
         for (const SimulatedApp& app : *apps) {
-            if (!installApp(app)) {
-                throw fs::filesystem_error("cannot write the Info.plist of " + app.devicePath(),
-                                           std::make_error_code(std::errc::io_error));
-            }
+            if (!installApp(app))
+                return layOutFault(root, "cannot write the Info.plist of " + app.devicePath());
         }
     }
     // The product arrives as a package, as on a device: whatever the package holds is what
     // the device holds.
-    packages::recordBasePackages(root);
-    for (const fs::path& package : bundledPackages()) {
+    if (Status recorded = packages::recordBasePackages(root); !recorded)
+        return layOutFault(root, recorded.error().message);
+    Result<std::vector<fs::path>> bundled = bundledPackages();
+    if (!bundled) return layOutFault(root, bundled.error().message);
+    for (const fs::path& package : *bundled) {
         Result<packages::PackageReport> report = packages::installPackage(root, package);
         if (!report)
-            throw std::runtime_error("cannot install " + package.string() + ": " +
-                                     report.error().message);
+            return layOutFault(
+                root, "cannot install " + package.string() + ": " + report.error().message);
     }
+    return {};
 }
 
 }  // namespace sim

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/result.h"
+
 namespace sim {
 
 // The device folders that `initDevice` creates, as device paths.
@@ -15,9 +17,9 @@ const std::vector<std::string>& deviceFolders();
 // simulated apps (simulated_apps.h) with the system's Mail and Safari (system_apps.h), the base
 // packages recorded in its package database, and then the product installed from its package,
 // as the device's dpkg installs it (laying out again reinstalls it). `root` becomes this
-// process's device root. The outside dark-mode tweak's preference file is not created. Throws
-// device::RootRefused, before anything is written, for a root that cannot be used, and
-// std::runtime_error (a filesystem_error for a file that cannot be made) naming the fault.
-void initDevice(const std::filesystem::path& root);
+// process's device root. The outside dark-mode tweak's preference file is not created. A root
+// that cannot be used is refused before anything is written; every fault is an Error naming
+// the root, the path at fault and, where there is one, what to do.
+Status initDevice(const std::filesystem::path& root);
 
 }  // namespace sim

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "sim/device/device_layout.h"
@@ -10,9 +11,14 @@
 
 namespace sim::testing {
 
+// Lays a device out under `root`; a fault stops the test's fixture with the layout's message.
+inline void layOutDevice(const std::filesystem::path& root) {
+    if (Status laid = initDevice(root); !laid) throw std::runtime_error(laid.error().message);
+}
+
 class TempRoot : public testing_support::TempDeviceRoot {
   public:
-    TempRoot() { sim::initDevice(path()); }
+    TempRoot() { layOutDevice(path()); }
 
     std::filesystem::path runFolder() const { return host("/var/run/duskveil"); }
 };

@@ -135,11 +135,7 @@ Outcome demoCommand(const DemoArguments& arguments) {
     // temporary folder that held it.
     bool temporaryRoot = !rootGiven() && !arguments.keepRoot;
     RemovedAtEnd removed(!temporaryRoot ? fs::path() : arguments.out.empty() ? root : folder);
-    try {
-        sim::initDevice(root);
-    } catch (const std::exception& e) {
-        return failure("cannot lay out the device at " + root.string() + ": " + e.what());
-    }
+    if (sim::Status laid = sim::initDevice(root); !laid) return std::move(laid).error();
     std::fprintf(stderr, "demo: device root %s\n", device::root().c_str());
 
     sim::demo::DemoOptions options;

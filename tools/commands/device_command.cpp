@@ -16,23 +16,6 @@ namespace tools {
 
 namespace {
 
-// Why a root could not be laid out, said so that the user can mend it.
-std::string layOutFault(const std::filesystem::path& root,
-                        const std::filesystem::filesystem_error& e) {
-    namespace fs = std::filesystem;
-    std::string message = "cannot lay out the device at " + root.string() + ": ";
-    std::error_code ignored;
-    const fs::path user = root / "User";
-    if (e.code() == std::errc::file_exists && fs::exists(user, ignored) &&
-        !fs::is_symlink(user, ignored))
-        return message + user.string() +
-               " exists and is not a link; on a device \"/User\" is a link to /var/mobile, so "
-               "move it away and run init again";
-    message += e.code().message();
-    if (!e.path1().empty()) message += " (" + e.path1().string() + ")";
-    return message;
-}
-
 // Every path under the root as a device path, folders ending in "/", links with their target.
 std::vector<std::string> treeOf(const std::filesystem::path& root) {
     namespace fs = std::filesystem;
@@ -54,13 +37,7 @@ std::vector<std::string> treeOf(const std::filesystem::path& root) {
 
 Outcome initCommand() {
     std::filesystem::path root = device::root();
-    try {
-        sim::initDevice(root);
-    } catch (const std::filesystem::filesystem_error& e) {
-        return failure(layOutFault(root, e));
-    } catch (const std::exception& e) {
-        return failure("cannot lay out the device at " + root.string() + ": " + e.what());
-    }
+    if (sim::Status laid = sim::initDevice(root); !laid) return std::move(laid).error();
     const std::vector<std::string> tree = treeOf(root);
     if (jsonWanted()) {
         printJson(Json{{"root", root.string()}, {"paths", tree}});

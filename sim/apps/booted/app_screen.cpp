@@ -7,6 +7,7 @@
 #include "sim/demo/demo_maps.h"
 #include "sim/maps/drawing/map_picture.h"
 #include "sim/maps/map_classes.h"
+#include "sim/maps/picture_file.h"
 
 namespace sim::apps {
 
@@ -76,7 +77,7 @@ sim::Result<json> AppScreen::screenshot(const std::string& path) {
         if (shown.look) items.push_back({std::string(shown.entry->mapClass), *shown.look});
     }
     sim::maps::drawing::MapPicture screen = drawScreen(items, lastURL_);
-    if (sim::Status written = sim::maps::drawing::writePng(screen, path); !written)
+    if (sim::Status written = sim::maps::writePng(screen, path); !written)
         return std::move(written).error();
     return json{{"file", path},
                 {"maps", items.size()},

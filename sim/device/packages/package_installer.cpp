@@ -405,7 +405,7 @@ Result<PackageReport> removePackage(const fs::path& root, std::string_view name)
     return report;
 }
 
-void recordBasePackages(const fs::path& root) {
+Status recordBasePackages(const fs::path& root) {
     struct Base {
         const char* name;
         const char* version;
@@ -423,25 +423,30 @@ void recordBasePackages(const fs::path& root) {
          {"/Library", "/Library/PreferenceBundles", "/Library/PreferenceLoader",
           "/Library/PreferenceLoader/Preferences"}},
     };
-    DatabaseLock lock(root);
-    PackageDatabase database = PackageDatabase::load(root);
-    bool changed = false;
-    for (const Base& base : kBase) {
-        if (database.find(base.name)) continue;
-        Paragraph paragraph;
-        paragraph.set("Package", base.name);
-        paragraph.set("Status", "install ok installed");
-        paragraph.set("Priority", "required");
-        paragraph.set("Architecture", std::string(deviceArchitecture()));
-        paragraph.set("Version", base.version);
-        paragraph.set("Description", base.description);
-        database.put(std::move(paragraph));
-        std::vector<std::string> listed = {"/."};
-        listed.insert(listed.end(), base.folders.begin(), base.folders.end());
-        database.saveFileList(base.name, listed);
-        changed = true;
+    try {
+        DatabaseLock lock(root);
+        PackageDatabase database = PackageDatabase::load(root);
+        bool changed = false;
+        for (const Base& base : kBase) {
+            if (database.find(base.name)) continue;
+            Paragraph paragraph;
+            paragraph.set("Package", base.name);
+            paragraph.set("Status", "install ok installed");
+            paragraph.set("Priority", "required");
+            paragraph.set("Architecture", std::string(deviceArchitecture()));
+            paragraph.set("Version", base.version);
+            paragraph.set("Description", base.description);
+            database.put(std::move(paragraph));
+            std::vector<std::string> listed = {"/."};
+            listed.insert(listed.end(), base.folders.begin(), base.folders.end());
+            database.saveFileList(base.name, listed);
+            changed = true;
+        }
+        if (changed) database.saveStatus();
+    } catch (const PackageError& e) {
+        return failure(e.what());
     }
-    if (changed) database.saveStatus();
+    return {};
 }
 
 }  // namespace sim::packages

@@ -41,8 +41,8 @@ Result<PackageReport> installPackage(const std::filesystem::path& root,
 Result<PackageReport> removePackage(const std::filesystem::path& root, std::string_view package);
 
 // Records the packages the device itself provides, as installed and with no files:
-// "mobilesubstrate" and "preferenceloader". Throws PackageError when the database cannot be
-// read or written.
-void recordBasePackages(const std::filesystem::path& root);
+// "mobilesubstrate" and "preferenceloader". An Error when the database cannot be read or
+// written.
+Status recordBasePackages(const std::filesystem::path& root);
 
 }  // namespace sim::packages

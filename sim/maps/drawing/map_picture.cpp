@@ -7,7 +7,6 @@
 #include "platform/coregraphics/CGImage.h"
 #include "platform/foundation/NSData.h"
 #include "platform/uikit/UIImage.h"
-#include "support/atomic_write.h"
 
 namespace sim::maps::drawing {
 
@@ -91,22 +90,6 @@ std::optional<MapPicture> decodePng(const std::vector<std::uint8_t>& bytes) {
         CGRectMake(0, 0, static_cast<CGFloat>(picture.width), static_cast<CGFloat>(picture.height)),
         image->CGImage());
     return picture;
-}
-
-sim::Status writePng(const MapPicture& picture, const std::string& hostPath) {
-    std::optional<std::vector<std::uint8_t>> png = encodePng(picture);
-    if (!png) return sim::failure("the picture could not be encoded as PNG");
-    // Atomically, through a temporary file of a unique name: a reader never sees half a
-    // picture, and a FIFO, device or folder at the path is refused instead of written into.
-    support::AtomicWriteOptions options;
-    options.mode = 0666;  // narrowed by the umask, as any new file of the user's
-    // A picture can be drawn again; flushing each of the demo's 33 to the disk would add about
-    // a third of a second to a two-second run for nothing a user needs.
-    options.flush = false;
-    const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
-    if (auto fault = support::writeFileAtomically(hostPath, bytes, options))
-        return sim::failure("cannot write " + hostPath + ": " + fault->message);
-    return {};
 }
 
 }  // namespace sim::maps::drawing

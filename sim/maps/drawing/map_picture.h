@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "sim/result.h"
 
 namespace sim::maps::drawing {
 
@@ -41,8 +40,5 @@ MapPicture contactSheet(const std::vector<const MapPicture*>& pictures, std::siz
 std::optional<std::vector<std::uint8_t>> encodePng(const MapPicture& picture);
 // A PNG file read back as a picture (the platform's PNG decoding); none when it is no PNG.
 std::optional<MapPicture> decodePng(const std::vector<std::uint8_t>& bytes);
-
-// Writes the picture as a PNG file at a host path, or says why it could not.
-sim::Status writePng(const MapPicture& picture, const std::string& hostPath);
 
 }  // namespace sim::maps::drawing

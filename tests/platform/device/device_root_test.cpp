@@ -1,5 +1,8 @@
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,8 +71,10 @@ TEST(DeviceRoot, DefaultFollowsXdgDataHome) {
 TEST(DeviceLayout, InitCreatesTheFoldersAndTheUserLink) {
     const testing_support::TempFolder temporary("duskveil-layout");
     const fs::path root = temporary / "device";  // initDevice makes it
-    sim::initDevice(root);
-    sim::initDevice(root);  // laying out twice is harmless
+    for (int time = 0; time < 2; ++time) {       // laying out twice is harmless
+        sim::Status laid = sim::initDevice(root);
+        ASSERT_TRUE(laid) << laid.error().message;
+    }
     for (const auto& folder : sim::deviceFolders()) {
         EXPECT_TRUE(fs::is_directory(root / folder.substr(1))) << folder;
     }
@@ -80,3 +85,51 @@ TEST(DeviceLayout, InitCreatesTheFoldersAndTheUserLink) {
 }
 
 }  // namespace
+
+// A layout that cannot be made answers an Error that names the root and the path at fault,
+// and says what to do where the user can mend it.
+TEST(DeviceLayout, InitSaysWhyARootCannotBeLaidOut) {
+    struct Case {
+        const char* name;
+        const char* inTheWay;  // a plain file put at this path of the root first, if any
+        bool userFolder;       // a folder where "/User" should be a link
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases = {
+        {"a file where a device folder goes",
+         "usr",
+         false,
+         {"cannot lay out the device at ", "usr"}},
+        {"a file where a device file's folder goes", "var", false, {"var"}},
+        {"a folder where the user link goes",
+         nullptr,
+         true,
+         {"User exists and is not a link", "move it away and run init again"}},
+    };
+    for (const Case& c : cases) {
+        const testing_support::TempFolder temporary("duskveil-layout");
+        const fs::path root = temporary / "device";
+        fs::create_directories(root);
+        if (c.inTheWay) std::ofstream(root / c.inTheWay) << "not a folder";
+        if (c.userFolder) fs::create_directories(root / "User/Documents");
+        sim::Status laid = sim::initDevice(root);
+        ASSERT_FALSE(laid) << c.name;
+        EXPECT_EQ(laid.error().kind, sim::Error::Kind::Failure) << c.name;
+        const std::string& message = laid.error().message;
+        EXPECT_NE(message.find(root.string()), std::string::npos) << c.name << ": " << message;
+        for (const std::string& part : c.said)
+            EXPECT_NE(message.find(part), std::string::npos) << c.name << ": " << message;
+        if (c.userFolder) {  // the user's folder is left as it was
+            EXPECT_TRUE(fs::is_directory(root / "User/Documents")) << c.name;
+        }
+    }
+}
+
+// Only the empty root here: were the refusal missing, a root of "/" would lay a device over
+// this machine (tests/hardening tries those in a namespace where every mount is read-only).
+TEST(DeviceLayout, InitRefusesAnEmptyRootBeforeWriting) {
+    sim::Status laid = sim::initDevice("");
+    ASSERT_FALSE(laid);
+    EXPECT_EQ(laid.error().message, *device::rootRefusal(""));
+    EXPECT_FALSE(fs::exists("Applications"));
+}

@@ -35,7 +35,9 @@ std::map<std::string, std::string> unpackedByDpkgDeb(const fs::path& deb, const 
 }
 
 TEST(DevicePackage, InitInstallsTheProductFromItsPackageAndAgainReinstallsIt) {
-    std::vector<fs::path> packages = sim::bundledPackages();
+    sim::Result<std::vector<fs::path>> bundled = sim::bundledPackages();
+    ASSERT_TRUE(bundled) << bundled.error().message;
+    const std::vector<fs::path>& packages = *bundled;
     ASSERT_EQ(packages.size(), 1u);
     sim::testing::TempRoot root;
     fs::path unpacked = root.path() / "../" / (root.path().filename().string() + "-unpacked");
@@ -65,7 +67,7 @@ TEST(DevicePackage, InitInstallsTheProductFromItsPackageAndAgainReinstallsIt) {
     // Laying out again reinstalls: a file lost since comes back, and each package is
     // recorded once.
     fs::remove(root.host("/Library/MobileSubstrate/DynamicLibraries/Duskveil.plist"));
-    sim::initDevice(root.path());
+    sim::testing::layOutDevice(root.path());
     EXPECT_EQ(readText(root.host("/Library/MobileSubstrate/DynamicLibraries/Duskveil.plist")),
               expected["/Library/MobileSubstrate/DynamicLibraries/Duskveil.plist"]);
     std::string again = readText(root.host("/var/lib/dpkg/status"));

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "sim/device/device_layout.h"
 #include "sim/device/packages/package_installer.h"
 #include "tests/fixtures/temp_folder.h"
 #include "tests/sim/packages/test_deb.h"
+#include "tests/sim/temp_root.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ class PackageInstaller : public ::testing::Test {
   protected:
     PackageInstaller() {
         root_.path_ = outside_ / "root";
-        sim::initDevice(root_.path_);
+        sim::testing::layOutDevice(root_.path_);
     }
 
     struct Root {

@@ -1,0 +1,28 @@
+#include "sim/maps/picture_file.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "support/atomic_write.h"
+
+namespace sim::maps {
+
+Status writePng(const drawing::MapPicture& picture, const std::string& hostPath) {
+    std::optional<std::vector<std::uint8_t>> png = drawing::encodePng(picture);
+    if (!png) return failure("the picture could not be encoded as PNG");
+    // Atomically, through a temporary file of a unique name: a reader never sees half a
+    // picture, and a FIFO, device or folder at the path is refused instead of written into.
+    support::AtomicWriteOptions options;
+    options.mode = 0666;  // narrowed by the umask, as any new file of the user's
+    // A picture can be drawn again; flushing each of the demo's 33 to the disk would add about
+    // a third of a second to a two-second run for nothing a user needs.
+    options.flush = false;
+    const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
+    if (auto fault = support::writeFileAtomically(hostPath, bytes, options))
+        return failure("cannot write " + hostPath + ": " + fault->message);
+    return {};
+}
+
+}  // namespace sim::maps
