@@ -19,13 +19,13 @@ void require(bool holds) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace sim::packages;
-    std::vector<Paragraph> paragraphs;
-    try {
-        paragraphs = parseParagraphs(std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const PackageError&) {
-        return 0;
-    }
-    std::vector<Paragraph> again = parseParagraphs(formatParagraphs(paragraphs));
+    sim::Result<std::vector<Paragraph>> parsed =
+        parseParagraphs(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!parsed) return 0;
+    const std::vector<Paragraph>& paragraphs = *parsed;
+    sim::Result<std::vector<Paragraph>> reparsed = parseParagraphs(formatParagraphs(paragraphs));
+    require(reparsed.ok());  // what was formatted reads back
+    const std::vector<Paragraph>& again = *reparsed;
     require(again.size() == paragraphs.size());
     for (std::size_t i = 0; i < again.size(); ++i)
         require(again[i].fields() == paragraphs[i].fields());

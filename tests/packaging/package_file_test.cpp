@@ -21,8 +21,10 @@ std::string dpkgDeb(const std::vector<std::string>& arguments) {
 }
 
 TEST(PackageFile, ControlFieldsAreThoseOfATweak) {
-    std::vector<sim::packages::Paragraph> control =
+    sim::Result<std::vector<sim::packages::Paragraph>> parsed =
         sim::packages::parseParagraphs(dpkgDeb({"--field", PACKAGE_FILE}));
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    const std::vector<sim::packages::Paragraph>& control = *parsed;
     ASSERT_EQ(control.size(), 1u);
     const std::pair<const char*, std::string> expected[] = {
         {"Package", PACKAGE_IDENTIFIER},

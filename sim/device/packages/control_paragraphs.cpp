@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "sim/device/packages/package_error.h"
-
 namespace sim::packages {
 
 namespace {
@@ -47,7 +45,7 @@ std::string& Paragraph::set(std::string_view name, std::string value) {
     return fields_.emplace_back(std::string(name), std::move(value)).second;
 }
 
-std::vector<Paragraph> parseParagraphs(std::string_view text) {
+Result<std::vector<Paragraph>> parseParagraphs(std::string_view text) {
     std::vector<Paragraph> paragraphs;
     Paragraph current;
     bool started = false;
@@ -65,7 +63,7 @@ std::vector<Paragraph> parseParagraphs(std::string_view text) {
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++lineNumber;
         auto fault = [&](const std::string& what) {
-            return PackageError("line " + std::to_string(lineNumber) + ": " + what);
+            return failure("line " + std::to_string(lineNumber) + ": " + what);
         };
         if (trim(line).empty()) {
             finish();
@@ -73,7 +71,7 @@ std::vector<Paragraph> parseParagraphs(std::string_view text) {
         }
         if (line[0] == '#') continue;  // a comment, as dpkg allows in control files
         if (line[0] == ' ' || line[0] == '\t') {
-            if (!lastValue) throw fault("a continuation line before any field");
+            if (!lastValue) return fault("a continuation line before any field");
             // Kept as written, less trailing blanks or a carriage return.
             std::string_view kept = line;
             while (kept.back() == ' ' || kept.back() == '\t' || kept.back() == '\r')
@@ -83,11 +81,11 @@ std::vector<Paragraph> parseParagraphs(std::string_view text) {
             continue;
         }
         std::size_t colon = line.find(':');
-        if (colon == std::string_view::npos) throw fault("not a field: " + std::string(line));
+        if (colon == std::string_view::npos) return fault("not a field: " + std::string(line));
         std::string_view name = line.substr(0, colon);
-        if (!isFieldName(name)) throw fault("not a field name: " + std::string(name));
+        if (!isFieldName(name)) return fault("not a field name: " + std::string(name));
         started = true;
-        if (current.get(name)) throw fault("field " + std::string(name) + " given twice");
+        if (current.get(name)) return fault("field " + std::string(name) + " given twice");
         lastValue = &current.set(name, std::string(trim(line.substr(colon + 1))));
     }
     finish();

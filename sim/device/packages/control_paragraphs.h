@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "sim/result.h"
+
 namespace sim::packages {
 
 class Paragraph {
@@ -24,9 +26,9 @@ class Paragraph {
     std::vector<std::pair<std::string, std::string>> fields_;
 };
 
-// Every paragraph of `text`. Throws PackageError naming the line at fault: a line that is
-// neither a field nor a continuation, a continuation before any field, a field named twice.
-std::vector<Paragraph> parseParagraphs(std::string_view text);
+// Every paragraph of `text`, or an Error naming the line at fault: a line that is neither a
+// field nor a continuation, a continuation before any field, a field named twice.
+Result<std::vector<Paragraph>> parseParagraphs(std::string_view text);
 
 // `paragraphs` as text, each ending in a blank line.
 std::string formatParagraphs(const std::vector<Paragraph>& paragraphs);

@@ -82,12 +82,10 @@ DebFile readDebFile(const std::filesystem::path& given) {
         std::string name = bareName(member.path);
         if (name.empty() || member.type == MemberType::Directory) continue;
         if (name == "control" && member.type == MemberType::File) {
-            std::vector<Paragraph> paragraphs;
-            try {
-                paragraphs = parseParagraphs(member.content);
-            } catch (const PackageError& e) {
-                throw PackageError(given.string() + ": control file, " + e.what());
-            }
+            Result<std::vector<Paragraph>> parsed = parseParagraphs(member.content);
+            if (!parsed)
+                throw PackageError(given.string() + ": control file, " + parsed.error().message);
+            std::vector<Paragraph>& paragraphs = *parsed;
             if (paragraphs.size() != 1)
                 throw PackageError(given.string() + ": the control file must hold one paragraph");
             deb.control = std::move(paragraphs.front());

@@ -42,12 +42,12 @@ PackageDatabase PackageDatabase::load(const std::filesystem::path& root) {
     if (!std::filesystem::exists(status, ec)) return database;
     std::optional<std::string> text = readWhole(status);
     if (!text) throw PackageError("cannot read the device's package database " + status.string());
-    try {
-        database.packages_ = parseParagraphs(*text);
-    } catch (const PackageError& e) {
+    Result<std::vector<Paragraph>> parsed = parseParagraphs(*text);
+    if (!parsed) {
         throw PackageError("the device's package database " + status.string() +
-                           " is damaged: " + e.what());
+                           " is damaged: " + parsed.error().message);
     }
+    database.packages_ = std::move(parsed).value();
     for (const Paragraph& paragraph : database.packages_) {
         std::optional<std::string> name = paragraph.get("Package");
         if (!name || !isPackageName(*name))

@@ -87,9 +87,11 @@ TEST(DebianRelations, ParseClausesOfAlternativesAndJudgeVersions) {
 }
 
 TEST(ControlParagraphs, ReadFieldsContinuationsAndSeveralParagraphs) {
-    std::vector<Paragraph> paragraphs = parseParagraphs(
+    sim::Result<std::vector<Paragraph>> parsed = parseParagraphs(
         "Package: one\nDescription: short\n more text  \n .\n# a comment\nversion:1.0\r\n"
         "\n\n\nPackage: two\nStatus: install ok installed\n");
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    const std::vector<Paragraph>& paragraphs = *parsed;
     ASSERT_EQ(paragraphs.size(), 2u);
     EXPECT_EQ(paragraphs[0].get("package"), "one");
     EXPECT_EQ(paragraphs[0].get("Version"), "1.0");
@@ -97,7 +99,9 @@ TEST(ControlParagraphs, ReadFieldsContinuationsAndSeveralParagraphs) {
     EXPECT_EQ(paragraphs[1].get("Status"), "install ok installed");
     EXPECT_FALSE(paragraphs[1].get("Version"));
     // Written out and read back, the same paragraphs.
-    std::vector<Paragraph> again = parseParagraphs(formatParagraphs(paragraphs));
+    sim::Result<std::vector<Paragraph>> reparsed = parseParagraphs(formatParagraphs(paragraphs));
+    ASSERT_TRUE(reparsed) << reparsed.error().message;
+    const std::vector<Paragraph>& again = *reparsed;
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0].fields(), paragraphs[0].fields());
     EXPECT_EQ(again[1].fields(), paragraphs[1].fields());
@@ -115,12 +119,13 @@ TEST(ControlParagraphs, RefuseWhatIsNotControlData) {
         {"Package: x\n: value\n", "line 2: not a field name"},
     };
     for (const Case& c : cases) {
-        try {
-            parseParagraphs(c.text);
+        sim::Result<std::vector<Paragraph>> parsed = parseParagraphs(c.text);
+        if (parsed) {
             ADD_FAILURE() << "accepted: " << c.text;
-        } catch (const PackageError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos) << e.what();
+            continue;
         }
+        EXPECT_NE(parsed.error().message.find(c.fault), std::string::npos)
+            << parsed.error().message;
     }
 }
 
