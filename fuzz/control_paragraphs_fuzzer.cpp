@@ -6,7 +6,6 @@
 #include <string>
 
 #include "sim/device/packages/control_paragraphs.h"
-#include "sim/device/packages/package_error.h"
 #include "sim/device/packages/package_relations.h"
 
 namespace {
@@ -31,18 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(again[i].fields() == paragraphs[i].fields());
     for (const Paragraph& paragraph : paragraphs) {
         for (const auto& [name, value] : paragraph.fields()) {
-            try {
-                for (const Alternatives& clause : parseRelations(value)) {
-                    require(!clause.empty());
-                    for (const Relation& r : clause) {
-                        require(isPackageName(r.package));
-                        require(r.op.empty() || isVersion(r.version));
-                        if (!r.op.empty())
-                            require(r.satisfiedBy(r.version) ==
-                                    (r.op.find('=') != std::string::npos));
-                    }
+            sim::Result<std::vector<Alternatives>> clauses = parseRelations(value);
+            if (!clauses) continue;
+            for (const Alternatives& clause : *clauses) {
+                require(!clause.empty());
+                for (const Relation& r : clause) {
+                    require(isPackageName(r.package));
+                    require(r.op.empty() || isVersion(r.version));
+                    if (!r.op.empty())
+                        require(r.satisfiedBy(r.version) == (r.op.find('=') != std::string::npos));
                 }
-            } catch (const PackageError&) {
             }
         }
     }

@@ -82,14 +82,13 @@ bool PackageDatabase::satisfies(const Relation& relation, std::string_view excep
         if (!relation.op.empty()) continue;
         std::optional<std::string> provides = paragraph.get("Provides");
         if (!provides) continue;
-        try {
-            for (const Alternatives& clause : parseRelations(*provides)) {
-                for (const Relation& provided : clause) {
-                    if (provided.package == relation.package) return true;
-                }
+        // A Provides that does not parse provides nothing.
+        Result<std::vector<Alternatives>> provided = parseRelations(*provides);
+        if (!provided) continue;
+        for (const Alternatives& clause : *provided) {
+            for (const Relation& offered : clause) {
+                if (offered.package == relation.package) return true;
             }
-        } catch (const PackageError&) {
-            // A Provides that does not parse provides nothing.
         }
     }
     return false;

@@ -278,13 +278,11 @@ void checkControl(const Paragraph& control, const std::vector<std::string>& cont
 void checkRelations(const Paragraph& control, const PackageDatabase& database,
                     const std::string& package) {
     for (const char* field : {"Pre-Depends", "Depends"}) {
-        std::vector<Alternatives> clauses;
-        try {
-            clauses = parseRelations(control.get(field).value_or(""));
-        } catch (const PackageError& e) {
-            throw PackageError("package " + package + ": " + field + ": " + e.what());
-        }
-        for (const Alternatives& clause : clauses) {
+        Result<std::vector<Alternatives>> clauses = parseRelations(control.get(field).value_or(""));
+        if (!clauses)
+            throw PackageError("package " + package + ": " + field + ": " +
+                               clauses.error().message);
+        for (const Alternatives& clause : *clauses) {
             bool met = std::any_of(clause.begin(), clause.end(), [&](const Relation& r) {
                 return database.satisfies(r, package);
             });
@@ -295,13 +293,11 @@ void checkRelations(const Paragraph& control, const PackageDatabase& database,
                                ", which the device does not have");
         }
     }
-    std::vector<Alternatives> conflicts;
-    try {
-        conflicts = parseRelations(control.get("Conflicts").value_or(""));
-    } catch (const PackageError& e) {
-        throw PackageError("package " + package + ": Conflicts: " + e.what());
-    }
-    for (const Alternatives& clause : conflicts) {
+    Result<std::vector<Alternatives>> conflicts =
+        parseRelations(control.get("Conflicts").value_or(""));
+    if (!conflicts)
+        throw PackageError("package " + package + ": Conflicts: " + conflicts.error().message);
+    for (const Alternatives& clause : *conflicts) {
         for (const Relation& r : clause) {
             if (database.satisfies(r, package))
                 throw PackageError("package " + package + " conflicts with " + r.describe() +
@@ -374,13 +370,11 @@ Result<PackageReport> removePackage(const fs::path& root, std::string_view name)
             if (other == name) continue;
             const Paragraph* paragraph = database.find(other);
             for (const char* field : {"Pre-Depends", "Depends"}) {
-                std::vector<Alternatives> clauses;
-                try {
-                    clauses = parseRelations(paragraph->get(field).value_or(""));
-                } catch (const PackageError&) {
-                    continue;  // an installed record that does not parse depends on nothing
-                }
-                for (const Alternatives& clause : clauses) {
+                Result<std::vector<Alternatives>> clauses =
+                    parseRelations(paragraph->get(field).value_or(""));
+                // An installed record that does not parse depends on nothing.
+                if (!clauses) continue;
+                for (const Alternatives& clause : *clauses) {
                     bool metNow = std::any_of(clause.begin(), clause.end(), [&](const Relation& r) {
                         return database.satisfies(r);
                     });

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "sim/device/packages/package_error.h"
-
 namespace sim::packages {
 
 namespace {
@@ -93,17 +91,17 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-Relation parseRelation(std::string_view text) {
+Result<Relation> parseRelation(std::string_view text) {
     text = trim(text);
     Relation relation;
     std::size_t open = text.find('(');
     relation.package = std::string(trim(text.substr(0, open)));
     if (!isPackageName(relation.package))
-        throw PackageError("'" + relation.package + "' is not a package name");
+        return failure("'" + relation.package + "' is not a package name");
     if (open == std::string_view::npos) return relation;
     std::size_t close = text.find(')', open);
     if (close == std::string_view::npos || !trim(text.substr(close + 1)).empty())
-        throw PackageError("'" + std::string(text) + "' is not a relation");
+        return failure("'" + std::string(text) + "' is not a relation");
     std::string_view inside = trim(text.substr(open + 1, close - open - 1));
     std::size_t opLength = 0;
     while (opLength < inside.size() &&
@@ -114,11 +112,10 @@ Relation parseRelation(std::string_view text) {
     if (op == "<") op = "<=";
     if (op == ">") op = ">=";
     if (op != "<<" && op != "<=" && op != "=" && op != ">=" && op != ">>")
-        throw PackageError("'" + std::string(text) + "' has no known comparison");
+        return failure("'" + std::string(text) + "' has no known comparison");
     relation.op = op;
     relation.version = std::string(trim(inside.substr(opLength)));
-    if (!isVersion(relation.version))
-        throw PackageError("'" + relation.version + "' is not a version");
+    if (!isVersion(relation.version)) return failure("'" + relation.version + "' is not a version");
     return relation;
 }
 
@@ -157,7 +154,7 @@ std::string Relation::describe() const {
     return op.empty() ? package : package + " (" + op + " " + version + ")";
 }
 
-std::vector<Alternatives> parseRelations(std::string_view field) {
+Result<std::vector<Alternatives>> parseRelations(std::string_view field) {
     std::vector<Alternatives> clauses;
     while (!trim(field).empty()) {
         std::size_t comma = field.find(',');
@@ -166,7 +163,9 @@ std::vector<Alternatives> parseRelations(std::string_view field) {
         Alternatives alternatives;
         while (true) {
             std::size_t bar = clause.find('|');
-            alternatives.push_back(parseRelation(clause.substr(0, bar)));
+            Result<Relation> relation = parseRelation(clause.substr(0, bar));
+            if (!relation) return std::move(relation).error();
+            alternatives.push_back(std::move(relation).value());
             if (bar == std::string_view::npos) break;
             clause.remove_prefix(bar + 1);
         }

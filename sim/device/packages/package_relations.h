@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/result.h"
+
 namespace sim::packages {
 
 // A package name dpkg accepts: lower-case letters, digits, + - and ., at least two, starting
@@ -33,7 +35,7 @@ struct Relation {
 
 using Alternatives = std::vector<Relation>;
 
-// The clauses of a relation field. Throws PackageError naming the fault.
-std::vector<Alternatives> parseRelations(std::string_view field);
+// The clauses of a relation field, or an Error naming the fault.
+Result<std::vector<Alternatives>> parseRelations(std::string_view field);
 
 }  // namespace sim::packages

@@ -52,8 +52,10 @@ TEST(DebianVersions, ValidAndInvalidVersionsAndNames) {
 }
 
 TEST(DebianRelations, ParseClausesOfAlternativesAndJudgeVersions) {
-    std::vector<Alternatives> clauses = parseRelations(
+    sim::Result<std::vector<Alternatives>> parsed = parseRelations(
         "mobilesubstrate, preferenceloader (>= 2.2) | prefs (<< 3),\n libc (= 1:1.0)");
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    const std::vector<Alternatives>& clauses = *parsed;
     ASSERT_EQ(clauses.size(), 3u);
     EXPECT_EQ(clauses[0].size(), 1u);
     EXPECT_EQ(clauses[0][0].package, "mobilesubstrate");
@@ -62,7 +64,9 @@ TEST(DebianRelations, ParseClausesOfAlternativesAndJudgeVersions) {
     EXPECT_EQ(clauses[1][0].describe(), "preferenceloader (>= 2.2)");
     EXPECT_EQ(clauses[1][1].describe(), "prefs (<< 3)");
     EXPECT_EQ(clauses[2][0].version, "1:1.0");
-    EXPECT_TRUE(parseRelations("").empty());
+    sim::Result<std::vector<Alternatives>> none = parseRelations("");
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->empty());
 
     struct Case {
         const char* relation;
@@ -77,12 +81,14 @@ TEST(DebianRelations, ParseClausesOfAlternativesAndJudgeVersions) {
         {"a0 (> 1)", "1", true},        {"a0", "0.0.1", true},
     };
     for (const Case& c : cases) {
-        Relation r = parseRelations(c.relation)[0][0];
+        sim::Result<std::vector<Alternatives>> one = parseRelations(c.relation);
+        ASSERT_TRUE(one) << c.relation << ": " << one.error().message;
+        const Relation& r = (*one)[0][0];
         EXPECT_EQ(r.satisfiedBy(c.installed), c.satisfied) << c.relation << " by " << c.installed;
     }
     for (const char* bad :
          {"Bad", "a0 (>= )", "a0 (~ 1)", "a0 (>= 1", "a0 (>= 1) x", "a0,,b0", "a0 | "}) {
-        EXPECT_THROW(parseRelations(bad), PackageError) << bad;
+        EXPECT_FALSE(parseRelations(bad).ok()) << bad;
     }
 }
 
