@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <system_error>
 
 #include "support/atomic_write.h"
 #include "support/file_descriptor.h"
+#include "support/read_file.h"
 
 namespace sim {
 
@@ -28,8 +28,11 @@ bool isProcessName(std::string_view name) {
 }
 
 std::optional<unsigned long long> processStartTime(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // A process that ends while its stat is read makes the read fail: it is gone.
+    const std::optional<std::string> read =
+        support::readWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    if (!read) return std::nullopt;
+    const std::string& text = *read;
     // The command name (field 2) is in parentheses and may itself hold spaces and ')'.
     std::size_t close = text.rfind(')');
     if (close == std::string::npos) return std::nullopt;

@@ -9,6 +9,7 @@
 #include "sim/backboardd/boot_lock.h"
 #include "sim/backboardd/boot_supervisor.h"
 #include "sim/device/process_table.h"
+#include "support/read_file.h"
 
 namespace sim::live {
 
@@ -35,8 +36,11 @@ double machineUptime() {
 
 bool processRuns(pid_t pid) {
     if (pid <= 0 || ::kill(pid, 0) != 0) return false;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A process that ends while its stat is read makes the read fail: it no longer runs.
+    const std::optional<std::string> read =
+        support::readWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    if (!read) return false;
+    const std::string& stat = *read;
     // "pid (comm) S ...": the state follows the last ')', since comm may hold any character.
     std::size_t close = stat.rfind(')');
     return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';

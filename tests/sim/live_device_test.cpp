@@ -70,6 +70,15 @@ std::vector<json> eventsOf(const BootedDevice& device, const std::string& kind) 
     return found;
 }
 
+// Every event of the device's log, one JSON line each, for a failure message.
+std::string allEvents(const BootedDevice& device) {
+    std::string lines;
+    for (const auto& event :
+         sim::log::readEvents(device.root().host(std::string(sim::log::kEventLogPath))))
+        lines += event.dump() + "\n";
+    return lines;
+}
+
 std::vector<std::string> socketFiles(const BootedDevice& device) {
     std::vector<std::string> names;
     std::error_code error;
@@ -322,7 +331,10 @@ TEST(LiveDevice, KillingBackboarddRestartsTheUserInterfaceWithItsApps) {
         json entry = appEntry(a, "com.apple.Maps");
         return entry["pid"].is_number() && entry.value("pid", 0) != maps;
     });
-    EXPECT_NE(appEntry(apps, "com.apple.Maps").value("pid", maps), maps) << apps.dump();
+    // Read without throwing: an app that has not come back yet shows a pid of null.
+    const json pid = appEntry(apps, "com.apple.Maps").value("pid", json());
+    EXPECT_TRUE(pid.is_number() && pid.get<pid_t>() != maps)
+        << "Maps came back under a new pid: " << apps.dump() << "\nevents: " << allEvents(device);
     EXPECT_FALSE(sim::testing::processRuns(maps));
     EXPECT_EQ(eventsOf(device, "respring").size(), 1u);
     // The app that went with the old user interface is logged as ended, killed.

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +12,7 @@
 
 #include "sim/device/child_process.h"
 #include "sim/device/process_table.h"
+#include "support/read_file.h"
 #include "tests/sim/temp_root.h"
 
 namespace {
@@ -36,10 +36,11 @@ bool running(pid_t pid) {
     return pid > 0 && ::kill(pid, 0) == 0;
 }
 
-// True once `pid` has ended: gone, or a zombie that its new parent has yet to reap.
+// True once `pid` has ended: gone (its stat unreadable, or failing to read as it is reaped),
+// or a zombie that its new parent has yet to reap.
 bool ended(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text =
+        support::readWholeFile("/proc/" + std::to_string(pid) + "/stat").value_or("");
     const std::size_t close = text.rfind(')');
     return close == std::string::npos || text.substr(close + 2, 1) == "Z";
 }
