@@ -287,13 +287,51 @@ void ChildProcess::release() noexcept {
     pid_ = -1;
 }
 
+namespace {
+
+// MSG_NOSIGNAL is for sockets: a write on a pipe whose reader is gone raises SIGPIPE, which
+// ends any program that has not ignored it (a test, a tool that embeds this). The signal is
+// held back on the writing thread for the write, and one the write raised is taken away again
+// before it is let through, so the write just fails with EPIPE.
+class SigpipeHeldBack {
+  public:
+    SigpipeHeldBack() {
+        ::sigemptyset(&pipeOnly_);
+        ::sigaddset(&pipeOnly_, SIGPIPE);
+        sigset_t pending;
+        ::sigemptyset(&pending);
+        ::sigpending(&pending);
+        alreadyPending_ = ::sigismember(&pending, SIGPIPE) == 1;
+        ::pthread_sigmask(SIG_BLOCK, &pipeOnly_, &previous_);
+    }
+    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+    ~SigpipeHeldBack() {
+        if (raised_ && !alreadyPending_) {
+            const timespec now{};
+            while (::sigtimedwait(&pipeOnly_, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    void writeRaisedIt() noexcept { raised_ = true; }
+
+  private:
+    sigset_t pipeOnly_;
+    sigset_t previous_;
+    bool alreadyPending_ = false;
+    bool raised_ = false;
+};
+
+}  // namespace
+
 bool ChildProcess::write(const std::string& text) {
+    SigpipeHeldBack held;
     std::size_t done = 0;
     while (done < text.size()) {
-        // MSG_NOSIGNAL is for sockets; a pipe whose reader is gone raises SIGPIPE, which every
-        // command of this program ignores, so the write just fails with EPIPE.
         ssize_t n = ::write(stdin_.get(), text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EPIPE) held.writeRaisedIt();
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }

@@ -4,11 +4,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -89,6 +92,49 @@ TEST(ChildProcess, StartsThatCannotBeMadeThrowAndLeaveNoDescriptorOpen) {
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
 
     EXPECT_EQ(openDescriptors(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// A write to a child that has ended fails, and never ends the writer with SIGPIPE, whatever
+// the writer does with that signal: a test or a tool writing to an app that died must see the
+// failure, not die itself. SIGPIPE stays at its default (ending the process) here, and one
+// already pending before the write stays pending after it.
+TEST(ChildProcess, WritingToAChildThatEndedFailsWithoutSigpipe) {
+    struct sigaction saved {};
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    ASSERT_EQ(::sigaction(SIGPIPE, &byDefault, &saved), 0);
+
+    sim::SpawnOptions withInput;
+    withInput.pipeStdin = true;
+    sim::ChildProcess child = sim::ChildProcess::spawn("/bin/true", {"true"}, withInput);
+    ASSERT_TRUE(child.waitFor(10s)) << "true ended";
+    EXPECT_FALSE(child.write("to nobody\n"));
+    EXPECT_EQ(errno, EPIPE);
+    EXPECT_FALSE(child.write("again\n")) << "a second write fails the same way";
+
+    sigset_t pending;
+    ::sigemptyset(&pending);
+    ASSERT_EQ(::sigpending(&pending), 0);
+    EXPECT_EQ(::sigismember(&pending, SIGPIPE), 0) << "no SIGPIPE is left waiting";
+
+    // One the thread already had pending (blocked) is not taken away by the write.
+    sigset_t pipeOnly, previous;
+    ::sigemptyset(&pipeOnly);
+    ::sigaddset(&pipeOnly, SIGPIPE);
+    ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous), 0);
+    ASSERT_EQ(::pthread_kill(::pthread_self(), SIGPIPE), 0);
+    EXPECT_FALSE(child.write("once more\n"));
+    ::sigemptyset(&pending);
+    ::sigpending(&pending);
+    EXPECT_EQ(::sigismember(&pending, SIGPIPE), 1) << "the earlier SIGPIPE still pending";
+    const timespec now{};
+    EXPECT_EQ(::sigtimedwait(&pipeOnly, nullptr, &now), SIGPIPE);
+    ASSERT_EQ(::pthread_sigmask(SIG_SETMASK, &previous, nullptr), 0);
+    ::sigaction(SIGPIPE, &saved, nullptr);
 }
 
 }  // namespace
