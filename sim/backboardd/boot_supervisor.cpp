@@ -4,11 +4,13 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "platform/device/device_root.h"
 #include "sim/backboardd/boot_lock.h"
@@ -70,6 +72,25 @@ void reapOrphans(ChildProcess& backboardd) {
     }
 }
 
+// SIGKILL reaches a process at once, but it takes a moment to end and let go of what it holds
+// (an app's socket, its process record); a loaded machine makes that moment long. The next
+// user interface must not start while an app of the old one still serves its socket, or the
+// new app finds its place taken and does not start. So after the signal, boot waits (within
+// `limit`) until no process of the old group is left; the zombies among them it reaps, and a
+// zombie has closed everything it held.
+void endGroup(ChildProcess& backboardd, std::chrono::milliseconds limit) {
+    const pid_t group = backboardd.pid();
+    ::kill(-group, SIGKILL);
+    for (auto deadline = Clock::now() + limit;;) {
+        reapOrphans(backboardd);
+        if (::kill(-group, 0) != 0 && errno == ESRCH) return;
+        if (Clock::now() >= deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+constexpr auto kGroupEndLimit = std::chrono::seconds(10);
+
 }  // namespace
 
 int runBoot(const BootOptions& options) {
@@ -105,8 +126,7 @@ int runBoot(const BootOptions& options) {
                 backboardd.signal(SIGTERM);
                 if (!backboardd.waitFor(std::chrono::seconds(3))) backboardd.signal(SIGKILL, true);
                 backboardd.wait();
-                ::kill(-backboardd.pid(), SIGKILL);
-                reapOrphans(backboardd);
+                endGroup(backboardd, kGroupEndLimit);
                 return 0;
             }
             end = backboardd.poll();
@@ -116,8 +136,7 @@ int runBoot(const BootOptions& options) {
             }
         }
         // The group outlives its leader: end the apps of the old user interface.
-        ::kill(-backboardd.pid(), SIGKILL);
-        reapOrphans(backboardd);
+        endGroup(backboardd, kGroupEndLimit);
         if (end->signal == 0) {
             if (end->code == 0) return 0;
             std::fprintf(stderr, "boot: backboardd %s\n", end->describe().c_str());
