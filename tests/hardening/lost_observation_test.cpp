@@ -32,6 +32,29 @@ bool socketAppears(const fs::path& folder, Clock::duration limit) {
     return false;
 }
 
+// Takes the notify folder away in one step: renamed aside, then deleted. Deleting it in place
+// races the app, which makes the folder again as soon as it sees it go (a removal that is
+// preempted midway then finds the folder filled anew and fails).
+void removeAtOnce(const fs::path& notify) {
+    const fs::path aside = notify.string() + ".lost";
+    fs::rename(notify, aside);
+    fs::remove_all(aside);
+}
+
+// Puts a file where the notify folder belongs. The app may make the folder again between the
+// removal and the file's arrival; the file is then renamed in once more until it is in place.
+void plantFileAt(const fs::path& notify) {
+    const fs::path file = notify.string() + ".file";
+    for (auto deadline = Clock::now() + 10s; Clock::now() < deadline;) {
+        if (fs::is_directory(notify)) removeAtOnce(notify);
+        std::ofstream(file) << "not a folder";
+        std::error_code taken;
+        fs::rename(file, notify, taken);  // refused when a folder came back in between
+        if (fs::is_regular_file(notify)) return;
+    }
+    FAIL() << "no file could be put at " << notify;
+}
+
 TEST(LostObservation, ARunningAppObservesAgainAndHearsTheNextChange) {
     struct Case {
         const char* what;
@@ -39,13 +62,8 @@ TEST(LostObservation, ARunningAppObservesAgainAndHearsTheNextChange) {
         std::function<void(const fs::path& notify)> restore;
     };
     const Case cases[] = {
-        {"the notify folder deleted", [](const fs::path& notify) { fs::remove_all(notify); },
-         [](const fs::path&) {}},
-        {"a file where the notify folder belongs",
-         [](const fs::path& notify) {
-             fs::remove_all(notify);
-             std::ofstream(notify) << "not a folder";
-         },
+        {"the notify folder deleted", removeAtOnce, [](const fs::path&) {}},
+        {"a file where the notify folder belongs", plantFileAt,
          [](const fs::path& notify) {
              std::this_thread::sleep_for(1500ms);  // the app has tried, and failed, at least once
              fs::remove(notify);
