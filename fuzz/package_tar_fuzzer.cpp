@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "sim/device/packages/member_paths.h"
-#include "sim/device/packages/package_error.h"
 #include "sim/device/packages/tar_archive.h"
 
 namespace {
@@ -40,13 +39,10 @@ int depthAfter(int folderDepth, const std::string& target) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<sim::packages::TarMember> members;
-    try {
-        members = sim::packages::readTarArchive(
-            std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const sim::packages::PackageError&) {
-        return 0;
-    }
+    sim::Result<std::vector<sim::packages::TarMember>> read =
+        sim::packages::readTarArchive(std::string_view(reinterpret_cast<const char*>(data), size));
+    if (!read) return 0;
+    const std::vector<sim::packages::TarMember>& members = *read;
     for (const auto& member : members) {
         std::string why;
         auto device = sim::packages::memberDevicePath(member.path, why);

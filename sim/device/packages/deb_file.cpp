@@ -22,7 +22,7 @@ std::string firstLine(const std::string& text) {
 }
 
 // One part of the package as a tar stream: `dpkg-deb --ctrl-tarfile` or `--fsys-tarfile`.
-std::string readPart(const std::filesystem::path& file, const char* option) {
+Result<std::string> readPart(const std::filesystem::path& file, const char* option) {
     SpawnOptions options;
     options.pipeStdout = true;
     options.pipeStderr = true;
@@ -31,21 +31,30 @@ std::string readPart(const std::filesystem::path& file, const char* option) {
     options.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "LC_ALL=C"};
     CapturedOutput output;
     ExitStatus status;
+    // Starting and reading the child reports a system fault by throwing; it is said here.
     try {
         ChildProcess child =
             ChildProcess::spawn(kDpkgDeb, {"dpkg-deb", option, file.string()}, options);
         output = child.readToEnd(kPartLimit);
         status = child.wait();  // a child cut short by the limit is ended by its owner below
-        if (output.truncated) throw PackageError(file.string() + ": unpacks to more than 256 MiB");
     } catch (const std::system_error& e) {
-        throw PackageError(std::string("cannot run ") + kDpkgDeb + ": " + e.code().message());
+        return failure(std::string("cannot run ") + kDpkgDeb + ": " + e.code().message());
     }
+    if (output.truncated) return failure(file.string() + ": unpacks to more than 256 MiB");
     if (!status.succeeded()) {
         std::string why = firstLine(output.standardError);
-        throw PackageError(file.string() +
-                           " is damaged: " + (why.empty() ? "dpkg-deb " + status.describe() : why));
+        return failure(file.string() +
+                       " is damaged: " + (why.empty() ? "dpkg-deb " + status.describe() : why));
     }
     return std::move(output.standardOutput);
+}
+
+// The members of one part of the package.
+Result<std::vector<TarMember>> readPartMembers(const std::filesystem::path& file,
+                                               const char* option) {
+    Result<std::string> part = readPart(file, option);
+    if (!part) return std::move(part).error();
+    return readTarArchive(*part);
 }
 
 // A member's name without its leading "./".
@@ -72,13 +81,10 @@ DebFile readDebFile(const std::filesystem::path& given) {
 
     DebFile deb;
     bool haveControl = false;
-    std::vector<TarMember> controlPart;
-    try {
-        controlPart = readTarArchive(readPart(file, "--ctrl-tarfile"));
-    } catch (const PackageError& e) {
-        throw PackageError(given.string() + ": control part, " + e.what());
-    }
-    for (TarMember& member : controlPart) {
+    Result<std::vector<TarMember>> controlPart = readPartMembers(file, "--ctrl-tarfile");
+    if (!controlPart)
+        throw PackageError(given.string() + ": control part, " + controlPart.error().message);
+    for (TarMember& member : *controlPart) {
         std::string name = bareName(member.path);
         if (name.empty() || member.type == MemberType::Directory) continue;
         if (name == "control" && member.type == MemberType::File) {
@@ -94,11 +100,9 @@ DebFile readDebFile(const std::filesystem::path& given) {
         deb.controlMembers.push_back(std::move(name));
     }
     if (!haveControl) throw PackageError(given.string() + " has no control file");
-    try {
-        deb.data = readTarArchive(readPart(file, "--fsys-tarfile"));
-    } catch (const PackageError& e) {
-        throw PackageError(given.string() + ": data part, " + e.what());
-    }
+    Result<std::vector<TarMember>> dataPart = readPartMembers(file, "--fsys-tarfile");
+    if (!dataPart) throw PackageError(given.string() + ": data part, " + dataPart.error().message);
+    deb.data = std::move(dataPart).value();
     return deb;
 }
 

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "sim/device/packages/package_error.h"
-
 namespace sim::packages {
 
 namespace {
@@ -19,13 +17,13 @@ std::string_view field(std::string_view header, std::size_t offset, std::size_t 
 }
 
 // A numeric field: octal digits (spaces and NULs around them), or GNU's base-256 form.
-std::uint64_t number(std::string_view header, std::size_t offset, std::size_t length,
-                     const char* what) {
+Result<std::uint64_t> number(std::string_view header, std::size_t offset, std::size_t length,
+                             const char* what) {
     std::string_view f = header.substr(offset, length);
     if (!f.empty() && (static_cast<unsigned char>(f[0]) & 0x80)) {
         std::uint64_t value = static_cast<unsigned char>(f[0]) & 0x7f;
         for (std::size_t i = 1; i < f.size(); ++i) {
-            if (value >> 55) throw PackageError(std::string("tar header: ") + what + " too large");
+            if (value >> 55) return failure(std::string("tar header: ") + what + " too large");
             value = (value << 8) | static_cast<unsigned char>(f[i]);
         }
         return value;
@@ -34,23 +32,24 @@ std::uint64_t number(std::string_view header, std::size_t offset, std::size_t le
     std::size_t i = 0;
     while (i < f.size() && f[i] == ' ') ++i;
     for (; i < f.size() && f[i] >= '0' && f[i] <= '7'; ++i) {
-        if (value >> 60) throw PackageError(std::string("tar header: ") + what + " too large");
+        if (value >> 60) return failure(std::string("tar header: ") + what + " too large");
         value = value * 8 + static_cast<unsigned>(f[i] - '0');
     }
     for (; i < f.size(); ++i) {
         if (f[i] != ' ' && f[i] != '\0')
-            throw PackageError(std::string("tar header: ") + what + " is not a number");
+            return failure(std::string("tar header: ") + what + " is not a number");
     }
     return value;
 }
 
-bool checksumMatches(std::string_view header) {
-    std::uint64_t stored = number(header, 148, 8, "checksum");
+Result<bool> checksumMatches(std::string_view header) {
+    Result<std::uint64_t> stored = number(header, 148, 8, "checksum");
+    if (!stored) return std::move(stored).error();
     std::uint64_t sum = 0;
     for (std::size_t i = 0; i < kBlock; ++i) {
         sum += (i >= 148 && i < 156) ? ' ' : static_cast<unsigned char>(header[i]);
     }
-    return sum == stored;
+    return sum == *stored;
 }
 
 bool allZero(std::string_view block) {
@@ -58,33 +57,34 @@ bool allZero(std::string_view block) {
 }
 
 // The value of `key` in pax extended-header records ("LEN key=value\n"), if present.
-void readPaxRecords(std::string_view records, std::optional<std::string>& path,
-                    std::optional<std::string>& linkPath) {
+Status readPaxRecords(std::string_view records, std::optional<std::string>& path,
+                      std::optional<std::string>& linkPath) {
     while (!records.empty()) {
         std::size_t space = records.find(' ');
-        if (space == std::string_view::npos) throw PackageError("tar: bad pax record");
+        if (space == std::string_view::npos) return failure("tar: bad pax record");
         std::size_t length = 0;
         for (char c : records.substr(0, space)) {
             if (c < '0' || c > '9' || length > records.size())
-                throw PackageError("tar: bad pax record length");
+                return failure("tar: bad pax record length");
             length = length * 10 + static_cast<std::size_t>(c - '0');
         }
         if (length <= space + 1 || length > records.size() || records[length - 1] != '\n')
-            throw PackageError("tar: bad pax record");
+            return failure("tar: bad pax record");
         std::string_view record = records.substr(space + 1, length - space - 2);
         std::size_t equals = record.find('=');
-        if (equals == std::string_view::npos) throw PackageError("tar: bad pax record");
+        if (equals == std::string_view::npos) return failure("tar: bad pax record");
         std::string_view key = record.substr(0, equals);
         std::string value(record.substr(equals + 1));
         if (key == "path") path = value;
         if (key == "linkpath") linkPath = value;
         records.remove_prefix(length);
     }
+    return {};
 }
 
 }  // namespace
 
-std::vector<TarMember> readTarArchive(std::string_view archive) {
+Result<std::vector<TarMember>> readTarArchive(std::string_view archive) {
     std::vector<TarMember> members;
     std::optional<std::string> longName;
     std::optional<std::string> longLink;
@@ -93,15 +93,19 @@ std::vector<TarMember> readTarArchive(std::string_view archive) {
         if (at + kBlock > archive.size()) {
             // A stream may end right after its last member; anything else is cut short.
             if (at == archive.size() && !longName && !longLink) break;
-            throw PackageError("tar archive is truncated");
+            return failure("tar archive is truncated");
         }
         std::string_view header = archive.substr(at, kBlock);
         at += kBlock;
         if (allZero(header)) break;  // the end-of-archive marker
-        if (!checksumMatches(header)) throw PackageError("tar header checksum is wrong");
+        Result<bool> checksumRight = checksumMatches(header);
+        if (!checksumRight) return std::move(checksumRight).error();
+        if (!*checksumRight) return failure("tar header checksum is wrong");
 
-        std::uint64_t size = number(header, 124, 12, "size");
-        if (size > archive.size() - at) throw PackageError("tar archive is truncated");
+        Result<std::uint64_t> sizeField = number(header, 124, 12, "size");
+        if (!sizeField) return std::move(sizeField).error();
+        const std::uint64_t size = *sizeField;
+        if (size > archive.size() - at) return failure("tar archive is truncated");
         std::string_view data = archive.substr(at, size);
         at += (size + kBlock - 1) / kBlock * kBlock;
         if (at > archive.size()) at = archive.size();
@@ -113,7 +117,7 @@ std::vector<TarMember> readTarArchive(std::string_view archive) {
             continue;
         }
         if (type == 'x') {
-            readPaxRecords(data, longName, longLink);
+            if (Status read = readPaxRecords(data, longName, longLink); !read) return read.error();
             continue;
         }
         if (type == 'g') continue;  // global pax records name no member
@@ -128,7 +132,9 @@ std::vector<TarMember> readTarArchive(std::string_view archive) {
         member.linkTarget = longLink ? *longLink : std::string(field(header, 157, 100));
         longName.reset();
         longLink.reset();
-        member.mode = static_cast<unsigned>(number(header, 100, 8, "mode") & 07777);
+        Result<std::uint64_t> mode = number(header, 100, 8, "mode");
+        if (!mode) return std::move(mode).error();
+        member.mode = static_cast<unsigned>(*mode & 07777);
         switch (type) {
             case '0':
             case '\0':
@@ -146,11 +152,11 @@ std::vector<TarMember> readTarArchive(std::string_view archive) {
                 member.type = MemberType::HardLink;
                 break;
             default:
-                throw PackageError("member " + member.path +
-                                   " is of a kind a package cannot hold (tar type '" +
-                                   std::string(1, type) + "')");
+                return failure("member " + member.path +
+                               " is of a kind a package cannot hold (tar type '" +
+                               std::string(1, type) + "')");
         }
-        if (member.path.empty()) throw PackageError("a tar member has no name");
+        if (member.path.empty()) return failure("a tar member has no name");
         members.push_back(std::move(member));
     }
     return members;

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/result.h"
+
 namespace sim::packages {
 
 enum class MemberType { File, Directory, Symlink, HardLink };
@@ -19,8 +21,8 @@ struct TarMember {
     std::string linkTarget;  // a link's target, as stored
 };
 
-// Every member of `archive`, in order. Throws PackageError naming the fault for a truncated
-// archive, a bad header checksum or size, or a member of another kind (device, fifo).
-std::vector<TarMember> readTarArchive(std::string_view archive);
+// Every member of `archive`, in order, or an Error naming the fault: a truncated archive, a
+// bad header checksum or size, or a member of another kind (device, fifo).
+Result<std::vector<TarMember>> readTarArchive(std::string_view archive);
 
 }  // namespace sim::packages

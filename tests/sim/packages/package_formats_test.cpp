@@ -209,7 +209,9 @@ TEST(TarArchive, ReadsFilesFoldersLinksAndLongNames) {
         sim::testing::file(longName, std::string(1000, 'x')),
         sim::testing::file("./empty", ""),
     });
-    std::vector<TarMember> members = readTarArchive(archive);
+    sim::Result<std::vector<TarMember>> read = readTarArchive(archive);
+    ASSERT_TRUE(read) << read.error().message;
+    const std::vector<TarMember>& members = *read;
     ASSERT_EQ(members.size(), 5u);
     EXPECT_EQ(members[0].type, MemberType::Directory);
     EXPECT_EQ(members[1].path, "./Library/a.txt");
@@ -250,15 +252,17 @@ TEST(TarArchive, RefusesDamagedArchivesAndSpecialFiles) {
         {"a fifo", sim::testing::tarArchive({{"./fifo", '6', "", "", 0600}}), "tar type '6'"},
     };
     for (const Case& c : cases) {
-        try {
-            readTarArchive(c.archive);
+        sim::Result<std::vector<TarMember>> read = readTarArchive(c.archive);
+        if (read) {
             ADD_FAILURE() << "accepted: " << c.what;
-        } catch (const PackageError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.fault), std::string::npos)
-                << c.what << ": " << e.what();
+            continue;
         }
+        EXPECT_NE(read.error().message.find(c.fault), std::string::npos)
+            << c.what << ": " << read.error().message;
     }
-    EXPECT_EQ(readTarArchive(good).size(), 1u);
+    sim::Result<std::vector<TarMember>> read = readTarArchive(good);
+    ASSERT_TRUE(read) << read.error().message;
+    EXPECT_EQ(read->size(), 1u);
 }
 
 }  // namespace
