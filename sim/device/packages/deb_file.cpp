@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "sim/device/child_process.h"
-#include "sim/device/packages/package_error.h"
 
 namespace sim::packages {
 
@@ -65,43 +64,43 @@ std::string bareName(std::string path) {
 
 }  // namespace
 
-DebFile readDebFile(const std::filesystem::path& given) {
+Result<DebFile> readDebFile(const std::filesystem::path& given) {
     std::error_code ec;
     // Absolute, so the name can never be taken for one of dpkg-deb's options.
     std::filesystem::path file = std::filesystem::absolute(given, ec);
     if (ec || !std::filesystem::is_regular_file(file, ec))
-        throw PackageError(given.string() + ": no such package file");
+        return failure(given.string() + ": no such package file");
     {
         std::ifstream in(file, std::ios::binary);
         char magic[8] = {};
         in.read(magic, sizeof magic);
         if (!in || std::string_view(magic, sizeof magic) != "!<arch>\n")
-            throw PackageError(given.string() + " is not a Debian package (not an ar archive)");
+            return failure(given.string() + " is not a Debian package (not an ar archive)");
     }
 
     DebFile deb;
     bool haveControl = false;
     Result<std::vector<TarMember>> controlPart = readPartMembers(file, "--ctrl-tarfile");
     if (!controlPart)
-        throw PackageError(given.string() + ": control part, " + controlPart.error().message);
+        return failure(given.string() + ": control part, " + controlPart.error().message);
     for (TarMember& member : *controlPart) {
         std::string name = bareName(member.path);
         if (name.empty() || member.type == MemberType::Directory) continue;
         if (name == "control" && member.type == MemberType::File) {
             Result<std::vector<Paragraph>> parsed = parseParagraphs(member.content);
             if (!parsed)
-                throw PackageError(given.string() + ": control file, " + parsed.error().message);
+                return failure(given.string() + ": control file, " + parsed.error().message);
             std::vector<Paragraph>& paragraphs = *parsed;
             if (paragraphs.size() != 1)
-                throw PackageError(given.string() + ": the control file must hold one paragraph");
+                return failure(given.string() + ": the control file must hold one paragraph");
             deb.control = std::move(paragraphs.front());
             haveControl = true;
         }
         deb.controlMembers.push_back(std::move(name));
     }
-    if (!haveControl) throw PackageError(given.string() + " has no control file");
+    if (!haveControl) return failure(given.string() + " has no control file");
     Result<std::vector<TarMember>> dataPart = readPartMembers(file, "--fsys-tarfile");
-    if (!dataPart) throw PackageError(given.string() + ": data part, " + dataPart.error().message);
+    if (!dataPart) return failure(given.string() + ": data part, " + dataPart.error().message);
     deb.data = std::move(dataPart).value();
     return deb;
 }

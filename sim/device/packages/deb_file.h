@@ -25,9 +25,9 @@ struct DebFile {
 // Where dpkg-deb is; a fixed path, so no environment can change what runs.
 inline constexpr const char* kDpkgDeb = "/usr/bin/dpkg-deb";
 
-// Reads `file`. Throws PackageError naming the file and the fault: missing, not an ar
+// Reads `file`, or answers an Error naming the file and the fault: missing, not an ar
 // archive, damaged (dpkg-deb's own words), larger than the device takes, or a control part
 // without a control file of exactly one paragraph.
-DebFile readDebFile(const std::filesystem::path& file);
+Result<DebFile> readDebFile(const std::filesystem::path& file);
 
 }  // namespace sim::packages

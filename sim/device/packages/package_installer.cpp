@@ -327,7 +327,9 @@ std::string_view deviceArchitecture() {
 Result<PackageReport> installPackage(const fs::path& root, const fs::path& debFile) {
     PackageReport report;
     try {
-        DebFile deb = readDebFile(debFile);
+        Result<DebFile> read = readDebFile(debFile);
+        if (!read) return std::move(read).error();
+        DebFile& deb = *read;
         checkControl(deb.control, deb.controlMembers, report.package, report.version);
         requireDevice(root);
         DatabaseLock lock(root);
