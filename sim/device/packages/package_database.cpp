@@ -20,12 +20,13 @@ std::optional<std::string> readWhole(const std::filesystem::path& file) {
     return text.str();
 }
 
-void writeAtomically(const std::filesystem::path& file, const std::string& text) {
+Status writeAtomically(const std::filesystem::path& file, const std::string& text) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) throw PackageError("cannot make " + file.parent_path().string() + ": " + ec.message());
-    if (auto failure = support::writeFileAtomically(file, text))
-        throw PackageError("cannot write the device's package database: " + failure->message);
+    if (ec) return failure("cannot make " + file.parent_path().string() + ": " + ec.message());
+    if (auto fault = support::writeFileAtomically(file, text))
+        return failure("cannot write the device's package database: " + fault->message);
+    return {};
 }
 
 }  // namespace
@@ -34,25 +35,25 @@ std::filesystem::path PackageDatabase::host(std::string_view devicePath) const {
     return root_ / std::string(devicePath.substr(1));
 }
 
-PackageDatabase PackageDatabase::load(const std::filesystem::path& root) {
+Result<PackageDatabase> PackageDatabase::load(const std::filesystem::path& root) {
     PackageDatabase database;
     database.root_ = root;
     std::filesystem::path status = database.host(kStatusFile);
     std::error_code ec;
     if (!std::filesystem::exists(status, ec)) return database;
     std::optional<std::string> text = readWhole(status);
-    if (!text) throw PackageError("cannot read the device's package database " + status.string());
+    if (!text) return failure("cannot read the device's package database " + status.string());
     Result<std::vector<Paragraph>> parsed = parseParagraphs(*text);
     if (!parsed) {
-        throw PackageError("the device's package database " + status.string() +
-                           " is damaged: " + parsed.error().message);
+        return failure("the device's package database " + status.string() +
+                       " is damaged: " + parsed.error().message);
     }
     database.packages_ = std::move(parsed).value();
     for (const Paragraph& paragraph : database.packages_) {
         std::optional<std::string> name = paragraph.get("Package");
         if (!name || !isPackageName(*name))
-            throw PackageError("the device's package database " + status.string() +
-                               " holds a paragraph without a valid Package field");
+            return failure("the device's package database " + status.string() +
+                           " holds a paragraph without a valid Package field");
         for (const std::string& path : database.fileList(*name))
             database.owners_[path].push_back(*name);
     }
@@ -131,11 +132,12 @@ std::optional<std::string> PackageDatabase::ownerOf(std::string_view devicePath,
     return std::nullopt;
 }
 
-void PackageDatabase::saveFileList(std::string_view package,
-                                   const std::vector<std::string>& paths) const {
+Status PackageDatabase::saveFileList(std::string_view package,
+                                     const std::vector<std::string>& paths) const {
     std::string text;
     for (const std::string& path : paths) text += path + "\n";
-    writeAtomically(host(std::string(kInfoFolder) + "/" + std::string(package) + ".list"), text);
+    return writeAtomically(host(std::string(kInfoFolder) + "/" + std::string(package) + ".list"),
+                           text);
 }
 
 void PackageDatabase::removeFileList(std::string_view package) const {
@@ -144,8 +146,8 @@ void PackageDatabase::removeFileList(std::string_view package) const {
                             ec);
 }
 
-void PackageDatabase::saveStatus() const {
-    writeAtomically(host(kStatusFile), formatParagraphs(packages_));
+Status PackageDatabase::saveStatus() const {
+    return writeAtomically(host(kStatusFile), formatParagraphs(packages_));
 }
 
 }  // namespace sim::packages

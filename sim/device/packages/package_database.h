@@ -13,6 +13,8 @@
 #include "sim/device/packages/control_paragraphs.h"
 #include "sim/device/packages/package_relations.h"
 
+#include "sim/result.h"
+
 namespace sim::packages {
 
 inline constexpr std::string_view kStatusFile = "/var/lib/dpkg/status";
@@ -21,8 +23,8 @@ inline constexpr std::string_view kInfoFolder = "/var/lib/dpkg/info";
 class PackageDatabase {
   public:
     // Reads the database of the device at `root`; no status file is an empty database.
-    // Throws PackageError when the status file cannot be read or parsed.
-    static PackageDatabase load(const std::filesystem::path& root);
+    // An Error when the status file cannot be read or parsed.
+    static Result<PackageDatabase> load(const std::filesystem::path& root);
 
     // The installed package's paragraph, or null.
     const Paragraph* find(std::string_view package) const;
@@ -39,10 +41,10 @@ class PackageDatabase {
     // The package, other than `except`, whose list holds `devicePath`.
     std::optional<std::string> ownerOf(std::string_view devicePath, std::string_view except) const;
 
-    // Writes the list of `package`, then the status file, each atomically. Throws PackageError.
-    void saveFileList(std::string_view package, const std::vector<std::string>& paths) const;
+    // Writes the list of `package`, then the status file, each atomically, or says why not.
+    Status saveFileList(std::string_view package, const std::vector<std::string>& paths) const;
     void removeFileList(std::string_view package) const;
-    void saveStatus() const;
+    Status saveStatus() const;
 
   private:
     std::filesystem::path host(std::string_view devicePath) const;

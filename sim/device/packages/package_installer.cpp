@@ -333,7 +333,9 @@ Result<PackageReport> installPackage(const fs::path& root, const fs::path& debFi
         checkControl(deb.control, deb.controlMembers, report.package, report.version);
         requireDevice(root);
         DatabaseLock lock(root);
-        PackageDatabase database = PackageDatabase::load(root);
+        Result<PackageDatabase> loaded = PackageDatabase::load(root);
+        if (!loaded) return std::move(loaded).error();
+        PackageDatabase& database = *loaded;
         checkRelations(deb.control, database, report.package);
         report.reinstalled = database.find(report.package) != nullptr;
 
@@ -349,8 +351,9 @@ Result<PackageReport> installPackage(const fs::path& root, const fs::path& debFi
         }
         removeListed(root, database, report.package, dropped);
         database.put(statusParagraph(deb.control, report.package));
-        database.saveFileList(report.package, listed);
-        database.saveStatus();
+        if (Status saved = database.saveFileList(report.package, listed); !saved)
+            return saved.error();
+        if (Status saved = database.saveStatus(); !saved) return saved.error();
         report.paths = listed.size() - 1;
     } catch (const PackageError& e) {
         return failure(e.what());
@@ -364,7 +367,9 @@ Result<PackageReport> removePackage(const fs::path& root, std::string_view name)
     try {
         requireDevice(root);
         DatabaseLock lock(root);
-        PackageDatabase database = PackageDatabase::load(root);
+        Result<PackageDatabase> loaded = PackageDatabase::load(root);
+        if (!loaded) return std::move(loaded).error();
+        PackageDatabase& database = *loaded;
         const Paragraph* installed = database.find(name);
         if (!installed) throw PackageError("package " + report.package + " is not installed");
         report.version = installed->get("Version").value_or("");
@@ -394,7 +399,7 @@ Result<PackageReport> removePackage(const fs::path& root, std::string_view name)
         removeListed(root, database, report.package, listed);
         database.erase(name);
         database.removeFileList(name);
-        database.saveStatus();
+        if (Status saved = database.saveStatus(); !saved) return saved.error();
     } catch (const PackageError& e) {
         return failure(e.what());
     }
@@ -421,7 +426,9 @@ Status recordBasePackages(const fs::path& root) {
     };
     try {
         DatabaseLock lock(root);
-        PackageDatabase database = PackageDatabase::load(root);
+        Result<PackageDatabase> loaded = PackageDatabase::load(root);
+        if (!loaded) return std::move(loaded).error();
+        PackageDatabase& database = *loaded;
         bool changed = false;
         for (const Base& base : kBase) {
             if (database.find(base.name)) continue;
@@ -435,10 +442,12 @@ Status recordBasePackages(const fs::path& root) {
             database.put(std::move(paragraph));
             std::vector<std::string> listed = {"/."};
             listed.insert(listed.end(), base.folders.begin(), base.folders.end());
-            database.saveFileList(base.name, listed);
+            if (Status saved = database.saveFileList(base.name, listed); !saved) return saved;
             changed = true;
         }
-        if (changed) database.saveStatus();
+        if (changed) {
+            if (Status saved = database.saveStatus(); !saved) return saved;
+        }
     } catch (const PackageError& e) {
         return failure(e.what());
     }
