@@ -61,12 +61,25 @@ std::optional<SimulatedApp> takeAppRecord(pid_t pid) {
 // Apps whose backboardd is gone are orphans; as the subreaper, boot inherits and reaps them, so
 // none lingers as a zombie that still looks alive, and logs their end, which their backboardd
 // can no longer do. backboardd's own end may be among them.
+// An ended child is looked at before it is reaped: while it is a zombie its record still names
+// a live process, so no one else (`apps`, a launch, the killall) removes the record as stale
+// before boot has found it.
 void reapOrphans(ChildProcess& backboardd) {
-    int status = 0;
-    for (pid_t pid; (pid = ::waitpid(-1, &status, WNOHANG)) > 0;) {
+    for (;;) {
+        siginfo_t ended{};
+        if (::waitid(P_ALL, 0, &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == 0)
+            return;
+        const pid_t pid = ended.si_pid;
+        std::optional<SimulatedApp> app;
+        if (pid != backboardd.pid()) app = takeAppRecord(pid);
+        int status = 0;
+        pid_t reaped;
+        while ((reaped = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        if (reaped != pid) return;
         if (pid == backboardd.pid()) {
             backboardd.markReaped(status);
-        } else if (std::optional<SimulatedApp> app = takeAppRecord(pid)) {
+        } else if (app) {
             logAppEnded(app->bundleId, pid, decodeWaitStatus(status));
         }
     }

@@ -339,7 +339,7 @@ TEST(LiveDevice, KillingBackboarddRestartsTheUserInterfaceWithItsApps) {
     EXPECT_EQ(eventsOf(device, "respring").size(), 1u);
     // The app that went with the old user interface is logged as ended, killed.
     const std::vector<json> ended = eventsOf(device, "app-ended");
-    ASSERT_EQ(ended.size(), 1u);
+    ASSERT_EQ(ended.size(), 1u) << allEvents(device);
     EXPECT_EQ(ended[0].value("app", ""), "com.apple.Maps");
     EXPECT_EQ(ended[0].value("pid", 0), maps);
     EXPECT_EQ(ended[0].value("signal", 0), SIGKILL);
