@@ -190,4 +190,36 @@ describe('the console in a browser', () => {
     await page.screenshot({ path: path.join(outputFolder, 'console-360.png'), fullPage: true });
     await page.setViewportSize({ width: 1440, height: 1000 });
   });
+
+  test('reads well at 1,440 px wide: settings beside the device, phones side by side', async () => {
+    await page.setViewportSize({ width: 1440, height: 1000 });
+    const layout = await page.evaluate(() => {
+      const box = (element) => element.getBoundingClientRect();
+      const phones = [...document.querySelectorAll('#apps .phone')].map(box);
+      return {
+        widest: document.documentElement.scrollWidth,
+        settings: box(document.querySelector('section.settings')),
+        device: box(document.querySelector('section.device')),
+        phoneTops: phones.map((p) => Math.round(p.top)),
+      };
+    });
+    assert.ok(layout.widest <= 1440, `the page is ${layout.widest} px wide`);
+    assert.ok(layout.settings.right <= layout.device.left, 'the settings page stands beside the device');
+    const firstRow = layout.phoneTops.filter((top) => top === layout.phoneTops[0]).length;
+    assert.ok(firstRow >= 3, `only ${firstRow} phones on the first row`);
+    await page.screenshot({ path: path.join(outputFolder, 'console-1440.png'), fullPage: true });
+  });
+
+  test('a quiet device costs the page no requests: it is told, it does not poll', async () => {
+    const asked = [];
+    const record = (request) => {
+      if (!request.url().includes('/api/events')) asked.push(request.url());
+    };
+    page.on('request', record);
+    // Three seconds with nothing changing on the device: polling once a second or faster
+    // would ask at least three times.
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    page.off('request', record);
+    assert.ok(asked.length < 3, `the page asked ${asked.length} times: ${asked.join(', ')}`);
+  });
 });

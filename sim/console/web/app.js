@@ -244,6 +244,13 @@ function logEvent(event, newest = true) {
   while (list.children.length > kLogKept) list.lastElementChild.remove();
 }
 
+function markGone(bundleId, phone, pid, status) {
+  phone.endedPid = pid;
+  phone.element.classList.add('gone');
+  phone.element.querySelector('.status').textContent = status;
+  stats.wentAway[bundleId] = pid;
+}
+
 function onEvent(event) {
   stats.events += 1;
   logEvent(event);
@@ -254,14 +261,15 @@ function onEvent(event) {
     phone.refresh();
     return;
   }
+  if (event.event === 'app-ended' && phone && event.pid) {
+    // An app's end (a crash, a terminate, or the respring that took it): the phone shows so
+    // until its app is back.
+    markGone(event.app, phone, event.pid, `ended: ${event.status || 'gone'}`);
+  }
   if (event.event === 'respring') {
-    // backboardd's end takes every app with it: each phone shows so until its app is back.
+    // backboardd's end takes every app with it, whether or not its own end was logged.
     for (const [bundleId, each] of phones) {
-      if (!each.pid) continue;
-      each.endedPid = each.pid;
-      each.element.classList.add('gone');
-      each.element.querySelector('.status').textContent = 'ended by the respring';
-      stats.wentAway[bundleId] = each.pid;
+      if (each.pid) markGone(bundleId, each, each.pid, 'ended by the respring');
     }
   }
   if ((event.event === 'settings-reloaded' || event.event === 'url-opened') && phone) phone.refresh();
