@@ -186,12 +186,18 @@ struct DarwinCenter::State {
         }
     }
 
-    // Binds again every observation whose socket is gone; true when all hold one now in a
-    // watched folder. A folder made again needs a new watch.
-    static bool keepAll(const std::vector<Observation*>& watched, FolderWatch& folders) {
+    // Binds again every observation of [first, last) whose socket is gone; true when all hold
+    // one now in a watched folder. The folder is watched before the socket is looked at, so a
+    // removal just after the look is heard; a folder made again by keep() needs a new watch.
+    template <class It>
+    static bool keepAll(It first, It last, FolderWatch& folders) {
         bool allKept = true;
-        for (Observation* observation : watched) {
-            if (!observation->keep() || !folders.watch(observation->folder())) allKept = false;
+        for (; first != last; ++first) {
+            Observation* observation = *first;
+            bool watching = folders.watch(observation->folder());
+            const bool kept = observation->keep();
+            if (!watching) watching = kept && folders.watch(observation->folder());
+            if (!kept || !watching) allKept = false;
         }
         return allKept;
     }
@@ -213,13 +219,16 @@ struct DarwinCenter::State {
             if (refresh) {
                 const std::size_t known = watched.size();
                 watched = snapshot();
-                // A new observation's socket may have gone before its folder was watched:
-                // look at once, now that the watch is in place (or, failing it, in a while).
-                if (watched.size() > known) lookAt = Clock::now();
+                // A new observation's socket may have gone before its folder was watched: the
+                // new ones are looked at once, now that the watch is in place. The others are
+                // as they were at the last look, so adding one costs the same however many
+                // the process holds.
+                const auto added = watched.begin() + static_cast<std::ptrdiff_t>(known);
+                if (!keepAll(added, watched.end(), folders)) allKept = false;
                 refresh = wake < 0;  // without a wake-up descriptor, look every time
             }
             if (lookAt != never && Clock::now() >= lookAt) {
-                allKept = keepAll(watched, folders);
+                allKept = keepAll(watched.begin(), watched.end(), folders);
                 lookAt = never;
             }
             if (!allKept || folders.fd() < 0 || wake < 0) {

@@ -79,35 +79,51 @@ bool Observation::keep() {
 }
 
 std::optional<std::string> Observation::bind(bool makeWholePath) {
-    if (makeWholePath) {
-        std::error_code error;
-        std::filesystem::create_directories(folder_, error);
-    } else {
-        const std::filesystem::path notify = folder_.parent_path();
-        struct stat run;
-        if (::stat(notify.parent_path().c_str(), &run) != 0 || !S_ISDIR(run.st_mode)) {
-            return "the run folder " + notify.parent_path().string() + " is gone";
-        }
-        ::mkdir(notify.c_str(), 0777);
-        ::mkdir(folder_.c_str(), 0777);
+    // The folder nearly always exists already (every app observes the same name), so it is
+    // opened first and made only when that fails: an app's start pays no walk of the path.
+    std::optional<OpenFolder> folder = OpenFolder::open(folder_, false);
+    if (!folder) {
+        if (std::optional<std::string> refused = makeFolder(makeWholePath)) return refused;
+        folder = OpenFolder::open(folder_, false);
     }
-    auto folder = OpenFolder::open(folder_, false);
     if (!folder) return "cannot open the folder " + folder_.string() + ": " + errorText(errno);
     support::FileDescriptor made(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!made) return "cannot make a socket: " + errorText(errno);
     std::string file = nextSocketFileName();
-    ::unlinkat(folder->fd(), file.c_str(), 0);  // left by an ended process that had our pid
     sockaddr_un address = folder->addressOf(file);
-    struct stat bound;
-    if (::bind(made.get(), reinterpret_cast<const sockaddr*>(&address), addressLength(address)) !=
-            0 ||
-        ::fstatat(folder->fd(), file.c_str(), &bound, AT_SYMLINK_NOFOLLOW) != 0) {
+    const auto bindTo = [&] {
+        return ::bind(made.get(), reinterpret_cast<const sockaddr*>(&address),
+                      addressLength(address)) == 0;
+    };
+    // A socket of that name is left by an ended process that had our pid: it goes, and the
+    // bind is made again.
+    bool bound = bindTo();
+    if (!bound && errno == EADDRINUSE && ::unlinkat(folder->fd(), file.c_str(), 0) == 0)
+        bound = bindTo();
+    struct stat boundFile;
+    if (!bound || ::fstatat(folder->fd(), file.c_str(), &boundFile, AT_SYMLINK_NOFOLLOW) != 0) {
         return "cannot bind a socket in " + folder_.string() + ": " + errorText(errno);
     }
     socket_ = std::move(made);
     file_ = std::move(file);
-    fileDevice_ = bound.st_dev;
-    fileInode_ = bound.st_ino;
+    fileDevice_ = boundFile.st_dev;
+    fileInode_ = boundFile.st_ino;
+    return std::nullopt;
+}
+
+std::optional<std::string> Observation::makeFolder(bool makeWholePath) const {
+    if (makeWholePath) {
+        std::error_code error;
+        std::filesystem::create_directories(folder_, error);
+        return std::nullopt;  // a failure shows when the folder is opened
+    }
+    const std::filesystem::path notify = folder_.parent_path();
+    struct stat run;
+    if (::stat(notify.parent_path().c_str(), &run) != 0 || !S_ISDIR(run.st_mode)) {
+        return "the run folder " + notify.parent_path().string() + " is gone";
+    }
+    ::mkdir(notify.c_str(), 0777);
+    ::mkdir(folder_.c_str(), 0777);
     return std::nullopt;
 }
 

@@ -46,6 +46,9 @@ class Observation {
 
   private:
     std::optional<std::string> bind(bool makeWholePath);
+    // Makes the name's folder: the whole path, or (when false) only inside a run folder that
+    // still exists. None, or why the folder may not be made.
+    std::optional<std::string> makeFolder(bool makeWholePath) const;
     bool inPlace() const;
     void closeSocket();
 
