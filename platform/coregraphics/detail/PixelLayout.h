@@ -62,7 +62,36 @@ std::uint32_t premultipliedPixel(const std::uint8_t* pixel, const PixelLayout& l
 
 // A context's 4 bytes of one pixel (a layout contextLayoutAccepted takes) as cairo's word, and
 // back. A skipped alpha byte reads as opaque and is written as 255.
-std::uint32_t loadContextPixel(const std::uint8_t* pixel, CGImageAlphaInfo info);
-void storeContextPixel(std::uint32_t word, std::uint8_t* pixel, CGImageAlphaInfo info);
+// Inline: they run once per pixel of every fill, on each side of cairo.
+inline std::uint32_t loadContextPixel(const std::uint8_t* p, CGImageAlphaInfo info) {
+    switch (info) {
+        case kCGImageAlphaPremultipliedFirst:
+            return (std::uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+        case kCGImageAlphaNoneSkipLast:
+            return 0xFF000000u | (p[0] << 16) | (p[1] << 8) | p[2];
+        case kCGImageAlphaNoneSkipFirst:
+            return 0xFF000000u | (p[1] << 16) | (p[2] << 8) | p[3];
+        default:
+            return (std::uint32_t{p[3]} << 24) | (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+}
+
+inline void storeContextPixel(std::uint32_t v, std::uint8_t* p, CGImageAlphaInfo info) {
+    const auto a = static_cast<std::uint8_t>(v >> 24), r = static_cast<std::uint8_t>(v >> 16),
+               g = static_cast<std::uint8_t>(v >> 8), b = static_cast<std::uint8_t>(v);
+    switch (info) {
+        case kCGImageAlphaPremultipliedFirst:
+            p[0] = a, p[1] = r, p[2] = g, p[3] = b;
+            break;
+        case kCGImageAlphaNoneSkipLast:
+            p[0] = r, p[1] = g, p[2] = b, p[3] = 0xFF;
+            break;
+        case kCGImageAlphaNoneSkipFirst:
+            p[0] = 0xFF, p[1] = r, p[2] = g, p[3] = b;
+            break;
+        default:
+            p[0] = r, p[1] = g, p[2] = b, p[3] = a;
+    }
+}
 
 }  // namespace coregraphics::detail
