@@ -4,7 +4,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "sim/device/packages/package_error.h"
 #include "support/atomic_write.h"
 
 namespace sim::packages {

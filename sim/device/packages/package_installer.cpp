@@ -15,7 +15,6 @@
 #include "sim/device/packages/deb_file.h"
 #include "sim/device/packages/member_paths.h"
 #include "sim/device/packages/package_database.h"
-#include "sim/device/packages/package_error.h"
 #include "support/file_descriptor.h"
 
 namespace sim::packages {
@@ -42,31 +41,35 @@ std::string parentOf(const std::string& devicePath) {
 
 // A device root has its package database folder from `device init` on; a folder without one
 // is no device, and nothing is made there.
-void requireDevice(const fs::path& root) {
+Status requireDevice(const fs::path& root) {
     if (existing(root / "var/lib/dpkg") != Existing::Folder)
-        throw PackageError(
+        return failure(
             root.string() +
             " holds no device (no package database); lay one out with `duskveil device init`");
+    return {};
 }
 
 // Holds dpkg's lock of the device's database while a package is installed or removed, so two
 // commands on one device never interleave.
 class DatabaseLock {
   public:
-    explicit DatabaseLock(const fs::path& root) {
+    static Result<DatabaseLock> take(const fs::path& root) {
         fs::path folder = root / "var/lib/dpkg";
         std::error_code ec;
         fs::create_directories(folder, ec);
-        fd_.reset(
+        support::FileDescriptor fd(
             ::open((folder / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640));
-        if (!fd_ || ::flock(fd_.get(), LOCK_EX) != 0)
-            throw PackageError("cannot lock the device's package database in " + folder.string() +
-                               ": " + std::strerror(errno));
+        if (!fd || ::flock(fd.get(), LOCK_EX) != 0)
+            return failure("cannot lock the device's package database in " + folder.string() +
+                           ": " + std::strerror(errno));
+        return DatabaseLock(std::move(fd));
     }
-    DatabaseLock(const DatabaseLock&) = delete;
-    DatabaseLock& operator=(const DatabaseLock&) = delete;
+    DatabaseLock(DatabaseLock&&) = default;
+    DatabaseLock& operator=(DatabaseLock&&) = default;
 
   private:
+    explicit DatabaseLock(support::FileDescriptor fd) : fd_(std::move(fd)) {}
+
     support::FileDescriptor fd_;  // closing it releases the lock
 };
 
@@ -85,22 +88,22 @@ class Plan {
     Plan(const fs::path& root, const PackageDatabase& database, std::string package)
         : root_(root), database_(database), package_(std::move(package)) {}
 
-    void add(const TarMember& member) {
+    Status add(const TarMember& member) {
         std::string why;
         std::optional<std::string> devicePath = memberDevicePath(member.path, why);
-        if (!devicePath) throw PackageError(why);
-        if (*devicePath == "/") return;  // the archive's top folder: the device root itself
+        if (!devicePath) return failure(why);
+        if (*devicePath == "/") return {};  // the archive's top folder: the device root itself
         if (member.type == MemberType::HardLink)
-            throw PackageError("member " + *devicePath +
-                               " is a hard link, which this device does not take");
+            return failure("member " + *devicePath +
+                           " is a hard link, which this device does not take");
         if (planned_.count(*devicePath)) {
             // dpkg-deb writes a folder once; anything else named twice is not a sound package.
             if (member.type == MemberType::Directory &&
                 planned_[*devicePath] == MemberType::Directory)
-                return;
-            throw PackageError("member " + *devicePath + " appears twice");
+                return {};
+            return failure("member " + *devicePath + " appears twice");
         }
-        addFolders(parentOf(*devicePath));
+        if (Status folders = addFolders(parentOf(*devicePath)); !folders) return folders;
 
         Step step;
         step.devicePath = *devicePath;
@@ -111,25 +114,25 @@ class Plan {
         switch (member.type) {
             case MemberType::Directory:
                 if (there == Existing::Link || there == Existing::Other)
-                    throw PackageError("folder " + *devicePath + " is " +
-                                       (there == Existing::Link ? "a link" : "a file") +
-                                       " on the device");
+                    return failure("folder " + *devicePath + " is " +
+                                   (there == Existing::Link ? "a link" : "a file") +
+                                   " on the device");
                 step.create = there == Existing::Nothing;
                 if (step.mode == 0) step.mode = 0755;
                 break;
             case MemberType::Symlink: {
                 std::optional<std::string> target =
                     linkTargetWithinRoot(*devicePath, member.linkTarget, why);
-                if (!target) throw PackageError(why);
+                if (!target) return failure(why);
                 step.linkTarget = *target;
                 [[fallthrough]];
             }
             case MemberType::File:
                 if (there == Existing::Folder)
-                    throw PackageError(*devicePath + " is a folder on the device");
+                    return failure(*devicePath + " is a folder on the device");
                 if (auto owner = database_.ownerOf(*devicePath, package_))
-                    throw PackageError("trying to overwrite '" + *devicePath +
-                                       "', which is also in package " + *owner);
+                    return failure("trying to overwrite '" + *devicePath +
+                                   "', which is also in package " + *owner);
                 step.content = &member.content;
                 if (step.mode == 0) step.mode = 0644;
                 break;
@@ -138,6 +141,7 @@ class Plan {
         }
         planned_[*devicePath] = member.type;
         steps_.push_back(std::move(step));
+        return {};
     }
 
     const std::vector<Step>& steps() const { return steps_; }
@@ -148,25 +152,26 @@ class Plan {
 
     // Every folder on the way to a member must be a real folder: one the package makes or one
     // the device has; never a link (the package's own or the device's), never a file.
-    void addFolders(const std::string& folder) {
-        if (folder == "/") return;
+    Status addFolders(const std::string& folder) {
+        if (folder == "/") return {};
         auto it = planned_.find(folder);
         if (it != planned_.end()) {
-            if (it->second == MemberType::Directory) return;
-            throw PackageError("a member passes through " + folder + ", which the package makes " +
-                               (it->second == MemberType::Symlink ? "a link" : "a file"));
+            if (it->second == MemberType::Directory) return {};
+            return failure("a member passes through " + folder + ", which the package makes " +
+                           (it->second == MemberType::Symlink ? "a link" : "a file"));
         }
-        addFolders(parentOf(folder));
+        if (Status above = addFolders(parentOf(folder)); !above) return above;
         Existing there = existing(host(folder));
         if (there == Existing::Link)
-            throw PackageError("a member passes through " + folder + ", a link on the device");
+            return failure("a member passes through " + folder + ", a link on the device");
         if (there == Existing::Other)
-            throw PackageError("a member passes through " + folder + ", a file on the device");
+            return failure("a member passes through " + folder + ", a file on the device");
         Step step;
         step.devicePath = folder;
         step.create = there == Existing::Nothing;
         planned_[folder] = MemberType::Directory;
         steps_.push_back(std::move(step));
+        return {};
     }
 
     const fs::path& root_;
@@ -176,57 +181,73 @@ class Plan {
     std::vector<Step> steps_;
 };
 
+// What one install has made on the device so far; unless kept, it is taken back when the
+// install stops early, so a refused or failed package leaves the device as it found it.
+class StagedWrites {
+  public:
+    StagedWrites() = default;
+    StagedWrites(const StagedWrites&) = delete;
+    StagedWrites& operator=(const StagedWrites&) = delete;
+    ~StagedWrites() {
+        if (kept_) return;
+        for (const auto& [written, place] : staged_) ::unlink(written.c_str());
+        for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) ::rmdir(it->c_str());
+    }
+
+    void madeFolder(fs::path folder) { madeFolders_.push_back(std::move(folder)); }
+    void wrote(fs::path written, fs::path place) {
+        staged_.emplace_back(std::move(written), std::move(place));
+    }
+    const std::vector<std::pair<fs::path, fs::path>>& staged() const { return staged_; }
+    void keep() { kept_ = true; }
+
+  private:
+    std::vector<fs::path> madeFolders_;
+    std::vector<std::pair<fs::path, fs::path>> staged_;  // written beside, final place
+    bool kept_ = false;
+};
+
 // Puts the plan on the device: folders first as they come, every file and link beside its
 // place as NAME.dpkg-new, and only when all of them are written, each renamed into place.
 // A failure before the renames takes back everything this call made.
-void apply(const fs::path& root, const std::vector<Step>& steps) {
-    std::vector<fs::path> madeFolders;
-    std::vector<std::pair<fs::path, fs::path>> staged;  // written beside, final place
-    auto takeBack = [&] {
-        for (const auto& [written, place] : staged) ::unlink(written.c_str());
-        for (auto it = madeFolders.rbegin(); it != madeFolders.rend(); ++it) ::rmdir(it->c_str());
-    };
-    try {
-        for (const Step& step : steps) {
-            fs::path place = root / step.devicePath.substr(1);
-            if (step.type == MemberType::Directory) {
-                if (!step.create) continue;
-                if (::mkdir(place.c_str(), 0700) != 0)
-                    throw PackageError("cannot make " + place.string() + ": " +
-                                       std::strerror(errno));
-                madeFolders.push_back(place);
-                ::chmod(place.c_str(), step.mode);
-                continue;
-            }
-            fs::path written = place;
-            written += ".dpkg-new";
-            ::unlink(written.c_str());  // a leftover of an interrupted install
-            if (step.type == MemberType::Symlink) {
-                if (::symlink(step.linkTarget.c_str(), written.c_str()) != 0)
-                    throw PackageError("cannot make the link " + place.string() + ": " +
-                                       std::strerror(errno));
-                staged.emplace_back(written, place);
-                continue;
-            }
-            support::FileDescriptor file(::open(
-                written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-            if (!file)
-                throw PackageError("cannot write " + place.string() + ": " + std::strerror(errno));
-            staged.emplace_back(written, place);
-            if (!support::writeAll(file.get(), *step.content) ||
-                ::fchmod(file.get(), step.mode) != 0 || !file.close()) {
-                throw PackageError("cannot write " + place.string() + ": " + std::strerror(errno));
-            }
+Status apply(const fs::path& root, const std::vector<Step>& steps) {
+    StagedWrites writes;
+    for (const Step& step : steps) {
+        fs::path place = root / step.devicePath.substr(1);
+        if (step.type == MemberType::Directory) {
+            if (!step.create) continue;
+            if (::mkdir(place.c_str(), 0700) != 0)
+                return failure("cannot make " + place.string() + ": " + std::strerror(errno));
+            writes.madeFolder(place);
+            ::chmod(place.c_str(), step.mode);
+            continue;
         }
-    } catch (...) {
-        takeBack();
-        throw;
+        fs::path written = place;
+        written += ".dpkg-new";
+        ::unlink(written.c_str());  // a leftover of an interrupted install
+        if (step.type == MemberType::Symlink) {
+            if (::symlink(step.linkTarget.c_str(), written.c_str()) != 0)
+                return failure("cannot make the link " + place.string() + ": " +
+                               std::strerror(errno));
+            writes.wrote(written, place);
+            continue;
+        }
+        support::FileDescriptor file(
+            ::open(written.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!file) return failure("cannot write " + place.string() + ": " + std::strerror(errno));
+        writes.wrote(written, place);
+        if (!support::writeAll(file.get(), *step.content) || ::fchmod(file.get(), step.mode) != 0 ||
+            !file.close()) {
+            return failure("cannot write " + place.string() + ": " + std::strerror(errno));
+        }
     }
-    for (const auto& [written, place] : staged) {
+    // Everything is written: from here on what is renamed stays, as it did before any rename.
+    writes.keep();
+    for (const auto& [written, place] : writes.staged()) {
         if (::rename(written.c_str(), place.c_str()) != 0)
-            throw PackageError("cannot put " + place.string() +
-                               " in place: " + std::strerror(errno));
+            return failure("cannot put " + place.string() + " in place: " + std::strerror(errno));
     }
+    return {};
 }
 
 // Whether a listed path can be touched: no "..", no link on the way (the list is a file in the
@@ -256,32 +277,39 @@ void removeListed(const fs::path& root, const PackageDatabase& database, const s
     }
 }
 
-void checkControl(const Paragraph& control, const std::vector<std::string>& controlMembers,
-                  std::string& package, std::string& version) {
-    package = control.get("Package").value_or("");
+// The package's name and version as its control file gives them, once the package is one
+// this device takes.
+struct Identity {
+    std::string package;
+    std::string version;
+};
+
+Result<Identity> checkControl(const Paragraph& control,
+                              const std::vector<std::string>& controlMembers) {
+    std::string package = control.get("Package").value_or("");
     if (!isPackageName(package))
-        throw PackageError("the control file names no valid package ('" + package + "')");
-    version = control.get("Version").value_or("");
+        return failure("the control file names no valid package ('" + package + "')");
+    std::string version = control.get("Version").value_or("");
     if (!isVersion(version))
-        throw PackageError("package " + package + " has no valid version ('" + version + "')");
+        return failure("package " + package + " has no valid version ('" + version + "')");
     std::string architecture = control.get("Architecture").value_or("");
     if (architecture != deviceArchitecture() && architecture != "all")
-        throw PackageError("package " + package + " is for architecture '" + architecture +
-                           "'; this device takes " + std::string(deviceArchitecture()));
+        return failure("package " + package + " is for architecture '" + architecture +
+                       "'; this device takes " + std::string(deviceArchitecture()));
     for (const char* script : {"preinst", "postinst", "prerm", "postrm", "config"}) {
         if (std::find(controlMembers.begin(), controlMembers.end(), script) != controlMembers.end())
-            throw PackageError("package " + package + " has a " + script +
-                               " script; this device runs no program of a package");
+            return failure("package " + package + " has a " + script +
+                           " script; this device runs no program of a package");
     }
+    return Identity{std::move(package), std::move(version)};
 }
 
-void checkRelations(const Paragraph& control, const PackageDatabase& database,
-                    const std::string& package) {
+Status checkRelations(const Paragraph& control, const PackageDatabase& database,
+                      const std::string& package) {
     for (const char* field : {"Pre-Depends", "Depends"}) {
         Result<std::vector<Alternatives>> clauses = parseRelations(control.get(field).value_or(""));
         if (!clauses)
-            throw PackageError("package " + package + ": " + field + ": " +
-                               clauses.error().message);
+            return failure("package " + package + ": " + field + ": " + clauses.error().message);
         for (const Alternatives& clause : *clauses) {
             bool met = std::any_of(clause.begin(), clause.end(), [&](const Relation& r) {
                 return database.satisfies(r, package);
@@ -289,21 +317,22 @@ void checkRelations(const Paragraph& control, const PackageDatabase& database,
             if (met) continue;
             std::string wanted;
             for (const Relation& r : clause) wanted += (wanted.empty() ? "" : " | ") + r.describe();
-            throw PackageError("dependency problems: " + package + " depends on " + wanted +
-                               ", which the device does not have");
+            return failure("dependency problems: " + package + " depends on " + wanted +
+                           ", which the device does not have");
         }
     }
     Result<std::vector<Alternatives>> conflicts =
         parseRelations(control.get("Conflicts").value_or(""));
     if (!conflicts)
-        throw PackageError("package " + package + ": Conflicts: " + conflicts.error().message);
+        return failure("package " + package + ": Conflicts: " + conflicts.error().message);
     for (const Alternatives& clause : *conflicts) {
         for (const Relation& r : clause) {
             if (database.satisfies(r, package))
-                throw PackageError("package " + package + " conflicts with " + r.describe() +
-                                   ", which the device has");
+                return failure("package " + package + " conflicts with " + r.describe() +
+                               ", which the device has");
         }
     }
+    return {};
 }
 
 Paragraph statusParagraph(const Paragraph& control, const std::string& package) {
@@ -322,87 +351,95 @@ std::string_view deviceArchitecture() {
     return DUSKVEIL_DEVICE_ARCHITECTURE;
 }
 
-// Inside the installer a refusal is thrown, from wherever it is found, and caught here: the
-// installer's callers get a result.
 Result<PackageReport> installPackage(const fs::path& root, const fs::path& debFile) {
+    Result<DebFile> read = readDebFile(debFile);
+    if (!read) return std::move(read).error();
+    DebFile& deb = *read;
+    Result<Identity> identity = checkControl(deb.control, deb.controlMembers);
+    if (!identity) return std::move(identity).error();
     PackageReport report;
-    try {
-        Result<DebFile> read = readDebFile(debFile);
-        if (!read) return std::move(read).error();
-        DebFile& deb = *read;
-        checkControl(deb.control, deb.controlMembers, report.package, report.version);
-        requireDevice(root);
-        DatabaseLock lock(root);
-        Result<PackageDatabase> loaded = PackageDatabase::load(root);
-        if (!loaded) return std::move(loaded).error();
-        PackageDatabase& database = *loaded;
-        checkRelations(deb.control, database, report.package);
-        report.reinstalled = database.find(report.package) != nullptr;
+    report.package = identity->package;
+    report.version = identity->version;
+    if (Status device = requireDevice(root); !device) return std::move(device).error();
+    Result<DatabaseLock> lock = DatabaseLock::take(root);
+    if (!lock) return std::move(lock).error();
+    Result<PackageDatabase> loaded = PackageDatabase::load(root);
+    if (!loaded) return std::move(loaded).error();
+    PackageDatabase& database = *loaded;
+    if (Status met = checkRelations(deb.control, database, report.package); !met)
+        return std::move(met).error();
+    report.reinstalled = database.find(report.package) != nullptr;
 
-        Plan plan(root, database, report.package);
-        for (const TarMember& member : deb.data) plan.add(member);
-        apply(root, plan.steps());
-
-        std::vector<std::string> listed = {"/."};
-        for (const Step& step : plan.steps()) listed.push_back(step.devicePath);
-        std::vector<std::string> dropped;
-        for (const std::string& old : database.fileList(report.package)) {
-            if (old != "/." && !plan.lists(old)) dropped.push_back(old);
-        }
-        removeListed(root, database, report.package, dropped);
-        database.put(statusParagraph(deb.control, report.package));
-        if (Status saved = database.saveFileList(report.package, listed); !saved)
-            return saved.error();
-        if (Status saved = database.saveStatus(); !saved) return saved.error();
-        report.paths = listed.size() - 1;
-    } catch (const PackageError& e) {
-        return failure(e.what());
+    Plan plan(root, database, report.package);
+    for (const TarMember& member : deb.data) {
+        if (Status added = plan.add(member); !added) return std::move(added).error();
     }
+    if (Status applied = apply(root, plan.steps()); !applied) return std::move(applied).error();
+
+    std::vector<std::string> listed = {"/."};
+    for (const Step& step : plan.steps()) listed.push_back(step.devicePath);
+    std::vector<std::string> dropped;
+    for (const std::string& old : database.fileList(report.package)) {
+        if (old != "/." && !plan.lists(old)) dropped.push_back(old);
+    }
+    removeListed(root, database, report.package, dropped);
+    database.put(statusParagraph(deb.control, report.package));
+    if (Status saved = database.saveFileList(report.package, listed); !saved)
+        return std::move(saved).error();
+    if (Status saved = database.saveStatus(); !saved) return std::move(saved).error();
+    report.paths = listed.size() - 1;
     return report;
 }
+
+namespace {
+
+// Removing `name` is refused while another installed package depends on it and nothing else
+// the device has would meet that dependency.
+Status checkNothingDependsOn(const PackageDatabase& database, std::string_view name) {
+    for (const std::string& other : database.installedNames()) {
+        if (other == name) continue;
+        const Paragraph* paragraph = database.find(other);
+        for (const char* field : {"Pre-Depends", "Depends"}) {
+            Result<std::vector<Alternatives>> clauses =
+                parseRelations(paragraph->get(field).value_or(""));
+            // An installed record that does not parse depends on nothing.
+            if (!clauses) continue;
+            for (const Alternatives& clause : *clauses) {
+                bool metNow = std::any_of(clause.begin(), clause.end(),
+                                          [&](const Relation& r) { return database.satisfies(r); });
+                bool metAfter = std::any_of(clause.begin(), clause.end(), [&](const Relation& r) {
+                    return database.satisfies(r, name);
+                });
+                if (metNow && !metAfter)
+                    return failure("dependency problems prevent removal of " + std::string(name) +
+                                   ": " + other + " depends on it");
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
 
 Result<PackageReport> removePackage(const fs::path& root, std::string_view name) {
     PackageReport report;
     report.package = std::string(name);
-    try {
-        requireDevice(root);
-        DatabaseLock lock(root);
-        Result<PackageDatabase> loaded = PackageDatabase::load(root);
-        if (!loaded) return std::move(loaded).error();
-        PackageDatabase& database = *loaded;
-        const Paragraph* installed = database.find(name);
-        if (!installed) throw PackageError("package " + report.package + " is not installed");
-        report.version = installed->get("Version").value_or("");
-        for (const std::string& other : database.installedNames()) {
-            if (other == name) continue;
-            const Paragraph* paragraph = database.find(other);
-            for (const char* field : {"Pre-Depends", "Depends"}) {
-                Result<std::vector<Alternatives>> clauses =
-                    parseRelations(paragraph->get(field).value_or(""));
-                // An installed record that does not parse depends on nothing.
-                if (!clauses) continue;
-                for (const Alternatives& clause : *clauses) {
-                    bool metNow = std::any_of(clause.begin(), clause.end(), [&](const Relation& r) {
-                        return database.satisfies(r);
-                    });
-                    bool metAfter =
-                        std::any_of(clause.begin(), clause.end(),
-                                    [&](const Relation& r) { return database.satisfies(r, name); });
-                    if (metNow && !metAfter)
-                        throw PackageError("dependency problems prevent removal of " +
-                                           report.package + ": " + other + " depends on it");
-                }
-            }
-        }
-        std::vector<std::string> listed = database.fileList(name);
-        report.paths = listed.empty() ? 0 : listed.size() - 1;
-        removeListed(root, database, report.package, listed);
-        database.erase(name);
-        database.removeFileList(name);
-        if (Status saved = database.saveStatus(); !saved) return saved.error();
-    } catch (const PackageError& e) {
-        return failure(e.what());
-    }
+    if (Status device = requireDevice(root); !device) return std::move(device).error();
+    Result<DatabaseLock> lock = DatabaseLock::take(root);
+    if (!lock) return std::move(lock).error();
+    Result<PackageDatabase> loaded = PackageDatabase::load(root);
+    if (!loaded) return std::move(loaded).error();
+    PackageDatabase& database = *loaded;
+    const Paragraph* installed = database.find(name);
+    if (!installed) return failure("package " + report.package + " is not installed");
+    report.version = installed->get("Version").value_or("");
+    if (Status free = checkNothingDependsOn(database, name); !free) return std::move(free).error();
+    std::vector<std::string> listed = database.fileList(name);
+    report.paths = listed.empty() ? 0 : listed.size() - 1;
+    removeListed(root, database, report.package, listed);
+    database.erase(name);
+    database.removeFileList(name);
+    if (Status saved = database.saveStatus(); !saved) return std::move(saved).error();
     return report;
 }
 
@@ -424,32 +461,29 @@ Status recordBasePackages(const fs::path& root) {
          {"/Library", "/Library/PreferenceBundles", "/Library/PreferenceLoader",
           "/Library/PreferenceLoader/Preferences"}},
     };
-    try {
-        DatabaseLock lock(root);
-        Result<PackageDatabase> loaded = PackageDatabase::load(root);
-        if (!loaded) return std::move(loaded).error();
-        PackageDatabase& database = *loaded;
-        bool changed = false;
-        for (const Base& base : kBase) {
-            if (database.find(base.name)) continue;
-            Paragraph paragraph;
-            paragraph.set("Package", base.name);
-            paragraph.set("Status", "install ok installed");
-            paragraph.set("Priority", "required");
-            paragraph.set("Architecture", std::string(deviceArchitecture()));
-            paragraph.set("Version", base.version);
-            paragraph.set("Description", base.description);
-            database.put(std::move(paragraph));
-            std::vector<std::string> listed = {"/."};
-            listed.insert(listed.end(), base.folders.begin(), base.folders.end());
-            if (Status saved = database.saveFileList(base.name, listed); !saved) return saved;
-            changed = true;
-        }
-        if (changed) {
-            if (Status saved = database.saveStatus(); !saved) return saved;
-        }
-    } catch (const PackageError& e) {
-        return failure(e.what());
+    Result<DatabaseLock> lock = DatabaseLock::take(root);
+    if (!lock) return std::move(lock).error();
+    Result<PackageDatabase> loaded = PackageDatabase::load(root);
+    if (!loaded) return std::move(loaded).error();
+    PackageDatabase& database = *loaded;
+    bool changed = false;
+    for (const Base& base : kBase) {
+        if (database.find(base.name)) continue;
+        Paragraph paragraph;
+        paragraph.set("Package", base.name);
+        paragraph.set("Status", "install ok installed");
+        paragraph.set("Priority", "required");
+        paragraph.set("Architecture", std::string(deviceArchitecture()));
+        paragraph.set("Version", base.version);
+        paragraph.set("Description", base.description);
+        database.put(std::move(paragraph));
+        std::vector<std::string> listed = {"/."};
+        listed.insert(listed.end(), base.folders.begin(), base.folders.end());
+        if (Status saved = database.saveFileList(base.name, listed); !saved) return saved;
+        changed = true;
+    }
+    if (changed) {
+        if (Status saved = database.saveStatus(); !saved) return saved;
     }
     return {};
 }

@@ -7,7 +7,6 @@
 
 #include "sim/device/packages/control_paragraphs.h"
 #include "sim/device/packages/member_paths.h"
-#include "sim/device/packages/package_error.h"
 #include "sim/device/packages/package_relations.h"
 #include "sim/device/packages/tar_archive.h"
 #include "tests/sim/packages/test_deb.h"
