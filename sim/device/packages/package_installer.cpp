@@ -73,6 +73,22 @@ class DatabaseLock {
     support::FileDescriptor fd_;  // closing it releases the lock
 };
 
+// A device's package database, read while its lock is held so that no other command changes
+// it until this one is done.
+struct LockedDatabase {
+    DatabaseLock lock;
+    PackageDatabase database;
+};
+
+Result<LockedDatabase> openDeviceDatabase(const fs::path& root) {
+    if (Status device = requireDevice(root); !device) return std::move(device).error();
+    Result<DatabaseLock> lock = DatabaseLock::take(root);
+    if (!lock) return std::move(lock).error();
+    Result<PackageDatabase> loaded = PackageDatabase::load(root);
+    if (!loaded) return std::move(loaded).error();
+    return LockedDatabase{std::move(lock).value(), std::move(loaded).value()};
+}
+
 // One path the package puts on the device, in the order it is created.
 struct Step {
     std::string devicePath;
@@ -360,12 +376,9 @@ Result<PackageReport> installPackage(const fs::path& root, const fs::path& debFi
     PackageReport report;
     report.package = identity->package;
     report.version = identity->version;
-    if (Status device = requireDevice(root); !device) return std::move(device).error();
-    Result<DatabaseLock> lock = DatabaseLock::take(root);
-    if (!lock) return std::move(lock).error();
-    Result<PackageDatabase> loaded = PackageDatabase::load(root);
-    if (!loaded) return std::move(loaded).error();
-    PackageDatabase& database = *loaded;
+    Result<LockedDatabase> opened = openDeviceDatabase(root);
+    if (!opened) return std::move(opened).error();
+    PackageDatabase& database = opened->database;
     if (Status met = checkRelations(deb.control, database, report.package); !met)
         return std::move(met).error();
     report.reinstalled = database.find(report.package) != nullptr;
@@ -424,12 +437,9 @@ Status checkNothingDependsOn(const PackageDatabase& database, std::string_view n
 Result<PackageReport> removePackage(const fs::path& root, std::string_view name) {
     PackageReport report;
     report.package = std::string(name);
-    if (Status device = requireDevice(root); !device) return std::move(device).error();
-    Result<DatabaseLock> lock = DatabaseLock::take(root);
-    if (!lock) return std::move(lock).error();
-    Result<PackageDatabase> loaded = PackageDatabase::load(root);
-    if (!loaded) return std::move(loaded).error();
-    PackageDatabase& database = *loaded;
+    Result<LockedDatabase> opened = openDeviceDatabase(root);
+    if (!opened) return std::move(opened).error();
+    PackageDatabase& database = opened->database;
     const Paragraph* installed = database.find(name);
     if (!installed) return failure("package " + report.package + " is not installed");
     report.version = installed->get("Version").value_or("");
