@@ -11,6 +11,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "sim/device/noctis_preferences.h"
 #include "sim/live/app_link.h"
+#include "sim/live/app_report.h"
 #include "sim/live/device_state.h"
 #include "sim/live/url_opening.h"
 #include "sim/log/event_log.h"
@@ -24,27 +25,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
-
-json describeApp(const sim::live::AppProcessState& entry) {
-    json out = {{"name", entry.app.name}, {"bundleId", entry.app.bundleId}, {"pid", nullptr},
-                {"duskveil", nullptr},    {"maps", json::array()},          {"lastURL", nullptr}};
-    if (!entry.pid) return out;
-    Result<nlohmann::json> answer = sim::live::askApp(entry.app.bundleId, "status");
-    if (!answer) {
-        out["error"] = answer.error().message;  // it ended between the table's look and now
-        return out;
-    }
-    const nlohmann::json& status = *answer;
-    out["pid"] = status.value("pid", 0);
-    out["duskveil"] = status.value("duskveil", "");
-    for (const nlohmann::json& map : status["maps"])
-        out["maps"].push_back({{"id", map.value("id", "")},
-                               {"class", map.value("class", "")},
-                               {"look", map.value("look", "")}});
-    if (status.contains("lastURL") && status["lastURL"].is_string())
-        out["lastURL"] = status["lastURL"];
-    return out;
-}
 
 std::string noctisState() {
     objc::Ref<NSDictionary> file =
@@ -120,7 +100,7 @@ json DeviceAccess::page(std::string_view name) {
 json DeviceAccess::device() {
     json apps = json::array();
     for (const sim::live::AppProcessState& entry : sim::live::deviceState().apps)
-        apps.push_back(describeApp(entry));
+        apps.push_back(sim::live::describeApp(entry));
     json settings = page("");
     return {
         {"apps", std::move(apps)}, {"settings", std::move(settings)}, {"noctis", noctisState()}};

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "sim/live/app_link.h"
+#include "sim/live/app_report.h"
 #include "sim/live/device_state.h"
 #include "tools/commands/command.h"
 #include "tools/commands/json_output.h"
@@ -14,38 +14,10 @@ namespace {
 
 using json = Json;
 
-json describeApp(const sim::live::AppProcessState& entry) {
-    json schemes = json::array();
-    for (const std::string& s : entry.app.urlSchemes) schemes.push_back(s);
-    json out = {{"name", entry.app.name},
-                {"bundleId", entry.app.bundleId},
-                {"urlSchemes", std::move(schemes)},
-                {"pid", nullptr},
-                {"duskveil", nullptr},
-                {"maps", json::array()}};
-    if (!entry.pid) return out;
-    Result<nlohmann::json> answer = sim::live::askApp(entry.app.bundleId, "status");
-    if (!answer) {
-        out["error"] = answer.error().message;  // it ended between the table's look and now
-        return out;
-    }
-    {
-        const nlohmann::json& status = *answer;
-        out["pid"] = status.value("pid", 0);
-        out["duskveil"] = status.value("duskveil", "");
-        for (const nlohmann::json& map : status["maps"]) {
-            out["maps"].push_back({{"id", map.value("id", "")},
-                                   {"class", map.value("class", "")},
-                                   {"look", map.value("look", "")}});
-        }
-    }
-    return out;
-}
-
 Outcome appsCommand() {
     json list = json::array();
     for (const sim::live::AppProcessState& entry : sim::live::deviceState().apps)
-        list.push_back(describeApp(entry));
+        list.push_back(sim::live::describeApp(entry));
     if (jsonWanted()) {
         printJson(list);
         return kSuccess;
