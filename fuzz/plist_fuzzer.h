@@ -21,7 +21,13 @@ inline void checkPropertyList(std::string_view bytes) {
     // What was read can be written, and what was written reads back: the same values when
     // every one was read exactly, and from the first trip on the same document in any case.
     const std::string first = foundation::serializedPropertyList(value.get());
-    require(!first.empty());
+    if (first.empty()) {
+        // Refused only when even the binary form is larger than any reader takes: a small
+        // document can share one value among many references, written out at each of them.
+        require(foundation::binaryPropertyList(value.get()).size() >
+                foundation::kMaxPropertyListBytes);
+        return;
+    }
     auto firstBack = foundation::propertyListFromBytes(first);
     require(firstBack != nullptr);
     require(!content.everyValueExact || objc::isEqual(firstBack.get(), value.get()));

@@ -78,7 +78,8 @@ inline objc::Ref<objc::Object> propertyListFromFile(const std::filesystem::path&
 // readable and mendable in any editor, unless a value needs the binary form to be kept exactly:
 // a date with a fraction of a second or outside the years 1 to 9999, a string holding a
 // character XML 1.0 cannot carry (U+0000 and the other control characters but tab, line feed
-// and carriage return; U+FFFE, U+FFFF).
+// and carriage return; U+FFFE, U+FFFF). Binary also when the XML would be larger than
+// kMaxPropertyListBytes; "" when even the binary form would be, since no reader takes it back.
 std::string serializedPropertyList(const objc::Object* value);
 // The value in one form asked for: XML, or "" also when some value needs the binary form to be
 // kept exactly (see above); binary ("bplist00"), for every value of ours.

@@ -365,7 +365,15 @@ class BinaryWriter {
 std::string serializedPropertyList(const objc::Object* value) {
     auto form = FormChooser().choose(value);
     if (!form) return {};
-    return *form == Form::Xml ? xmlDocument(value) : BinaryWriter().document(value);
+    if (*form == Form::Xml) {
+        std::string xml = xmlDocument(value);
+        if (xml.size() <= kMaxPropertyListBytes) return xml;
+        // A value shared by many references, as a binary document may hold, is written out at
+        // every reference: XML can grow past what a reader takes, where binary stays smaller.
+    }
+    std::string binary = BinaryWriter().document(value);
+    if (binary.size() > kMaxPropertyListBytes) return {};  // no reader would take it back
+    return binary;
 }
 
 std::string xmlPropertyList(const objc::Object* value) {

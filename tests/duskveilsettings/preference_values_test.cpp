@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <list>
 #include <thread>
 
@@ -17,8 +18,8 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/substrate/substrate.h"
 #include "tests/duskveilsettings/panel_fixture.h"
-#include "tests/platform/foundation/deep_plists.h"
 #include "tests/fixtures/python_program.h"
+#include "tests/platform/foundation/deep_plists.h"
 #include "tests/support/scripted_file_calls.h"
 
 namespace {
@@ -305,15 +306,19 @@ TEST_F(PreferenceValues, AFileThatCannotBeReadIsLeftExactlyAsItIs) {
     ASSERT_TRUE(earlier->writeToFile(kFile, true));
     const std::string small = fileBytes(file);
 
-    // A valid dictionary one byte over the size cap: the padding string grows the file byte
-    // for byte.
+    // A valid XML dictionary one byte over the size cap: the padding string grows the file
+    // byte for byte. (The writer itself writes no file over the cap: it is made here.)
+    const auto writeXml = [&] {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << foundation::xmlPropertyList(earlier.get());
+    };
     earlier->setObject(NSString::string(""), "padding");
-    ASSERT_TRUE(earlier->writeToFile(kFile, true));
+    writeXml();
     const std::size_t unpadded = fileBytes(file).size();
     earlier->setObject(
         NSString::string(std::string(foundation::kMaxPropertyListBytes + 1 - unpadded, 'x')),
         "padding");
-    ASSERT_TRUE(earlier->writeToFile(kFile, true));
+    writeXml();
     ASSERT_EQ(fileBytes(file).size(), foundation::kMaxPropertyListBytes + 1);
     const std::string oversized = fileBytes(file);
     {

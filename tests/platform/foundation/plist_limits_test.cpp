@@ -81,7 +81,7 @@ TEST(PropertyListStack, TheDeepestAcceptedDocumentsReadOnASmallStack) {
 
 // A dictionary {"k": array 1}, where array i holds `fanOut` references to array i + 1 and the
 // last array `fanOut` references to one `true`: libplist makes fanOut^levels copies of it.
-std::string sharedChildren(std::uint64_t fanOut, int levels) {
+std::string sharedChildren(std::uint64_t fanOut, int levels, const std::string& leaf = "\x09") {
     std::vector<BinaryObject> objects = {{"\xD1", {1, 2}}, {"\x51k", {}}};
     for (int level = 0; level < levels; ++level) {
         const std::uint64_t child = objects.size() + 1;
@@ -90,7 +90,7 @@ std::string sharedChildren(std::uint64_t fanOut, int levels) {
         if (fanOut >= 15) detail_plists::appendBigEndian(marker, fanOut, 4);
         objects.push_back({marker, std::vector<std::uint64_t>(fanOut, child)});
     }
-    objects.push_back({"\x09", {}});
+    objects.push_back({leaf, {}});
     return binaryPlist(objects);
 }
 
@@ -116,6 +116,28 @@ TEST(PropertyListExpansion, SharedObjectsCountOncePerReference) {
         EXPECT_EQ(value != nullptr, c.reads) << c.what;
     }
     EXPECT_LE(sharedChildren(14, 7).size(), 352u) << "the document of the kind that took apps down";
+}
+
+// A shared value is written out at each of its references, so a document that reads can be far
+// larger written: binary when the XML would pass the size limit, none when even binary would.
+TEST(PropertyListExpansion, AValueSharedByManyReferencesIsWrittenInAFormThatReadsBack) {
+    constexpr std::uint64_t kReferences = 60'000;
+    auto shortStrings = foundation::propertyListFromBytes(sharedChildren(kReferences, 1, "\x51x"));
+    ASSERT_NE(shortStrings, nullptr);
+    EXPECT_GT(foundation::xmlPropertyList(shortStrings.get()).size(),
+              foundation::kMaxPropertyListBytes);
+    const std::string written = foundation::serializedPropertyList(shortStrings.get());
+    EXPECT_TRUE(written.starts_with("bplist00"));
+    auto back = foundation::propertyListFromBytes(written);
+    ASSERT_NE(back, nullptr) << "what was written reads back";
+    EXPECT_TRUE(objc::isEqual(back.get(), shortStrings.get()));
+
+    const std::string hundredCharacters = "\x5F\x10\x64" + std::string(100, 'x');
+    auto longStrings =
+        foundation::propertyListFromBytes(sharedChildren(kReferences, 1, hundredCharacters));
+    ASSERT_NE(longStrings, nullptr);
+    EXPECT_EQ(foundation::serializedPropertyList(longStrings.get()), "")
+        << "six megabytes that no reader would take back";
 }
 
 // Documents whose values libplist would hand over changed read for what they say (an app may
