@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "support/file_descriptor.h"
+#include "support/timed_line_read.h"
 
 extern char** environ;
 
@@ -339,30 +340,11 @@ bool ChildProcess::write(const std::string& text) {
 }
 
 std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (std::size_t end = pending_.find('\n'); end != std::string::npos) {
-            std::string line = pending_.substr(0, end);
-            pending_.erase(0, end + 1);
-            return line;
-        }
-        if (!stdout_) return std::nullopt;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return std::nullopt;
-        pollfd p{stdout_.get(), POLLIN, 0};
-        int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return std::nullopt;
-        char buffer[4096];
-        ssize_t n = ::read(stdout_.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            stdout_.reset();
-            continue;
-        }
-        pending_.append(buffer, static_cast<std::size_t>(n));
-    }
+    bool ended = false;
+    std::optional<std::string> line =
+        support::readLineWithin(stdout_ ? stdout_.get() : -1, pending_, timeout, ended);
+    if (ended) stdout_.reset();
+    return line;
 }
 
 void ChildProcess::closeStdin() {

@@ -9,6 +9,7 @@
 #include "sim/ipc/peer_check.h"
 #include "sim/ipc/socket_address.h"
 #include "sim/ipc/socket_io.h"
+#include "support/timed_line_read.h"
 
 namespace sim::ipc {
 
@@ -62,26 +63,8 @@ bool LineClient::send(const std::string& line) {
 }
 
 std::optional<std::string> LineClient::readLine(std::chrono::milliseconds timeout) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (std::size_t end = pending_.find('\n'); end != std::string::npos) {
-            std::string line = pending_.substr(0, end);
-            pending_.erase(0, end + 1);
-            return line;
-        }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() < 0) return std::nullopt;
-        pollfd watched{fd_, POLLIN, 0};
-        int ready = ::poll(&watched, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return std::nullopt;
-        char chunk[65536];
-        ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
-        pending_.append(chunk, static_cast<std::size_t>(n));
-    }
+    bool ended = false;
+    return support::readLineWithin(fd_, pending_, timeout, ended);
 }
 
 std::optional<std::string> LineClient::request(const std::string& line,
