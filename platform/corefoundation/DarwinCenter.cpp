@@ -2,12 +2,13 @@
 //
 // Both are counted in system calls, since a round trip between two processes is mostly that:
 // a post lists the name's folder with one getdents64 on a folder kept open, and sends to every
-// socket in it with one sendmmsg; a delivery is one poll and one recvmmsg.
+// socket in it with one sendmmsg; a delivery is one epoll_wait and one recvmmsg.
 #include "platform/corefoundation/DarwinCenter.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -23,6 +25,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/corefoundation/NotifyFolder.h"
@@ -159,7 +162,15 @@ std::vector<std::string> listFolder(int folder) {
 struct DarwinCenter::State {
     std::mutex mutex;
     std::vector<std::unique_ptr<Observation>> observations;  // guarded by mutex; never removed
-    int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);     // tells the thread to look again
+    // The delivery thread waits on this for every observation's socket, the folder watch and
+    // the wake-up descriptor. Made by the thread when it starts (or later, while descriptors
+    // are short), never closed. An adding thread registers its own observation's socket here,
+    // so adding one neither wakes the thread nor costs more however many the process holds.
+    std::atomic<int> events{-1};
+    FolderWatch folders;  // inotify calls may come from any thread
+    // Tells the thread that an observation it has not looked at needs it: one that could not
+    // be bound or watched when it was added, or any added before the thread could wait.
+    int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::once_flag threadStarted;
     PostFolders postFolders;
 
@@ -170,8 +181,60 @@ struct DarwinCenter::State {
         return all;
     }
 
+    // Registers the observation's socket with the thread's wait; a socket registered before
+    // stays as it is. Call from the thread that owns the observation at the time.
+    void waitOn(Observation& observation) {
+        const int waitFd = events.load(std::memory_order_acquire);
+        if (waitFd < 0 || observation.socket() < 0) return;
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.ptr = &observation;
+        ::epoll_ctl(waitFd, EPOLL_CTL_ADD, observation.socket(), &event);  // EEXIST: it is
+    }
+
+    // Binds the observation's first socket on the adding thread and publishes it. Answers
+    // whether the delivery thread must look at it (see wake), and what is wrong when the name
+    // is not observed yet.
+    std::pair<bool, std::optional<std::string>> add(std::unique_ptr<Observation> observation) {
+        // The folder is watched before the socket is bound, so a removal just after the bind
+        // is heard. It nearly always exists already; when the bind made it, it is watched now
+        // and the socket looked at once more.
+        bool watched = folders.watch(observation->folder());
+        std::optional<std::string> problem = observation->bindFirst();
+        bool bound = !problem;
+        if (bound && !watched) {
+            watched = folders.watch(observation->folder());
+            bound = observation->keep();
+        }
+        std::lock_guard lock(mutex);
+        // Registered before the thread can see it in a snapshot: until then this thread owns it.
+        waitOn(*observation);
+        const bool needsLook = !bound || !watched || events.load(std::memory_order_relaxed) < 0;
+        observations.push_back(std::move(observation));
+        return {needsLook, std::move(problem)};
+    }
+
+    // Makes the wait when there is none yet; false while it cannot be made.
+    bool makeWait() {
+        if (events.load(std::memory_order_relaxed) >= 0) return true;
+        const int made = ::epoll_create1(EPOLL_CLOEXEC);
+        if (made < 0) return false;
+        // The centre's own two descriptors are told from the sockets by their tags.
+        const std::pair<int, void*> own[] = {{wake, &wake}, {folders.fd(), &folders}};
+        for (auto [fd, tag] : own) {
+            if (fd < 0) continue;
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.ptr = tag;
+            ::epoll_ctl(made, EPOLL_CTL_ADD, fd, &event);
+        }
+        events.store(made, std::memory_order_release);
+        return true;
+    }
+
     // Runs the callback once for each datagram waiting on the socket that carries its name.
     static void drain(const Observation& observation, ReceiveBatch& batch) {
+        if (observation.socket() < 0) return;
         for (;;) {
             batch.reset();
             int got =
@@ -182,21 +245,27 @@ struct DarwinCenter::State {
                 if (batch.carries(static_cast<unsigned>(i), observation.name()))
                     observation.deliver();
             }
-            if (static_cast<unsigned>(got) < kBatch) return;  // poll says when more arrive
+            if (static_cast<unsigned>(got) < kBatch) return;  // the wait says when more arrive
         }
     }
 
-    // Binds again every observation of [first, last) whose socket is gone; true when all hold
-    // one now in a watched folder. The folder is watched before the socket is looked at, so a
-    // removal just after the look is heard; a folder made again by keep() needs a new watch.
-    template <class It>
-    static bool keepAll(It first, It last, FolderWatch& folders) {
+    // Binds again every observation whose socket is gone, and registers every socket with the
+    // wait; true when all hold one now, in a watched folder. A lost socket leaves the wait
+    // before it is closed: a copy of it in a child between fork and exec would otherwise keep
+    // it registered.
+    bool keepAll() {
         bool allKept = true;
-        for (; first != last; ++first) {
-            Observation* observation = *first;
+        for (Observation* observation : snapshot()) {
             bool watching = folders.watch(observation->folder());
-            const bool kept = observation->keep();
-            if (!watching) watching = kept && folders.watch(observation->folder());
+            bool kept = observation->socket() >= 0 && observation->inPlace();
+            if (!kept) {
+                const int waitFd = events.load(std::memory_order_relaxed);
+                if (observation->socket() >= 0 && waitFd >= 0)
+                    ::epoll_ctl(waitFd, EPOLL_CTL_DEL, observation->socket(), nullptr);
+                kept = observation->keep();
+                if (!watching) watching = kept && folders.watch(observation->folder());
+            }
+            waitOn(*observation);
             if (!kept || !watching) allKept = false;
         }
         return allKept;
@@ -206,59 +275,51 @@ struct DarwinCenter::State {
     [[noreturn]] void deliver() {
         using Clock = std::chrono::steady_clock;
         auto batch = std::make_unique<ReceiveBatch>();
-        FolderWatch folders;
-        std::vector<Observation*> watched;
-        std::vector<Observation*> polled;
-        std::vector<pollfd> fds;
-        bool refresh = true;  // observations may have been added since the last look
-        bool allKept = true;
-        // When to look at every observation's socket next; never, while all are bound and watched.
+        constexpr int kEventsPerWait = 64;
+        epoll_event ready[kEventsPerWait];
+        // When to look at every observation's socket next; never, while all are bound and
+        // watched. The first look registers whatever was added before the wait existed.
         const Clock::time_point never = Clock::time_point::max();
-        Clock::time_point lookAt = never;
+        Clock::time_point lookAt = Clock::now();
+        bool allKept = true;
         for (;;) {
-            if (refresh) {
-                const std::size_t known = watched.size();
-                watched = snapshot();
-                // A new observation's socket may have gone before its folder was watched: the
-                // new ones are looked at once, now that the watch is in place. The others are
-                // as they were at the last look, so adding one costs the same however many
-                // the process holds.
-                const auto added = watched.begin() + static_cast<std::ptrdiff_t>(known);
-                if (!keepAll(added, watched.end(), folders)) allKept = false;
-                refresh = wake < 0;  // without a wake-up descriptor, look every time
+            if (!makeWait()) {
+                std::this_thread::sleep_for(kRetryInterval);  // too few descriptors for now
+                continue;
             }
             if (lookAt != never && Clock::now() >= lookAt) {
-                allKept = keepAll(watched.begin(), watched.end(), folders);
+                allKept = keepAll();
                 lookAt = never;
             }
             if (!allKept || folders.fd() < 0 || wake < 0) {
                 lookAt = std::min(lookAt, Clock::now() + kRetryInterval);
-            }
-            fds.assign(1, pollfd{wake, POLLIN, 0});  // a negative descriptor is skipped
-            fds.push_back(pollfd{folders.fd(), POLLIN, 0});
-            polled.clear();
-            for (Observation* observation : watched) {
-                if (observation->socket() < 0) continue;
-                fds.push_back(pollfd{observation->socket(), POLLIN, 0});
-                polled.push_back(observation);
             }
             int timeout = -1;
             if (lookAt != never) {
                 auto left = std::chrono::ceil<std::chrono::milliseconds>(lookAt - Clock::now());
                 timeout = static_cast<int>(std::max<long long>(0, left.count()));
             }
-            if (::poll(fds.data(), fds.size(), timeout) < 0) continue;  // EINTR
-            for (std::size_t i = 2; i < fds.size(); ++i) {
-                if (fds[i].revents & POLLIN) drain(*polled[i - 2], *batch);
+            const int got = ::epoll_wait(events.load(std::memory_order_relaxed), ready,
+                                         kEventsPerWait, timeout);
+            bool folderChanged = false;
+            bool woken = false;
+            for (int i = 0; i < got; ++i) {
+                if (ready[i].data.ptr == &folders) {
+                    folderChanged = true;
+                } else if (ready[i].data.ptr == &wake) {
+                    woken = true;
+                } else {
+                    drain(*static_cast<const Observation*>(ready[i].data.ptr), *batch);
+                }
             }
-            if (fds[1].revents & POLLIN) {
+            if (folderChanged) {
                 folders.drain();
                 lookAt = std::min(lookAt, Clock::now() + kSettleAfterChange);
             }
-            if (fds[0].revents & POLLIN) {
+            if (woken) {
                 eventfd_t ignored;
                 ::eventfd_read(wake, &ignored);
-                refresh = true;
+                lookAt = Clock::now();
             }
         }
     }
@@ -284,16 +345,12 @@ std::optional<std::string> DarwinCenter::addObserver(CFNotificationCenterRef cen
                                                      std::string_view name) {
     if (!callback) return "no callback to run";
     if (std::optional<std::string> refused = nameRefusal(name)) return refused;
-    auto observation = std::make_unique<Observation>(std::string(name), center, observer, callback);
     // A failure is said in the log and the observation kept: the delivery thread tries again.
-    std::optional<std::string> problem = observation->bindFirst();
-    {
-        std::lock_guard lock(state_.mutex);
-        state_.observations.push_back(std::move(observation));
-    }
+    auto [needsLook, problem] =
+        state_.add(std::make_unique<Observation>(std::string(name), center, observer, callback));
     std::call_once(state_.threadStarted,
                    [this] { std::thread([this] { state_.deliver(); }).detach(); });
-    if (state_.wake >= 0) ::eventfd_write(state_.wake, 1);
+    if (needsLook && state_.wake >= 0) ::eventfd_write(state_.wake, 1);
     return problem;
 }
 

@@ -44,12 +44,14 @@ class Observation {
     // observation never brings back a device root that was deleted. True when bound now.
     bool keep();
 
+    // Whether the bound socket's file is still the one bound, where it was bound.
+    bool inPlace() const;
+
   private:
     std::optional<std::string> bind(bool makeWholePath);
     // Makes the name's folder: the whole path, or (when false) only inside a run folder that
     // still exists. None, or why the folder may not be made.
     std::optional<std::string> makeFolder(bool makeWholePath) const;
-    bool inPlace() const;
     void closeSocket();
 
     std::string name_;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 namespace device {
 
@@ -53,17 +54,28 @@ void setRoot(const std::filesystem::path& root) {
 
 std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
     if (devicePath.empty() || devicePath.front() != '/') return std::nullopt;
-    std::filesystem::path relative;
+    // Joined as text and made a path once: every app start forms several of these, and
+    // appending one component at a time to a path splits it anew each time.
+    std::string host = root().native();
+    const auto separate = [&host] {
+        if (host.empty() || host.back() != '/') host += '/';
+    };
+    bool joined = false;
     std::size_t start = 1;
     while (start <= devicePath.size()) {
         std::size_t end = devicePath.find('/', start);
         if (end == std::string_view::npos) end = devicePath.size();
         std::string_view part = devicePath.substr(start, end - start);
         if (part == "..") return std::nullopt;
-        if (!part.empty() && part != ".") relative /= std::filesystem::path(std::string(part));
+        if (!part.empty() && part != ".") {
+            separate();
+            host += part;
+            joined = true;
+        }
         start = end + 1;
     }
-    return root() / relative;
+    if (!joined) separate();  // the root itself, as root() / "" spells it
+    return std::filesystem::path(std::move(host));
 }
 
 }  // namespace device

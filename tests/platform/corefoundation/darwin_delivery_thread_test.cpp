@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,23 @@ TEST(DarwinDeliveryThread, ObserversAddedAndPostsMadeFromManyThreadsAllArrive) {
     for (auto& thread : threads) thread.join();
     post("shared");  // every observer is in place now: each hears this one at least
     for (auto& counter : counters) EXPECT_TRUE(counter.waitFor(1));
+}
+
+// Adding an observation does not wake the delivery thread: the adding thread registers the new
+// socket with the thread's wait itself. One added while the thread waits, long after its last
+// delivery, is heard at once, and so is every one added in a burst.
+TEST(DarwinDeliveryThread, AnObservationAddedWhileTheThreadWaitsIsHeard) {
+    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
+    static auto& first = leaked<DeliveryCounter>();
+    first.observe("waiting-first");
+    post("waiting-first");
+    ASSERT_TRUE(first.waitFor(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the thread waits again
+    static auto& burst = leaked<std::array<DeliveryCounter, 32>>();
+    for (auto& counter : burst) counter.observe("waiting-burst");
+    post("waiting-burst");
+    for (auto& counter : burst) EXPECT_TRUE(counter.waitFor(1));
+    EXPECT_EQ(first.count(), 1) << "a post of another name is not delivered to it";
 }
 
 TEST(DarwinDeliveryThread, ACallbackMayPostAndObserve) {

@@ -20,6 +20,9 @@ TEST(DeviceRoot, PathsLandUnderTheRoot) {
               fs::path("/tmp/duskveil-root-test/var/mobile/Library/Preferences/a.plist"));
     EXPECT_EQ(device::hostPath("//usr/./bin//killall"),
               fs::path("/tmp/duskveil-root-test/usr/bin/killall"));
+    EXPECT_EQ(device::hostPath("/var/mobile/"), fs::path("/tmp/duskveil-root-test/var/mobile"));
+    EXPECT_EQ(device::hostPath("/"), fs::path("/tmp/duskveil-root-test/"));
+    EXPECT_EQ(device::hostPath("/./"), fs::path("/tmp/duskveil-root-test/"));
     EXPECT_STREQ(std::getenv("DUSKVEIL_ROOT"), "/tmp/duskveil-root-test")
         << "started processes share the root";
 }
