@@ -76,7 +76,9 @@ struct BootedApp {
     std::atomic<bool> quit{false};
     int wake[2] = {-1, -1};
     bool active;
+    // Night mode as the log last said it, or as the first pass showed it.
     std::optional<bool> nightShown;
+    bool passed = false;  // a display pass has run
 
     BootedApp(const StartedApp& started, bool duskveilActive)
         : screen(started.app.bundleId, started.app.name, duskveilActive),
@@ -94,6 +96,11 @@ struct BootedApp {
 
     // One display pass, with the lock held: the looks that changed and a reload the library
     // made since the last pass go to the device's log.
+    //
+    // The app's own observer and the library's hear a notification on sockets of their own, in
+    // either order, so the pass after the app heard one may come before the library reloaded.
+    // A later pass that shows night mode otherwise than the log last said is that reload
+    // landing, and is said too: nothing else changes what the library's state shows.
     void pass() {
         const bool notified = settingsNotified.exchange(false, std::memory_order_relaxed);
         for (const AppScreen::LookChange& change : screen.displayPass(session)) {
@@ -104,12 +111,15 @@ struct BootedApp {
                                {"to", change.to}});
             sim::log::appendEvent(sim::log::kind::kLookChanged, fields);
         }
-        if (notified && active) {
-            json fields = who();
-            std::optional<bool> night = screen.showsNight();
-            fields["nightMode"] = night ? json(*night) : json(nullptr);
-            sim::log::appendEvent(sim::log::kind::kSettingsReloaded, fields);
-        }
+        const std::optional<bool> night = screen.showsNight();
+        const bool reloadLanded = passed && night != nightShown;
+        if (!passed) nightShown = night;
+        passed = true;
+        if (!active || (!notified && !reloadLanded)) return;
+        json fields = who();
+        fields["nightMode"] = night ? json(*night) : json(nullptr);
+        sim::log::appendEvent(sim::log::kind::kSettingsReloaded, fields);
+        nightShown = night;
     }
 };
 
