@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,10 +62,12 @@ inline void installApp(const sim::testing::TempRoot& root) {
 
 class App {
   public:
-    App()
+    // `logFile`: where the app's log lines (its standard error) go, else this process's own.
+    explicit App(std::optional<std::filesystem::path> logFile = {})
         : process_(arguments(),
                    sim::testing::environmentWith(
-                       {std::string(foundation::kMainBundleVariable) + "=" + kAppPath})) {}
+                       {std::string(foundation::kMainBundleVariable) + "=" + kAppPath}),
+                   std::move(logFile)) {}
 
     // Waits for the loader's report: how many libraries it put in ("ready N").
     std::string started() { return process_.readLine(std::chrono::seconds(30)).value_or(""); }

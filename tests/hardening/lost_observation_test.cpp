@@ -55,17 +55,33 @@ void plantFileAt(const fs::path& notify) {
     FAIL() << "no file could be put at " << notify;
 }
 
+// True once the file holds a line with `text`, false after the deadline.
+bool fileSays(const fs::path& file, const std::string& text, Clock::duration limit) {
+    for (auto deadline = Clock::now() + limit; Clock::now() < deadline;
+         std::this_thread::sleep_for(10ms)) {
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+    }
+    return false;
+}
+
 TEST(LostObservation, ARunningAppObservesAgainAndHearsTheNextChange) {
+    const std::string cannotObserve =
+        "cannot observe " + std::string(duskveil::kSettingsChangedNotification) + " any longer";
     struct Case {
         const char* what;
         std::function<void(const fs::path& notify)> lose;
-        std::function<void(const fs::path& notify)> restore;
+        // Undoes the loss, once the app's log (the file) shows what it must have said first.
+        std::function<void(const fs::path& notify, const fs::path& appLog)> restore;
     };
     const Case cases[] = {
-        {"the notify folder deleted", removeAtOnce, [](const fs::path&) {}},
+        {"the notify folder deleted", removeAtOnce, [](const fs::path&, const fs::path&) {}},
         {"a file where the notify folder belongs", plantFileAt,
-         [](const fs::path& notify) {
-             std::this_thread::sleep_for(1500ms);  // the app has tried, and failed, at least once
+         [&](const fs::path& notify, const fs::path& appLog) {
+             EXPECT_TRUE(fileSays(appLog, cannotObserve, 10s))
+                 << "the app tried, failed and said so while the file was in place";
              fs::remove(notify);
          }},
     };
@@ -74,14 +90,15 @@ TEST(LostObservation, ARunningAppObservesAgainAndHearsTheNextChange) {
         sim::testing::TempRoot root;
         hardening::installApp(root);
         hardening::writeSettings(false);
-        hardening::App app;
+        const fs::path appLog = root.path() / "app.log";
+        hardening::App app(appLog);
         ASSERT_EQ(app.started(), "ready 1");
         ASSERT_EQ(app.night(), "off");
         const fs::path folder = corefoundation::detail::notifyFolderFor(
             std::string(duskveil::kSettingsChangedNotification));
 
         c.lose(folder.parent_path());
-        c.restore(folder.parent_path());
+        c.restore(folder.parent_path(), appLog);
         ASSERT_TRUE(socketAppears(folder, 10s)) << "the app observes the change notification again";
 
         hardening::writeSettings(true);

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -39,9 +40,11 @@ inline std::vector<std::string> environmentWith(const std::vector<std::string>& 
 // sim::ChildProcess ends and reaps it when the peer goes.
 class LinePeer {
   public:
+    // `stderrFile`: where the peer's standard error goes, else this process's own.
     explicit LinePeer(const std::vector<std::string>& arguments,
-                      std::optional<std::vector<std::string>> environment = {})
-        : process_(start(arguments, std::move(environment))) {}
+                      std::optional<std::vector<std::string>> environment = {},
+                      std::optional<std::filesystem::path> stderrFile = {})
+        : process_(start(arguments, std::move(environment), std::move(stderrFile))) {}
 
     pid_t pid() const noexcept { return process_.pid(); }
     ChildProcess& process() noexcept { return process_; }
@@ -71,11 +74,13 @@ class LinePeer {
 
   private:
     static ChildProcess start(const std::vector<std::string>& arguments,
-                              std::optional<std::vector<std::string>> environment) {
+                              std::optional<std::vector<std::string>> environment,
+                              std::optional<std::filesystem::path> stderrFile) {
         SpawnOptions options;
         options.pipeStdin = true;
         options.pipeStdout = true;
         options.environment = std::move(environment);
+        options.stderrFile = std::move(stderrFile);
         return ChildProcess::spawn(arguments.at(0), arguments, options);
     }
 
