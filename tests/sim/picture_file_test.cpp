@@ -1,0 +1,85 @@
+// A map picture saved as a PNG file: it reads back as the same picture, replaces an older file
+// whole, and a path that cannot take a file (a folder there, or no folder to hold it) or a
+// picture that cannot be encoded is an error that names the path and leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "sim/maps/drawing/map_palette.h"
+#include "sim/maps/drawing/synthetic_map.h"
+#include "sim/maps/picture_file.h"
+#include "tests/fixtures/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using sim::maps::drawing::MapPicture;
+
+std::vector<std::uint8_t> bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> entriesOf(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+TEST(PictureFile, ReadsBackAsTheSamePictureAndReplacesAnOlderFileWhole) {
+    const testing_support::TempFolder folder("duskveil-picture");
+    const fs::path file = folder / "map.png";
+    const MapPicture day =
+        sim::maps::drawing::drawSyntheticMap({sim::maps::drawing::dayPalette()}, 40, 30);
+    const MapPicture night =
+        sim::maps::drawing::drawSyntheticMap({sim::maps::drawing::nightPalette()}, 20, 10);
+
+    ASSERT_TRUE(sim::maps::writePng(day, file.string()));
+    ASSERT_TRUE(sim::maps::writePng(night, file.string())) << "an older picture is replaced";
+    auto decoded = sim::maps::drawing::decodePng(bytesOf(file));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, night.width);
+    EXPECT_EQ(decoded->height, night.height);
+    EXPECT_EQ(decoded->rgba, night.rgba);
+    EXPECT_EQ(entriesOf(folder.path()), std::vector<std::string>{"map.png"})
+        << "no temporary file is left";
+}
+
+TEST(PictureFile, APathThatCannotTakeTheFileOrAnEmptyPictureIsAnError) {
+    const testing_support::TempFolder folder("duskveil-picture");
+    const MapPicture picture =
+        sim::maps::drawing::drawSyntheticMap({sim::maps::drawing::dayPalette()}, 8, 8);
+    fs::create_directory(folder / "taken");
+
+    struct Case {
+        const char* what;
+        MapPicture picture;
+        fs::path path;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"a folder at the path", picture, folder / "taken",
+         "cannot write " + (folder / "taken").string()},
+        {"no folder to hold it", picture, folder / "missing" / "map.png",
+         "cannot write " + (folder / "missing" / "map.png").string()},
+        {"an empty picture", MapPicture{}, folder / "empty.png",
+         "the picture could not be encoded as PNG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim::Status written = sim::maps::writePng(c.picture, c.path.string());
+        ASSERT_FALSE(written);
+        EXPECT_NE(written.error().message.find(c.says), std::string::npos)
+            << written.error().message;
+    }
+    EXPECT_TRUE(fs::is_directory(folder / "taken") && fs::is_empty(folder / "taken"));
+    EXPECT_EQ(entriesOf(folder.path()), std::vector<std::string>{"taken"})
+        << "nothing else was written";
+}
+
+}  // namespace
