@@ -181,14 +181,18 @@ struct DarwinCenter::State {
     }
 
     // Registers the observation's socket with the thread's wait; a socket registered before
-    // stays as it is. Call from the thread that owns the observation at the time.
-    void waitOn(Observation& observation) {
+    // stays as it is. True when the socket is in the wait now; false while there is no wait or
+    // no socket, or the kernel refused (no memory, or the user's limit of watches reached), in
+    // which case the thread's next looks try again. Call from the thread that owns the
+    // observation at the time.
+    bool waitOn(Observation& observation) {
         const int waitFd = events.load(std::memory_order_acquire);
-        if (waitFd < 0 || observation.socket() < 0) return;
+        if (waitFd < 0 || observation.socket() < 0) return false;
         epoll_event event{};
         event.events = EPOLLIN;
         event.data.ptr = &observation;
-        ::epoll_ctl(waitFd, EPOLL_CTL_ADD, observation.socket(), &event);  // EEXIST: it is
+        return ::epoll_ctl(waitFd, EPOLL_CTL_ADD, observation.socket(), &event) == 0 ||
+               errno == EEXIST;
     }
 
     // Binds the observation's first socket on the adding thread and publishes it. Answers
@@ -207,8 +211,8 @@ struct DarwinCenter::State {
         }
         std::lock_guard lock(mutex);
         // Registered before the thread can see it in a snapshot: until then this thread owns it.
-        waitOn(*observation);
-        const bool needsLook = !bound || !watched || events.load(std::memory_order_relaxed) < 0;
+        const bool waiting = waitOn(*observation);
+        const bool needsLook = !bound || !watched || !waiting;
         observations.push_back(std::move(observation));
         return {needsLook, std::move(problem)};
     }
@@ -249,9 +253,9 @@ struct DarwinCenter::State {
     }
 
     // Binds again every observation whose socket is gone, and registers every socket with the
-    // wait; true when all hold one now, in a watched folder. A lost socket leaves the wait
-    // before it is closed: a copy of it in a child between fork and exec would otherwise keep
-    // it registered.
+    // wait; true when all hold one now, in a watched folder and in the wait. A lost socket leaves
+    // the wait before it is closed: a copy of it in a child between fork and exec would otherwise
+    // keep it registered.
     bool keepAll() {
         bool allKept = true;
         for (Observation* observation : snapshot()) {
@@ -264,8 +268,8 @@ struct DarwinCenter::State {
                 kept = observation->keep();
                 if (!watching) watching = kept && folders.watch(observation->folder());
             }
-            waitOn(*observation);
-            if (!kept || !watching) allKept = false;
+            const bool waiting = waitOn(*observation);
+            if (!kept || !watching || !waiting) allKept = false;
         }
         return allKept;
     }
