@@ -15,8 +15,7 @@
 
 #include "sim/device/child_process.h"
 #include "tests/fixtures/temp_folder.h"
-
-extern char** environ;
+#include "tests/sim/line_peer.h"
 
 namespace {
 
@@ -31,22 +30,32 @@ struct ProgramRun {
 
 ProgramRun run(const std::string& program, const std::vector<std::string>& argv,
                const std::vector<std::string>& extraEnvironment = {}) {
-    // This process's environment, with the given variables in place of its own.
-    std::vector<std::string> environment = extraEnvironment;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        std::string name = entry.substr(0, entry.find('=') + 1);
-        bool replaced = std::any_of(extraEnvironment.begin(), extraEnvironment.end(),
-                                    [&](const std::string& x) { return x.rfind(name, 0) == 0; });
-        if (!replaced) environment.push_back(entry);
-    }
     sim::SpawnOptions options;
     options.pipeStdout = true;
     options.pipeStderr = true;
-    options.environment = environment;
+    // This process's environment, with the given variables in place of its own.
+    options.environment = sim::testing::environmentWith(extraEnvironment);
     sim::ChildProcess child = sim::ChildProcess::spawn(program, argv, options);
     sim::CapturedOutput output = child.readToEnd(16u << 20);
     return {child.wait(), output.standardOutput, output.standardError};
+}
+
+// The words a completion function offered: one a line of its output.
+std::vector<std::string> offeredWords(const ProgramRun& completion) {
+    std::istringstream lines(completion.output);
+    std::vector<std::string> words;
+    for (std::string line; std::getline(lines, line);) words.push_back(line);
+    return words;
+}
+
+// Each of `wanted` is among the words offered; `typed` says which completion it was.
+void expectOffered(const ProgramRun& completion, const std::vector<std::string>& wanted,
+                   const std::string& typed) {
+    const std::vector<std::string> got = offeredWords(completion);
+    for (const std::string& word : wanted)
+        EXPECT_NE(std::find(got.begin(), got.end(), word), got.end())
+            << typed << " did not offer " << word << ":\n"
+            << completion.output << completion.errors;
 }
 
 // One installation for every test of the suite.
@@ -168,14 +177,8 @@ TEST_F(Installed, BashCompletesSubcommandsOptionsAndFolders) {
                 {"PATH=" + installed("/usr/bin").string() + ":/usr/bin:/bin"});
         // Words offered beyond those named are fine (a subcommand added later), as long as
         // each one completes the word typed.
-        std::istringstream lines(completion.output);
-        std::vector<std::string> got;
-        for (std::string line; std::getline(lines, line);) got.push_back(line);
-        for (const std::string& o : c.offered)
-            EXPECT_NE(std::find(got.begin(), got.end(), o), got.end())
-                << words << " did not offer " << o << ":\n"
-                << completion.output << completion.errors;
-        for (const std::string& g : got)
+        expectOffered(completion, c.offered, words);
+        for (const std::string& g : offeredWords(completion))
             EXPECT_EQ(g.rfind(c.words.back(), 0), 0u) << words << " offered " << g;
     }
 }
@@ -217,13 +220,7 @@ complete_words "$@"
         argv.insert(argv.end(), c.words.begin(), c.words.end());
         ProgramRun completion = run("/usr/bin/zsh", argv,
                                     {"PATH=" + installed("/usr/bin").string() + ":/usr/bin:/bin"});
-        std::istringstream lines(completion.output);
-        std::vector<std::string> got;
-        for (std::string line; std::getline(lines, line);) got.push_back(line);
-        for (const std::string& o : c.offered)
-            EXPECT_NE(std::find(got.begin(), got.end(), o), got.end())
-                << c.words.back() << " did not offer " << o << ":\n"
-                << completion.output << completion.errors;
+        expectOffered(completion, c.offered, c.words.back());
     }
 }
 
