@@ -13,24 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/hardening/read_only_host.h"
+#include "tests/sim/line_peer.h"
 #include "tests/tools/tool_process.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using hardening::testing::runReadOnly;
-
-// This process's environment without DUSKVEIL_ROOT, plus `extra`.
-std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        if (std::string(*e).rfind("DUSKVEIL_ROOT=", 0) != 0) environment.emplace_back(*e);
-    }
-    environment.insert(environment.end(), extra.begin(), extra.end());
-    return environment;
-}
 
 struct RefusalCase {
     std::string what;
@@ -89,7 +78,8 @@ TEST(RootRefusal, EveryCommandRefusesTheMachinesOwnRoot) {
     for (const RefusalCase& c : cases) {
         std::vector<std::string> argv = {"duskveil"};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-        auto run = runReadOnly(DUSKVEIL_TOOL_PATH, argv, environmentWith(c.environment));
+        auto run = runReadOnly(DUSKVEIL_TOOL_PATH, argv,
+                               sim::testing::environmentWith(c.environment, {"DUSKVEIL_ROOT"}));
         ASSERT_NE(run.status, 125) << "no read-only view for " << c.what;
         EXPECT_EQ(run.status, 1) << c.what << ": " << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << ": " << run.err;
