@@ -18,8 +18,6 @@ define_property(GLOBAL PROPERTY DUSKVEIL_PACKAGE_FILES
   BRIEF_DOCS "product file|device path pairs" FULL_DOCS "see cmake/DeviceInstall.cmake")
 define_property(GLOBAL PROPERTY DUSKVEIL_DEVICE_FILES
   BRIEF_DOCS "device file|device path pairs" FULL_DOCS "see cmake/DeviceInstall.cmake")
-define_property(GLOBAL PROPERTY DUSKVEIL_PACKAGED_TARGETS
-  BRIEF_DOCS "targets whose files a device holds" FULL_DOCS "see cmake/DeviceInstall.cmake")
 
 # The architecture of the simulated device's dpkg, and so of the product's package.
 set(DUSKVEIL_PACKAGE_ARCHITECTURE iphoneos-arm)
@@ -42,11 +40,22 @@ function(duskveil_declare_device_file property source device_path)
   duskveil_check_device_path(${device_path})
   if(TARGET ${source})
     set_property(GLOBAL APPEND PROPERTY ${property} "$<TARGET_FILE:${source}>|${device_path}")
-    set_property(GLOBAL APPEND PROPERTY DUSKVEIL_PACKAGED_TARGETS ${source})
   else()
     get_filename_component(absolute ${source} ABSOLUTE)
     set_property(GLOBAL APPEND PROPERTY ${property} "${absolute}|${device_path}")
   endif()
+endfunction()
+
+# What a recorded "built file|device path" entry is built from: its target, or the file.
+function(duskveil_entry_source entry source_var depends_var)
+  string(REPLACE "|" ";" pair "${entry}")
+  list(GET pair 0 source)
+  set(depends ${source})
+  if(source MATCHES "^\\$<TARGET_FILE:(.*)>$")
+    set(depends ${CMAKE_MATCH_1})
+  endif()
+  set(${source_var} ${source} PARENT_SCOPE)
+  set(${depends_var} ${depends} PARENT_SCOPE)
 endfunction()
 
 function(duskveil_package_target target device_path)
@@ -67,14 +76,10 @@ function(duskveil_stage_device_files)
   get_property(entries GLOBAL PROPERTY DUSKVEIL_DEVICE_FILES)
   set(outputs)
   foreach(entry IN LISTS entries)
+    duskveil_entry_source("${entry}" source depends)
     string(REPLACE "|" ";" pair "${entry}")
-    list(GET pair 0 source)
     list(GET pair 1 device_path)
     set(output ${DUSKVEIL_DATA_DIR}/device${device_path})
-    set(depends ${source})
-    if(source MATCHES "^\\$<TARGET_FILE:(.*)>$")
-      set(depends ${CMAKE_MATCH_1})
-    endif()
     add_custom_command(OUTPUT ${output}
       COMMAND ${CMAKE_COMMAND} -E copy ${source} ${output}
       DEPENDS ${depends} VERBATIM)

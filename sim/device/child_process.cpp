@@ -120,11 +120,9 @@ int forkAndExec(pid_t* pid, const char* program, char* const* argv, char* const*
     ::close(report[1]);
     // The pipe closes on exec: no bytes means the program runs; an errno means it never will.
     int error = 0;
-    ssize_t got;
-    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
+    const long got = support::readSome(report[0], reinterpret_cast<char*>(&error), sizeof error);
     ::close(report[0]);
-    if (got == static_cast<ssize_t>(sizeof error)) {
+    if (got == static_cast<long>(sizeof error)) {
         while (::waitpid(*pid, nullptr, 0) < 0 && errno == EINTR) {
         }
         *pid = -1;
@@ -165,6 +163,8 @@ ChildProcess ChildProcess::spawn(const std::string& program,
         (options.stderrFile && options.pipeStderr)) {
         throw std::invalid_argument("a standard stream is given two places");
     }
+    if (options.newSession && options.endsWithParent)
+        throw std::invalid_argument("a child in a session of its own cannot end with its parent");
     ChildProcess child;
     Pipe in, out, err;
     SpawnSetup setup;
@@ -249,6 +249,7 @@ pid_t ChildProcess::disown() {
     pid_t pid = pid_;
     closeStdin();
     stdout_.reset();
+    stderr_.reset();
     pid_ = -1;
     return pid;
 }
@@ -328,15 +329,9 @@ class SigpipeHeldBack {
 
 bool ChildProcess::write(const std::string& text) {
     SigpipeHeldBack held;
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(stdin_.get(), text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EPIPE) held.writeRaisedIt();
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    if (support::writeAll(stdin_.get(), text)) return true;
+    if (errno == EPIPE) held.writeRaisedIt();
+    return false;
 }
 
 std::optional<std::string> ChildProcess::readLine(std::chrono::milliseconds timeout) {
@@ -370,8 +365,7 @@ CapturedOutput ChildProcess::readToEnd(std::size_t limit) {
         for (int i = 0; i < 2; ++i) {
             Stream& stream = streams[i];
             if (!stream.fd || fds[i].revents == 0) continue;
-            ssize_t n = ::read(stream.fd.get(), buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
+            const long n = support::readSome(stream.fd.get(), buffer, sizeof buffer);
             if (n <= 0) {
                 stream.fd.reset();
                 continue;

@@ -67,6 +67,11 @@ TEST(ChildProcess, StartsThatCannotBeMadeThrowAndLeaveNoDescriptorOpen) {
     twoPlaces.pipeStdout = true;
     twoPlaces.stdoutFile = "/dev/null";
     EXPECT_THROW(sim::ChildProcess::spawn("/bin/true", {"true"}, twoPlaces), std::invalid_argument);
+    sim::SpawnOptions daemonTiedToParent;
+    daemonTiedToParent.newSession = true;
+    daemonTiedToParent.endsWithParent = true;
+    EXPECT_THROW(sim::ChildProcess::spawn("/bin/true", {"true"}, daemonTiedToParent),
+                 std::invalid_argument);
 
     sim::SpawnOptions missingInput;
     missingInput.stdinFile = "/nonexistent/input";

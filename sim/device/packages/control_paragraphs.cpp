@@ -6,13 +6,6 @@ namespace sim::packages {
 
 namespace {
 
-bool sameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 bool isFieldName(std::string_view name) {
     if (name.empty() || name[0] == '-' || name[0] == '#') return false;
     return std::all_of(name.begin(), name.end(),
@@ -28,16 +21,23 @@ std::string_view trim(std::string_view text) {
 
 }  // namespace
 
+bool sameFieldName(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
 std::optional<std::string> Paragraph::get(std::string_view name) const {
     for (const auto& [field, value] : fields_) {
-        if (sameName(field, name)) return value;
+        if (sameFieldName(field, name)) return value;
     }
     return std::nullopt;
 }
 
 std::string& Paragraph::set(std::string_view name, std::string value) {
     for (auto& [field, existing] : fields_) {
-        if (sameName(field, name)) {
+        if (sameFieldName(field, name)) {
             existing = std::move(value);
             return existing;
         }

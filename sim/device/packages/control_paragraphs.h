@@ -26,6 +26,9 @@ class Paragraph {
     std::vector<std::pair<std::string, std::string>> fields_;
 };
 
+// Whether two field names are the same field: dpkg compares them without regard to case.
+bool sameFieldName(std::string_view a, std::string_view b);
+
 // Every paragraph of `text`, or an Error naming the line at fault: a line that is neither a
 // field nor a continuation, a continuation before any field, a field named twice.
 Result<std::vector<Paragraph>> parseParagraphs(std::string_view text);

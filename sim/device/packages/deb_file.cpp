@@ -1,9 +1,9 @@
 #include "sim/device/packages/deb_file.h"
 
-#include <fstream>
 #include <system_error>
 
 #include "sim/device/child_process.h"
+#include "support/read_file.h"
 
 namespace sim::packages {
 
@@ -35,7 +35,8 @@ Result<std::string> readPart(const std::filesystem::path& file, const char* opti
         ChildProcess child =
             ChildProcess::spawn(kDpkgDeb, {"dpkg-deb", option, file.string()}, options);
         output = child.readToEnd(kPartLimit);
-        status = child.wait();  // a child cut short by the limit is ended by its owner below
+        // A child cut short by the limit is not waited for: the ChildProcess ends it.
+        if (!output.truncated) status = child.wait();
     } catch (const std::system_error& e) {
         return failure(std::string("cannot run ") + kDpkgDeb + ": " + e.code().message());
     }
@@ -70,13 +71,8 @@ Result<DebFile> readDebFile(const std::filesystem::path& given) {
     std::filesystem::path file = std::filesystem::absolute(given, ec);
     if (ec || !std::filesystem::is_regular_file(file, ec))
         return failure(given.string() + ": no such package file");
-    {
-        std::ifstream in(file, std::ios::binary);
-        char magic[8] = {};
-        in.read(magic, sizeof magic);
-        if (!in || std::string_view(magic, sizeof magic) != "!<arch>\n")
-            return failure(given.string() + " is not a Debian package (not an ar archive)");
-    }
+    if (support::readWholeFile(file.string(), 8) != "!<arch>\n")
+        return failure(given.string() + " is not a Debian package (not an ar archive)");
 
     DebFile deb;
     bool haveControl = false;

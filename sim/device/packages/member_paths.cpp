@@ -19,33 +19,28 @@ std::vector<std::string_view> components(std::string_view path) {
 
 }  // namespace
 
-std::optional<std::string> memberDevicePath(std::string_view stored, std::string& why) {
+Result<std::string> memberDevicePath(std::string_view stored) {
     if (stored.empty()) {
-        why = "a member has no name";
-        return std::nullopt;
+        return failure("a member has no name");
     }
     if (stored.front() == '/') {
-        why = "member " + std::string(stored) + " has an absolute path";
-        return std::nullopt;
+        return failure("member " + std::string(stored) + " has an absolute path");
     }
     std::string device;
     for (std::string_view part : components(stored)) {
         if (part == ".") continue;
         if (part == "..") {
-            why = "member " + std::string(stored) + " climbs out with ..";
-            return std::nullopt;
+            return failure("member " + std::string(stored) + " climbs out with ..");
         }
         device += "/";
         device += part;
     }
-    return device.empty() ? "/" : device;
+    return device.empty() ? std::string("/") : device;
 }
 
-std::optional<std::string> linkTargetWithinRoot(std::string_view linkDevicePath,
-                                                std::string_view target, std::string& why) {
+Result<std::string> linkTargetWithinRoot(std::string_view linkDevicePath, std::string_view target) {
     if (target.empty()) {
-        why = "link " + std::string(linkDevicePath) + " has no target";
-        return std::nullopt;
+        return failure("link " + std::string(linkDevicePath) + " has no target");
     }
     // The link's folder, then the target resolved from it (or from the top when absolute),
     // never above the device's top folder.
@@ -57,9 +52,8 @@ std::optional<std::string> linkTargetWithinRoot(std::string_view linkDevicePath,
         if (part == ".") continue;
         if (part == "..") {
             if (resolved.empty()) {
-                why = "link " + std::string(linkDevicePath) + " points outside the device (" +
-                      std::string(target) + ")";
-                return std::nullopt;
+                return failure("link " + std::string(linkDevicePath) +
+                               " points outside the device (" + std::string(target) + ")");
             }
             resolved.pop_back();
             continue;

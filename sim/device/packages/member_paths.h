@@ -2,22 +2,22 @@
 // every member under the device root whatever the archive says.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "sim/result.h"
 
 namespace sim::packages {
 
 // The device path ("/Library/x.plist") of a member stored as "./Library/x.plist" (or without
-// the "./"); "/" for the archive's own top folder. None, with `why` set, for a name that is
-// absolute, holds a ".." component, or is empty.
-std::optional<std::string> memberDevicePath(std::string_view stored, std::string& why);
+// the "./"); "/" for the archive's own top folder. An Error for a name that is absolute, holds
+// a ".." component, or is empty.
+Result<std::string> memberDevicePath(std::string_view stored);
 
 // The target a link at `linkDevicePath` should hold on this machine so that it means what
 // the package means on the device and stays inside the root: always relative to the link's
-// folder, in plain form (leading ".." only); an absolute target is a device path. None, with
-// `why` set, when the target climbs above the device's top folder.
-std::optional<std::string> linkTargetWithinRoot(std::string_view linkDevicePath,
-                                                std::string_view target, std::string& why);
+// folder, in plain form (leading ".." only); an absolute target is a device path. An Error
+// when the target is empty or climbs above the device's top folder.
+Result<std::string> linkTargetWithinRoot(std::string_view linkDevicePath, std::string_view target);
 
 }  // namespace sim::packages

@@ -1,22 +1,21 @@
 #include "sim/device/packages/package_database.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 
 #include "support/atomic_write.h"
+#include "support/read_file.h"
 
 namespace sim::packages {
 
 namespace {
 
+// The status file and the file lists have no bound of their own: a device with many packages
+// holds long ones.
+constexpr std::size_t kDatabaseFileLimit = 64u << 20;
+
 std::optional<std::string> readWhole(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+    return support::readWholeFile(file.string(), kDatabaseFileLimit);
 }
 
 Status writeAtomically(const std::filesystem::path& file, const std::string& text) {

@@ -80,13 +80,18 @@ struct LockedDatabase {
     PackageDatabase database;
 };
 
-Result<LockedDatabase> openDeviceDatabase(const fs::path& root) {
-    if (Status device = requireDevice(root); !device) return std::move(device).error();
+// The database of the root, loaded under its lock.
+Result<LockedDatabase> lockAndLoad(const fs::path& root) {
     Result<DatabaseLock> lock = DatabaseLock::take(root);
     if (!lock) return std::move(lock).error();
     Result<PackageDatabase> loaded = PackageDatabase::load(root);
     if (!loaded) return std::move(loaded).error();
     return LockedDatabase{std::move(lock).value(), std::move(loaded).value()};
+}
+
+Result<LockedDatabase> openDeviceDatabase(const fs::path& root) {
+    if (Status device = requireDevice(root); !device) return std::move(device).error();
+    return lockAndLoad(root);
 }
 
 // One path the package puts on the device, in the order it is created.
@@ -105,9 +110,8 @@ class Plan {
         : root_(root), database_(database), package_(std::move(package)) {}
 
     Status add(const TarMember& member) {
-        std::string why;
-        std::optional<std::string> devicePath = memberDevicePath(member.path, why);
-        if (!devicePath) return failure(why);
+        Result<std::string> devicePath = memberDevicePath(member.path);
+        if (!devicePath) return std::move(devicePath).error();
         if (*devicePath == "/") return {};  // the archive's top folder: the device root itself
         if (member.type == MemberType::HardLink)
             return failure("member " + *devicePath +
@@ -137,9 +141,8 @@ class Plan {
                 if (step.mode == 0) step.mode = 0755;
                 break;
             case MemberType::Symlink: {
-                std::optional<std::string> target =
-                    linkTargetWithinRoot(*devicePath, member.linkTarget, why);
-                if (!target) return failure(why);
+                Result<std::string> target = linkTargetWithinRoot(*devicePath, member.linkTarget);
+                if (!target) return std::move(target).error();
                 step.linkTarget = *target;
                 [[fallthrough]];
             }
@@ -269,8 +272,7 @@ Status apply(const fs::path& root, const std::vector<Step>& steps) {
 // Whether a listed path can be touched: no "..", no link on the way (the list is a file in the
 // root, and a damaged one must not lead a removal outside it).
 bool safeToTouch(const fs::path& root, const std::string& devicePath) {
-    std::string why;
-    if (devicePath.size() < 2 || !memberDevicePath(devicePath.substr(1), why)) return false;
+    if (devicePath.size() < 2 || !memberDevicePath(devicePath.substr(1))) return false;
     for (std::string folder = parentOf(devicePath); folder != "/"; folder = parentOf(folder)) {
         if (existing(root / folder.substr(1)) != Existing::Folder) return false;
     }
@@ -356,7 +358,8 @@ Paragraph statusParagraph(const Paragraph& control, const std::string& package) 
     status.set("Package", package);
     status.set("Status", "install ok installed");
     for (const auto& [name, value] : control.fields()) {
-        if (name != "Package" && name != "Status") status.set(name, value);
+        if (!sameFieldName(name, "Package") && !sameFieldName(name, "Status"))
+            status.set(name, value);
     }
     return status;
 }
@@ -471,11 +474,9 @@ Status recordBasePackages(const fs::path& root) {
          {"/Library", "/Library/PreferenceBundles", "/Library/PreferenceLoader",
           "/Library/PreferenceLoader/Preferences"}},
     };
-    Result<DatabaseLock> lock = DatabaseLock::take(root);
-    if (!lock) return std::move(lock).error();
-    Result<PackageDatabase> loaded = PackageDatabase::load(root);
-    if (!loaded) return std::move(loaded).error();
-    PackageDatabase& database = *loaded;
+    Result<LockedDatabase> locked = lockAndLoad(root);
+    if (!locked) return std::move(locked).error();
+    PackageDatabase& database = locked->database;
     bool changed = false;
     for (const Base& base : kBase) {
         if (database.find(base.name)) continue;

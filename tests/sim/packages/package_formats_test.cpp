@@ -154,13 +154,13 @@ TEST(MemberPaths, NamesMapToDevicePathsOrAreRefused) {
         {"", nullptr},
     };
     for (const Case& c : cases) {
-        std::string why;
-        std::optional<std::string> device = memberDevicePath(c.stored, why);
+        sim::Result<std::string> device = memberDevicePath(c.stored);
         if (c.device) {
-            EXPECT_EQ(device, c.device) << c.stored;
+            ASSERT_TRUE(device) << c.stored << ": " << device.error().message;
+            EXPECT_EQ(*device, c.device) << c.stored;
         } else {
-            EXPECT_FALSE(device) << c.stored << " became " << device.value_or("");
-            EXPECT_FALSE(why.empty());
+            ASSERT_FALSE(device) << c.stored << " became " << *device;
+            EXPECT_FALSE(device.error().message.empty());
         }
     }
 }
@@ -187,14 +187,13 @@ TEST(MemberPaths, LinkTargetsStayInsideTheRootInPlainRelativeForm) {
         {"/Library/a", "", nullptr},
     };
     for (const Case& c : cases) {
-        std::string why;
-        std::optional<std::string> written = linkTargetWithinRoot(c.link, c.target, why);
+        sim::Result<std::string> written = linkTargetWithinRoot(c.link, c.target);
         if (c.written) {
-            EXPECT_EQ(written, c.written) << c.link << " -> " << c.target;
+            ASSERT_TRUE(written) << c.link << " -> " << c.target << ": " << written.error().message;
+            EXPECT_EQ(*written, c.written) << c.link << " -> " << c.target;
         } else {
-            EXPECT_FALSE(written) << c.link << " -> " << c.target << " became "
-                                  << written.value_or("");
-            EXPECT_FALSE(why.empty());
+            ASSERT_FALSE(written) << c.link << " -> " << c.target << " became " << *written;
+            EXPECT_FALSE(written.error().message.empty());
         }
     }
 }

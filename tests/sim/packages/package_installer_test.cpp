@@ -135,7 +135,10 @@ TEST_F(PackageInstaller, InstallingAgainReplacesThePackageAndDropsWhatItNoLonger
     ASSERT_TRUE(installPackage(root_.path(), write(first)).ok());
 
     TestPackage second;
-    second.control = "Package: com.example.tool\nVersion: 2.0\nArchitecture: all\nDescription: x\n";
+    // A "status" field of the package's own, in any case, never stands for the device's.
+    second.control =
+        "Package: com.example.tool\nVersion: 2.0\nArchitecture: all\nDescription: x\n"
+        "status: half-installed\n";
     second.data = {file("./Library/Tool/kept", "two"), file("./Library/Tool/new", "new")};
     sim::Result<sim::packages::PackageReport> report = installPackage(root_.path(), write(second));
     ASSERT_TRUE(report.ok()) << report.error().message;
@@ -151,6 +154,10 @@ TEST_F(PackageInstaller, InstallingAgainReplacesThePackageAndDropsWhatItNoLonger
         << recorded;
     EXPECT_NE(recorded.find("Version: 2.0"), std::string::npos);
     EXPECT_EQ(recorded.find("Version: 1.0"), std::string::npos);
+    EXPECT_NE(recorded.find("Package: com.example.tool\nStatus: install ok installed\n"),
+              std::string::npos)
+        << recorded;
+    EXPECT_EQ(recorded.find("half-installed"), std::string::npos) << recorded;
     EXPECT_EQ(list("com.example.tool"),
               "/.\n/Library\n/Library/Tool\n/Library/Tool/kept\n/Library/Tool/new\n");
 }
