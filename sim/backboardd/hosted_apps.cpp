@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/device/process_table.h"
 #include "sim/device/simulated_apps.h"
 #include "sim/ipc/line_client.h"
 #include "sim/ipc/socket_address.h"
@@ -18,10 +19,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kQuitGrace{3};
 
-bool alive(pid_t pid) {
-    return ::kill(pid, 0) == 0;
-}
-
 }  // namespace
 
 bool waitUntilServing(const std::string& bundleId, pid_t pid, std::chrono::milliseconds timeout) {
@@ -30,7 +27,7 @@ bool waitUntilServing(const std::string& bundleId, pid_t pid, std::chrono::milli
     for (auto deadline = Clock::now() + timeout; Clock::now() < deadline;) {
         auto client = ipc::LineClient::connect(ipc::socketFolder(), *name);
         if (std::holds_alternative<ipc::LineClient>(client)) return true;
-        if (pid > 0 && !alive(pid)) return false;
+        if (pid > 0 && !processRuns(pid)) return false;  // a zombie too: it never serves
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;

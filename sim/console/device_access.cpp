@@ -3,8 +3,6 @@
 #include <stdlib.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
@@ -15,6 +13,7 @@
 #include "sim/live/device_state.h"
 #include "sim/live/url_opening.h"
 #include "sim/log/event_log.h"
+#include "support/read_file.h"
 
 namespace sim::console {
 
@@ -41,12 +40,8 @@ fs::path makePrivateFolder() {
     return pattern;
 }
 
-std::string readWhole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+// A screenshot's PNG has no bound of its own beyond the surface's side: a generous one.
+constexpr std::size_t kScreenshotLimit = 64u << 20;
 
 }  // namespace
 
@@ -119,7 +114,7 @@ Screenshot DeviceAccess::screenshot(const std::string& bundleId) {
     Result<nlohmann::json> status = link->require("status");
     if (!status) throw ApiError(404, status.error().message);
     for (const nlohmann::json& map : (*status)["maps"]) shot.looks.push_back(map.value("look", ""));
-    std::string png = readWhole(file);
+    std::string png = support::readWholeFile(file.string(), kScreenshotLimit).value_or("");
     std::error_code ignored;
     fs::remove(file, ignored);
     if (png.empty()) throw ApiError(500, bundleId + " drew no picture");

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +46,18 @@ std::optional<unsigned long long> processStartTime(pid_t pid) {
     unsigned long long start = 0;
     if (!(fields >> start)) return std::nullopt;
     return start;
+}
+
+bool processRuns(pid_t pid) {
+    if (pid <= 0 || ::kill(pid, 0) != 0) return false;
+    // A process that ends while its stat is read makes the read fail: it no longer runs.
+    const std::optional<std::string> read =
+        support::readWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    if (!read) return false;
+    const std::string& stat = *read;
+    // "pid (comm) S ...": the state follows the last ')', since comm may hold any character.
+    std::size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'Z';
 }
 
 namespace {

@@ -32,6 +32,10 @@ bool isProcessName(std::string_view name);
 // The start time of a live process (field 22 of /proc/<pid>/stat), or none when it is gone.
 std::optional<unsigned long long> processStartTime(pid_t pid);
 
+// Whether the process still runs: a zombie (ended, waiting for its parent to reap it) does
+// not; a process whose parent is gone may wait a while for the machine's init to reap it.
+bool processRuns(pid_t pid);
+
 // This process's record under a name, removed again when the record is destroyed.
 class ProcessRecord {
   public:

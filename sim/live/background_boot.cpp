@@ -4,17 +4,18 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "platform/device/device_root.h"
 #include "sim/backboardd/boot_lock.h"
 #include "sim/backboardd/hosted_apps.h"
 #include "sim/device/child_process.h"
+#include "sim/device/process_table.h"
 #include "sim/ipc/line_client.h"
 #include "sim/ipc/socket_address.h"
 #include "sim/live/app_link.h"
 #include "sim/live/device_state.h"
+#include "support/read_file.h"
 
 namespace sim::live {
 
@@ -23,9 +24,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// What the supervisor said, without its last line ends.
 std::string fileText(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text = support::readWholeFile(file.string()).value_or("");
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }

@@ -35,10 +35,6 @@ DeviceState deviceState();
 // Seconds since the process started; none when it is gone.
 std::optional<double> processUptime(pid_t pid);
 
-// Whether the process still runs: a zombie (ended, waiting for its parent to reap it) does
-// not; a process whose parent is gone may wait a while for the machine's init to reap it.
-bool processRuns(pid_t pid);
-
 // Every live process recorded in the root's process table, each name's pids.
 std::vector<pid_t> rootProcesses();
 

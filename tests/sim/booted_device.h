@@ -38,7 +38,7 @@ inline nlohmann::json runJson(const std::vector<std::string>& arguments) {
                               : nlohmann::json();
 }
 
-using sim::live::processRuns;  // a zombie no longer runs
+using sim::processRuns;  // a zombie no longer runs
 
 // Every pid the root's process table holds now.
 inline std::vector<pid_t> recordedProcesses(const std::filesystem::path& runFolder) {

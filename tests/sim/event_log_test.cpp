@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -120,21 +119,25 @@ TEST(EventLog, FollowersSeeEveryNewEventOnceAndInOrderAcrossMovesAside) {
     sim::log::EventFollower first(file);
     sim::log::EventFollower second(file);
     constexpr int kEvents = 120;
-    std::thread writer([&] {
-        for (int n = 0; n < kEvents; ++n) {
-            sim::log::appendEventTo(file, kLimit, "tick", {{"n", n}});
-            std::this_thread::sleep_for(1ms);
-        }
-    });
-    // Each follower keeps up with the writer: it looks more often than the file is moved twice.
+    // Written half a generation at a time, each batch read by both followers before the next
+    // is written: every move aside is crossed, and no follower falls behind by two (which
+    // loses events by design) however slowly this machine runs the test.
+    constexpr int kBatch = 10;
     std::vector<int> seenFirst, seenSecond;
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while ((seenFirst.size() < kEvents || seenSecond.size() < kEvents) &&
-           std::chrono::steady_clock::now() < deadline) {
-        if (auto e = first.next(5ms)) seenFirst.push_back(e->value("n", -2));
-        if (auto e = second.next(5ms)) seenSecond.push_back(e->value("n", -2));
+    const auto readUpTo = [](sim::log::EventFollower& follower, std::vector<int>& seen,
+                             std::size_t count) {
+        for (auto deadline = std::chrono::steady_clock::now() + 10s;
+             seen.size() < count && std::chrono::steady_clock::now() < deadline;) {
+            if (auto e = follower.next(50ms)) seen.push_back(e->value("n", -2));
+        }
+    };
+    for (int start = 0; start < kEvents; start += kBatch) {
+        for (int n = start; n < start + kBatch; ++n)
+            sim::log::appendEventTo(file, kLimit, "tick", {{"n", n}});
+        const auto written = static_cast<std::size_t>(start + kBatch);
+        readUpTo(first, seenFirst, written);
+        readUpTo(second, seenSecond, written);
     }
-    writer.join();
     EXPECT_EQ(seenFirst, range(0, kEvents));
     EXPECT_EQ(seenSecond, range(0, kEvents));
 }
