@@ -57,16 +57,6 @@ const Glyph& glyphFor(char c) {
     return kMissing;
 }
 
-void paint(sim::maps::drawing::MapPicture& picture, std::size_t x, std::size_t y,
-           const sim::maps::drawing::Rgb& colour) {
-    if (x >= picture.width || y >= picture.height) return;
-    std::uint8_t* p = picture.pixel(x, y);
-    p[0] = static_cast<std::uint8_t>(colour.red * 255 + 0.5);
-    p[1] = static_cast<std::uint8_t>(colour.green * 255 + 0.5);
-    p[2] = static_cast<std::uint8_t>(colour.blue * 255 + 0.5);
-    p[3] = 255;
-}
-
 }  // namespace
 
 std::size_t drawCaption(sim::maps::drawing::MapPicture& picture, std::size_t x, std::size_t y,
@@ -80,7 +70,8 @@ std::size_t drawCaption(sim::maps::drawing::MapPicture& picture, std::size_t x, 
                 if (glyph.rows[row][column] != '#') continue;
                 for (std::size_t dy = 0; dy < scale; ++dy) {
                     for (std::size_t dx = 0; dx < scale; ++dx) {
-                        paint(picture, x + column * scale + dx, y + row * scale + dy, colour);
+                        sim::maps::drawing::setPixel(picture, x + column * scale + dx,
+                                                     y + row * scale + dy, colour);
                     }
                 }
             }

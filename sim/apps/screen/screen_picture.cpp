@@ -24,20 +24,10 @@ MapPicture blank(std::size_t width, std::size_t height, const Rgb& colour) {
     picture.width = width;
     picture.height = height;
     picture.rgba.resize(width * height * 4);
-    for (std::size_t i = 0; i < width * height; ++i) {
-        picture.rgba[i * 4 + 0] = static_cast<std::uint8_t>(colour.red * 255 + 0.5);
-        picture.rgba[i * 4 + 1] = static_cast<std::uint8_t>(colour.green * 255 + 0.5);
-        picture.rgba[i * 4 + 2] = static_cast<std::uint8_t>(colour.blue * 255 + 0.5);
-        picture.rgba[i * 4 + 3] = 255;
+    for (std::size_t y = 0; y < height; ++y) {
+        for (std::size_t x = 0; x < width; ++x) drawing::setPixel(picture, x, y, colour);
     }
     return picture;
-}
-
-void copyInto(MapPicture& target, const MapPicture& source, std::size_t top) {
-    for (std::size_t y = 0; y < source.height && top + y < target.height; ++y) {
-        std::size_t width = std::min(source.width, target.width);
-        std::copy_n(source.pixel(0, y), width * 4, target.pixel(0, top + y));
-    }
 }
 
 // The page of an app without maps: its text wrapped to the page's width.
@@ -64,13 +54,14 @@ MapPicture drawScreen(const std::vector<ScreenItem>& maps,
     MapPicture screen = blank(drawing::kSnapshotWidth, cell * count, kStripColour);
     if (maps.empty()) {
         drawCaption(screen, 4, 4, "LAST URL", kCaptionColour, 2);
-        copyInto(screen, drawPage(pageText.value_or("no URL yet")), kCaptionStripHeight);
+        drawing::placePicture(screen, drawPage(pageText.value_or("no URL yet")), 0,
+                              kCaptionStripHeight);
         return screen;
     }
     for (std::size_t i = 0; i < maps.size(); ++i) {
         drawCaption(screen, 4, i * cell + 3, maps[i].caption, kCaptionColour, 2);
         MapPicture map = drawing::drawSyntheticMap(maps[i].look);
-        copyInto(screen, map, i * cell + kCaptionStripHeight);
+        drawing::placePicture(screen, map, 0, i * cell + kCaptionStripHeight);
     }
     return screen;
 }

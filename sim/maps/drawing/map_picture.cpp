@@ -51,6 +51,15 @@ MapPicture contactSheet(const std::vector<const MapPicture*>& pictures, std::siz
     return sheet;
 }
 
+void setPixel(MapPicture& picture, std::size_t x, std::size_t y, const Rgb& colour) {
+    if (x >= picture.width || y >= picture.height) return;
+    std::uint8_t* p = picture.pixel(x, y);
+    p[0] = static_cast<std::uint8_t>(colour.red * 255 + 0.5);
+    p[1] = static_cast<std::uint8_t>(colour.green * 255 + 0.5);
+    p[2] = static_cast<std::uint8_t>(colour.blue * 255 + 0.5);
+    p[3] = 255;
+}
+
 void placePicture(MapPicture& sheet, const MapPicture& picture, std::size_t left, std::size_t top) {
     if (left >= sheet.width || top >= sheet.height) return;
     std::size_t width = std::min(picture.width, sheet.width - left);

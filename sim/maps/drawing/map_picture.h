@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/maps/drawing/map_palette.h"
+
 namespace sim::maps::drawing {
 
 struct MapPicture {
@@ -26,6 +28,9 @@ void invertColours(MapPicture& picture);
 
 // The mean relative luminance of the pixels (Rec. 709 weights on the stored values), 0...1.
 double meanLuminance(const MapPicture& picture);
+
+// Makes the pixel at (x, y) the opaque colour; a pixel outside the picture is left alone.
+void setPixel(MapPicture& picture, std::size_t x, std::size_t y, const Rgb& colour);
 
 // Copies the picture into the sheet with its top left corner at (left, top), clipped to the
 // sheet.
