@@ -32,11 +32,11 @@ Handler answering(std::function<void(const httplib::Request&, httplib::Response&
         try {
             handler(request, response);
         } catch (const ApiError& e) {
-            sendJson(response, {{"error", e.what()}}, e.status());
+            sendError(response, e.status(), e.what());
         } catch (const std::exception& e) {
             std::fprintf(stderr, "console: %s %s failed: %s\n", request.method.c_str(),
                          request.path.c_str(), e.what());
-            sendJson(response, {{"error", e.what()}}, 500);
+            sendError(response, 500, e.what());
         }
     };
 }
@@ -77,6 +77,10 @@ void streamEvents(EventHub& events, httplib::Response& response) {
 }
 
 }  // namespace
+
+void sendError(httplib::Response& response, int status, const std::string& message) {
+    sendJson(response, {{"error", message}}, status);
+}
 
 void installApiRoutes(httplib::Server& http, DeviceAccess& device, EventHub& events) {
     http.Get("/api/device", answering([&device](const httplib::Request&, httplib::Response& res) {
@@ -123,7 +127,7 @@ void installApiRoutes(httplib::Server& http, DeviceAccess& device, EventHub& eve
                   sendJson(res, {{"noctis", state}});
               }));
     http.Get("/api/.*", [](const httplib::Request&, httplib::Response& res) {
-        sendJson(res, {{"error", "no such API"}}, 404);
+        sendError(res, 404, "no such API");
     });
 }
 

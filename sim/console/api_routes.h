@@ -9,9 +9,12 @@
 //   POST /api/noctis                        body "on", "off" or "absent"
 #pragma once
 
+#include <string>
+
 namespace httplib {
 class Server;
-}
+struct Response;
+}  // namespace httplib
 
 namespace sim::console {
 
@@ -19,5 +22,8 @@ class DeviceAccess;
 class EventHub;
 
 void installApiRoutes(httplib::Server& http, DeviceAccess& device, EventHub& events);
+
+// Every refusal and failure of the console's answers: {"error": message} with the status.
+void sendError(httplib::Response& response, int status, const std::string& message);
 
 }  // namespace sim::console

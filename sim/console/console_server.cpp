@@ -19,12 +19,6 @@ std::optional<std::string_view> header(const httplib::Request& request, const ch
     return std::string_view(found->second);
 }
 
-void sendRefusal(httplib::Response& response, const Refusal& refusal) {
-    response.status = refusal.status;
-    response.set_content(nlohmann::json{{"error", refusal.message}}.dump() + "\n",
-                         "application/json");
-}
-
 }  // namespace
 
 struct ConsoleServer::Impl {
@@ -56,14 +50,14 @@ struct ConsoleServer::Impl {
             if (!refusal) return httplib::Server::HandlerResponse::Unhandled;
             std::fprintf(stderr, "console: refused %s %s: %s\n", request.method.c_str(),
                          request.path.c_str(), refusal->message.c_str());
-            sendRefusal(response, *refusal);
+            sendError(response, refusal->status, refusal->message);
             return httplib::Server::HandlerResponse::Handled;
         });
         installApiRoutes(http, device, events);
         http.Get(R"(/.*)", [](const httplib::Request& request, httplib::Response& response) {
             std::optional<WebFile> file = webFile(request.path);
             if (!file) {
-                sendRefusal(response, {404, "no such file"});
+                sendError(response, 404, "no such file");
                 return;
             }
             response.set_content(std::string(file->body), std::string(file->contentType).c_str());
