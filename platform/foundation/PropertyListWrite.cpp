@@ -150,11 +150,6 @@ std::string xmlReal(double value) {
     return text;
 }
 
-std::string integerText(const NSNumber& number) {
-    return number.isUnsignedBeyondSigned() ? std::to_string(number.unsignedLongLongValue())
-                                           : std::to_string(number.integerValue());
-}
-
 std::string base64(const std::vector<std::uint8_t>& bytes) {
     static constexpr char kDigits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -188,7 +183,7 @@ void appendXml(std::string& out, const objc::Object* value, std::size_t indent) 
                 out += number->boolValue() ? "<true/>\n" : "<false/>\n";
                 break;
             case NSNumber::Kind::Integer:
-                out += "<integer>" + integerText(*number) + "</integer>\n";
+                out += "<integer>" + number->description() + "</integer>\n";
                 break;
             case NSNumber::Kind::Real:
                 out += "<real>" + xmlReal(number->doubleValue()) + "</real>\n";
@@ -287,8 +282,11 @@ void appendString(std::string& out, std::string_view text) {
 
 class BinaryWriter {
   public:
+    // The document, or "" when it would hold more values than a reader takes: the writer
+    // shares no object, so each key and value counts as the reader counts it.
     std::string document(const objc::Object* value) {
         add(value);
+        if (objects_.size() > kMaxPropertyListExpandedValues) return {};
         const std::size_t refSize = widthFor(objects_.size());
         std::string out = "bplist00";
         std::vector<std::uint64_t> offsets;

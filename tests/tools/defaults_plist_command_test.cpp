@@ -115,6 +115,32 @@ TEST_F(DefaultsCommand, MistakesAreClearErrorsAndLeaveTheFileAsItWas) {
               "junk");
 }
 
+// A value the layer reads but cannot write back as it stands (an XML date's fraction of a
+// second, which libplist drops) keeps its file as it is: a write or a deletion of one key
+// would change it, so neither is made. Reading it, and deleting the whole domain, still work.
+TEST_F(DefaultsCommand, AFileHoldingAValueThatWouldChangeIsNotRewritten) {
+    const fs::path domain = root.host(kDomainFile);
+    fs::create_directories(domain.parent_path());
+    std::ofstream(domain) << "<plist version=\"1.0\"><dict><key>when</key>"
+                             "<date>2001-01-01T00:00:00.5Z</date><key>k</key><true/></dict>"
+                             "</plist>";
+    const std::string before = readWhole(domain);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"write", "com.example.tool", "k", "-bool", "NO"},
+          std::vector<std::string>{"delete", "com.example.tool", "k"}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const auto result = defaults(args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find("holds a value that writing it back would change"),
+                  std::string::npos)
+            << result.err;
+        EXPECT_EQ(readWhole(domain), before);
+    }
+    EXPECT_EQ(defaults({"read", "com.example.tool", "k"}).out, "1\n");
+    EXPECT_EQ(defaults({"delete", "com.example.tool"}).status, 0);
+    EXPECT_FALSE(fs::exists(domain));
+}
+
 std::atomic<int> settingsPosts{0}, sentinelPosts{0};
 void heard(CFNotificationCenterRef, void* counter, CFStringRef, const void*, CFDictionaryRef) {
     static_cast<std::atomic<int>*>(counter)->fetch_add(1);
@@ -196,6 +222,22 @@ TEST_F(PlistCommand, PrintsAsPlutilDoesAndConvertsBetweenFormats) {
     ASSERT_EQ(runTool({"plist", "convert", binary, "--format", "xml"}).status, 0);
     EXPECT_TRUE(readWhole(binary).starts_with("<?xml"));
     EXPECT_EQ(runTool({"plist", "print", binary}).out, printed.out);
+}
+
+// Integers over the whole 64-bit signed and unsigned range print, and convert to JSON, whole.
+TEST_F(PlistCommand, IntegersAtBothEndsOfTheirRangeArePrintedWhole) {
+    const std::string source = file("ends.plist",
+                                    "<plist version=\"1.0\"><dict>"
+                                    "<key>big</key><integer>18446744073709551615</integer>"
+                                    "<key>small</key><integer>-9223372036854775808</integer>"
+                                    "</dict></plist>");
+    EXPECT_EQ(runTool({"plist", "print", source}).out,
+              "{\n  \"big\" => 18446744073709551615\n  \"small\" => -9223372036854775808\n}\n");
+    const auto json = nlohmann::json::parse(
+        runTool({"plist", "convert", source, "--format", "json", "-o", "-"}).out);
+    EXPECT_EQ(json["big"].get<std::uint64_t>(), 18446744073709551615ull);
+    EXPECT_EQ(json["small"].get<std::int64_t>(), INT64_MIN);
+    EXPECT_EQ(json.dump(), R"({"big":18446744073709551615,"small":-9223372036854775808})");
 }
 
 TEST_F(PlistCommand, LintAcceptsWhatTheLayerReadsAndSaysWhyItRefusesTheRest) {

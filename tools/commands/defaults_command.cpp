@@ -53,15 +53,17 @@ std::string devicePathOf(const std::string& domain) {
 }
 
 // The domain's dictionary; none when its file does not exist yet. A file that exists and is no
-// dictionary the property-list layer reads is an error, so that a write never replaces it.
-Result<objc::Ref<NSMutableDictionary>> readDomain(const std::string& domain) {
+// dictionary the property-list layer reads is an error, so that a write never replaces it; so
+// is, for a write, one holding a value that writing it back would change.
+Result<objc::Ref<NSMutableDictionary>> readDomain(const std::string& domain,
+                                                  ReadFor purpose = ReadFor::Showing) {
     const std::string devicePath = devicePathOf(domain);
     std::optional<fs::path> file = device::hostPath(devicePath);
     if (!file) return failure("\"" + domain + "\" is not a domain");
     std::error_code error;
     if (!fs::exists(fs::symlink_status(*file, error)))
         return objc::Ref<NSMutableDictionary>(nullptr);
-    Result<objc::Ref<objc::Object>> value = readPropertyListFile(*file, devicePath);
+    Result<objc::Ref<objc::Object>> value = readPropertyListFile(*file, devicePath, purpose);
     if (!value) return std::move(value).error();
     auto* dictionary = objc::cast<NSDictionary>(value->get());
     if (!dictionary)
@@ -152,7 +154,7 @@ Outcome writeCommand(const DefaultsOptions& options) {
             ": defaults write DOMAIN KEY [-bool|-int|-float|-string] VALUE");
     Result<objc::Ref<objc::Object>> value = typedValue(options.type, options.value.front());
     if (!value) return std::move(value).error();
-    Result<objc::Ref<NSMutableDictionary>> values = readDomain(options.domain);
+    Result<objc::Ref<NSMutableDictionary>> values = readDomain(options.domain, ReadFor::Rewriting);
     if (!values) return std::move(values).error();
     objc::Ref<NSMutableDictionary> updated = *values ? *values : NSMutableDictionary::dictionary();
     updated->setObject(value->get(), options.key);
@@ -161,7 +163,9 @@ Outcome writeCommand(const DefaultsOptions& options) {
 
 Outcome deleteCommand(const DefaultsOptions& options) {
     if (Status domain = checkDomain(options.domain); !domain) return std::move(domain).error();
-    Result<objc::Ref<NSMutableDictionary>> values = readDomain(options.domain);
+    // Removing the whole domain writes nothing back; removing one key rewrites the rest.
+    Result<objc::Ref<NSMutableDictionary>> values =
+        readDomain(options.domain, options.key.empty() ? ReadFor::Showing : ReadFor::Rewriting);
     if (!values) return std::move(values).error();
     if (!*values) return failure("the domain " + options.domain + " does not exist");
     if (options.key.empty()) {

@@ -67,7 +67,7 @@ Result<std::string> encoded(const objc::Object* value, const std::string& format
 
 Outcome convertCommand(const PlistOptions& options) {
     Result<objc::Ref<objc::Object>> value =
-        readPropertyListFile(options.file, shownName(options.file));
+        readPropertyListFile(options.file, shownName(options.file), ReadFor::Rewriting);
     if (!value) return std::move(value).error();
     Result<std::string> bytes = encoded(value->get(), options.format);
     if (!bytes) return std::move(bytes).error();

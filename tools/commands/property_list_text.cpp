@@ -27,19 +27,11 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
+// Integers over the whole signed and unsigned 64-bit range, and reals to 17 digits, as the
+// number describes itself.
 std::string numberText(const NSNumber& number) {
-    switch (number.kind()) {
-        case NSNumber::Kind::Boolean:
-            return number.boolValue() ? "true" : "false";
-        case NSNumber::Kind::Integer:
-            return std::to_string(number.integerValue());
-        case NSNumber::Kind::Real: {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.17g", number.doubleValue());
-            return text;
-        }
-    }
-    return "";
+    if (number.kind() == NSNumber::Kind::Boolean) return number.boolValue() ? "true" : "false";
+    return number.description();
 }
 
 // Seconds since 2001-01-01, as the device counts them, in UTC.
@@ -67,7 +59,8 @@ std::string dataText(const NSData& data) {
 }  // namespace
 
 sim::Result<objc::Ref<objc::Object>> readPropertyListFile(const fs::path& file,
-                                                          const std::string& shown) {
+                                                          const std::string& shown,
+                                                          ReadFor purpose) {
     std::error_code error;
     const fs::file_status status = fs::status(file, error);
     if (!fs::exists(status)) return sim::failure(shown + " does not exist");
@@ -76,13 +69,26 @@ sim::Result<objc::Ref<objc::Object>> readPropertyListFile(const fs::path& file,
     if (!error && size > foundation::kMaxPropertyListBytes)
         return sim::failure(shown + " holds " + std::to_string(size) +
                             " bytes, more than the 1 MiB the property-list layer reads");
-    objc::Ref<objc::Object> value = foundation::propertyListFromFile(file);
-    if (!value)
+    foundation::PropertyListFile read = foundation::readPropertyListFile(file);
+    switch (read.status) {
+        case foundation::PropertyListFileStatus::Read:
+            break;
+        case foundation::PropertyListFileStatus::Missing:
+            return sim::failure(shown + " does not exist");
+        case foundation::PropertyListFileStatus::Unreadable:
+            return sim::failure("cannot read " + shown + " (permission, or an I/O error)");
+        case foundation::PropertyListFileStatus::NotAPropertyList:
+            return sim::failure(shown +
+                                " is not a property list the property-list layer reads (a whole "
+                                "XML or binary property list, text in UTF-8, nested at most " +
+                                std::to_string(foundation::kMaxPropertyListDepth) + " deep)");
+    }
+    if (purpose == ReadFor::Rewriting && !read.content.everyValueExact)
         return sim::failure(shown +
-                            " is not a property list the property-list layer reads (a whole "
-                            "XML or binary property list, text in UTF-8, nested at most " +
-                            std::to_string(foundation::kMaxPropertyListDepth) + " deep)");
-    return value;
+                            " holds a value that writing it back would change (a lone UTF-16 "
+                            "surrogate, or a number the layer cannot carry exactly); it is left "
+                            "as it is");
+    return std::move(read.content.value);
 }
 
 std::string printedValue(const objc::Object* value, int indent) {
@@ -138,6 +144,7 @@ sim::Result<Json> jsonValue(const objc::Object* value) {
             case NSNumber::Kind::Boolean:
                 return Json(number->boolValue());
             case NSNumber::Kind::Integer:
+                if (number->isUnsignedBeyondSigned()) return Json(number->unsignedLongLongValue());
                 return Json(number->integerValue());
             case NSNumber::Kind::Real:
                 if (!std::isfinite(number->doubleValue()))

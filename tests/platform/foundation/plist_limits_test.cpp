@@ -140,6 +140,27 @@ TEST(PropertyListExpansion, AValueSharedByManyReferencesIsWrittenInAFormThatRead
         << "six megabytes that no reader would take back";
 }
 
+// XML has no count of values beyond its size: a document that reads as XML may hold more
+// values than a binary one may. Its binary form is then refused, never written unreadable.
+TEST(PropertyListExpansion, ABinaryFormWithMoreValuesThanAReaderTakesIsNotWritten) {
+    std::string xml = "<plist version=\"1.0\"><array>";
+    for (std::size_t i = 0; i <= foundation::kMaxPropertyListExpandedValues; ++i) xml += "<true/>";
+    xml += "</array></plist>";
+    auto many = foundation::propertyListFromBytes(xml);
+    ASSERT_NE(many, nullptr) << "the XML reads";
+    EXPECT_EQ(foundation::binaryPropertyList(many.get()), "");
+
+    std::string exactly = "<plist version=\"1.0\"><array>";
+    for (std::size_t i = 1; i < foundation::kMaxPropertyListExpandedValues; ++i)
+        exactly += "<true/>";
+    exactly += "</array></plist>";
+    auto atTheLimit = foundation::propertyListFromBytes(exactly);
+    ASSERT_NE(atTheLimit, nullptr);
+    const std::string binary = foundation::binaryPropertyList(atTheLimit.get());
+    ASSERT_FALSE(binary.empty()) << "the array and its values: exactly as many as a reader takes";
+    EXPECT_NE(foundation::propertyListFromBytes(binary), nullptr) << "and it reads back";
+}
+
 // Documents whose values libplist would hand over changed read for what they say (an app may
 // consult them), but say so: writing them back would change the file.
 TEST(PropertyListExactness, ValuesLibplistWouldChangeAreMarked) {
