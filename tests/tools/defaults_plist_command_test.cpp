@@ -158,14 +158,15 @@ TEST_F(DefaultsCommand, AWritePostsNothing) {
                                     CFNotificationSuspensionBehaviorDeliverImmediately);
     ASSERT_EQ(
         defaults({"write", "com.kestrane.duskveilsettings", "enabled", "-bool", "YES"}).status, 0);
-    // A post made after the write: once it arrives, one the write made would have too.
+    // A post made after the write process ended: once it arrives, one the write made would
+    // have too, since this process's delivery thread runs its sockets' datagrams in the order
+    // they arrived.
     ASSERT_EQ(
         runTool({"--root", root.path().string(), "notify", "post", "com.example.sentinel"}).status,
         0);
     for (int i = 0; i < 500 && sentinelPosts.load() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(sentinelPosts.load(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(settingsPosts.load(), 0);
     EXPECT_EQ(runTool({"--root", root.path().string(), "settings", "get", "enabled"}).out, "on\n")
         << "the settings page reads what was written";

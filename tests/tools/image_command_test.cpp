@@ -144,7 +144,9 @@ TEST_F(ImageCommand, BadInputIsAClearErrorWithAFailingStatus) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {{"average", file("missing.png")}, "cannot open"},
+        {{"average", file("missing.png")},
+         "cannot read \"" + file("missing.png") + "\": No such file or directory"},
+        {{"colors", folder.path().string()}, "Is a directory"},
         {{"colors", file("junk.png")}, "is not a PNG image"},
         {{"is-light", file("huge.png")}, "declares 32000 x 32000 pixels"},
         {{"tint", blue, file("t.png"), "--color", "orange"}, "is not a colour"},

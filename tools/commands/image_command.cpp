@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -23,6 +23,7 @@
 #include "platform/uikit/UIScreen.h"
 #include "support/atomic_write.h"
 #include "support/file_descriptor.h"
+#include "support/read_file.h"
 #include "tools/commands/command.h"
 #include "tools/commands/json_output.h"
 #include "tweakutils/UIColor+Kestrane.h"
@@ -53,10 +54,11 @@ Result<objc::Ref<UIImage>> readImage(const std::string& path) {
         if (!read) return std::move(read).error();
         bytes = std::move(*read);
     } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return failure("cannot open \"" + path + "\"");
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) return failure("cannot read \"" + path + "\"");
+        // Without a cap of its own: the PNG's declared size is what is checked, below.
+        std::optional<std::string> read =
+            support::readWholeFile(path, std::numeric_limits<std::size_t>::max());
+        if (!read) return failure("cannot read \"" + path + "\": " + std::strerror(errno));
+        bytes.assign(read->begin(), read->end());
     }
     auto data = NSData::dataWithBytes(std::move(bytes));
     const std::string shown = path == kStandardStream ? "the standard input" : "\"" + path + "\"";

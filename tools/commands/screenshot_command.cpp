@@ -5,10 +5,11 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "sim/live/app_link.h"
+#include "support/file_descriptor.h"
+#include "support/read_file.h"
 #include "tools/commands/command.h"
 
 namespace tools {
@@ -37,15 +38,14 @@ class TemporaryPicture {
     fs::path folder_;
 };
 
+// A screen's PNG is bounded by the surface's side: a generous limit.
+constexpr std::size_t kPictureLimit = 64u << 20;
+
 Outcome copyToStdout(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    char chunk[65536];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        if (std::fwrite(chunk, 1, static_cast<std::size_t>(in.gcount()), stdout) !=
-            static_cast<std::size_t>(in.gcount()))
-            return failure("cannot write the picture to standard output");
-    }
-    if (std::fflush(stdout) != 0) return failure("cannot write the picture to standard output");
+    std::optional<std::string> picture = support::readWholeFile(file.string(), kPictureLimit);
+    if (!picture) return failure("the app drew no picture");
+    if (std::fflush(stdout) != 0 || !support::writeAll(STDOUT_FILENO, *picture))
+        return failure("cannot write the picture to standard output");
     return kSuccess;
 }
 
