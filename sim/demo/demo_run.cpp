@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,10 +103,7 @@ Result<std::vector<MapLookSeen>> waitForLook(const DemoOptions& options,
 }
 
 std::optional<maps::drawing::MapPicture> readPicture(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    return maps::drawing::decodePng(bytes);
+    return maps::readPng(file.string());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/atomic_write.h"
+#include "support/read_file.h"
 
 namespace sim::maps {
 
@@ -23,6 +24,14 @@ Status writePng(const drawing::MapPicture& picture, const std::string& hostPath)
     if (auto fault = support::writeFileAtomically(hostPath, bytes, options))
         return failure("cannot write " + hostPath + ": " + fault->message);
     return {};
+}
+
+std::optional<drawing::MapPicture> readPng(const std::string& hostPath) {
+    // A map picture's PNG is bounded by the surface's side: a generous limit.
+    constexpr std::size_t kPngLimit = 64u << 20;
+    std::optional<std::string> bytes = support::readWholeFile(hostPath, kPngLimit);
+    if (!bytes) return std::nullopt;
+    return drawing::decodePng(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
 }
 
 }  // namespace sim::maps

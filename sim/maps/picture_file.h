@@ -4,6 +4,7 @@
 // simulated device's error convention.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "sim/maps/drawing/map_picture.h"
@@ -13,5 +14,8 @@ namespace sim::maps {
 
 // Writes the picture as a PNG file at a host path, or says why it could not.
 Status writePng(const drawing::MapPicture& picture, const std::string& hostPath);
+
+// The picture a PNG file at a host path holds; none when it cannot be read or is no PNG.
+std::optional<drawing::MapPicture> readPng(const std::string& hostPath);
 
 }  // namespace sim::maps

@@ -12,6 +12,7 @@
 #include "sim/device/child_process.h"
 #include "sim/maps/drawing/contact_sheet.h"
 #include "sim/maps/drawing/map_picture.h"
+#include "sim/maps/picture_file.h"
 #include "tests/sim/line_peer.h"
 #include "tests/sim/temp_root.h"
 
@@ -22,10 +23,7 @@ namespace fs = std::filesystem;
 using sim::maps::drawing::MapPicture;
 
 MapPicture pictureOfFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    auto picture = sim::maps::drawing::decodePng(bytes);
+    auto picture = sim::maps::readPng(file.string());
     EXPECT_TRUE(picture) << file << " is no PNG";
     return picture.value_or(MapPicture{});
 }

@@ -16,6 +16,7 @@
 #include "sim/log/event_log.h"
 #include "sim/maps/drawing/map_picture.h"
 #include "sim/maps/drawing/synthetic_map.h"
+#include "sim/maps/picture_file.h"
 #include "tests/sim/booted_device.h"
 #include "tests/sim/line_peer.h"
 
@@ -188,10 +189,7 @@ TEST(LiveDevice, ASettingsChangeShowsInEveryAppsNextFrameAndInTheLog) {
 }
 
 double pictureLuminance(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    auto picture = sim::maps::drawing::decodePng(bytes);
+    auto picture = sim::maps::readPng(file.string());
     return picture ? sim::maps::drawing::meanLuminance(*picture) : -1;
 }
 
@@ -207,10 +205,7 @@ TEST(LiveDevice, AScreenshotShowsEveryMapAndIsDarkerAtNight) {
     });
     ASSERT_EQ(device.run({"screenshot", "com.google.Maps", night.string()}).code, 0);
 
-    std::ifstream in(day, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    auto picture = sim::maps::drawing::decodePng(bytes);
+    auto picture = sim::maps::readPng(day.string());
     ASSERT_TRUE(picture);
     EXPECT_GE(picture->height, 2 * sim::maps::drawing::kSnapshotHeight);  // both of its maps
     const double dayLuminance = pictureLuminance(day);

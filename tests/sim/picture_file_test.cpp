@@ -1,11 +1,9 @@
-// A map picture saved as a PNG file: it reads back as the same picture, replaces an older file
-// whole, and a path that cannot take a file (a folder there, or no folder to hold it) or a
+// A map picture saved as a PNG file: it reads back (readPng) as the same picture, replaces an older
+// file whole, and a path that cannot take a file (a folder there, or no folder to hold it) or a
 // picture that cannot be encoded is an error that names the path and leaves nothing behind.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,11 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using sim::maps::drawing::MapPicture;
-
-std::vector<std::uint8_t> bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> entriesOf(const fs::path& folder) {
     std::vector<std::string> names;
@@ -41,7 +34,7 @@ TEST(PictureFile, ReadsBackAsTheSamePictureAndReplacesAnOlderFileWhole) {
 
     ASSERT_TRUE(sim::maps::writePng(day, file.string()));
     ASSERT_TRUE(sim::maps::writePng(night, file.string())) << "an older picture is replaced";
-    auto decoded = sim::maps::drawing::decodePng(bytesOf(file));
+    auto decoded = sim::maps::readPng(file.string());
     ASSERT_TRUE(decoded);
     EXPECT_EQ(decoded->width, night.width);
     EXPECT_EQ(decoded->height, night.height);
