@@ -4,7 +4,6 @@
 #include <mutex>
 #include <utility>
 
-#include <mutex>
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSString.h"
 

@@ -15,10 +15,6 @@ int hexDigit(char c) {
     return -1;
 }
 
-Rgb hex(std::string_view text) {
-    return *rgbFromHex(text);
-}
-
 int byteOf(double component) {
     return static_cast<int>(std::lround(std::clamp(component, 0.0, 1.0) * 255));
 }
@@ -49,21 +45,21 @@ double luminance(const Rgb& c) {
 }
 
 MapPalette dayPalette() {
-    return {"day",          hex("#f2efe9"), hex("#aad3f5"), hex("#c5e8c5"), hex("#fcd27b"),
-            hex("#e3a94f"), hex("#ffffff"), hex("#d8d2c4"), hex("#ffffff"), hex("#e2ddd3"),
-            hex("#8e949c"), hex("#5b7fbf"), hex("#ffffff"), hex("#4d4d4d")};
+    return {"day",         rgb(0xf2efe9), rgb(0xaad3f5), rgb(0xc5e8c5), rgb(0xfcd27b),
+            rgb(0xe3a94f), rgb(0xffffff), rgb(0xd8d2c4), rgb(0xffffff), rgb(0xe2ddd3),
+            rgb(0x8e949c), rgb(0x5b7fbf), rgb(0xffffff), rgb(0x4d4d4d)};
 }
 
 MapPalette nightPalette() {
-    return {"night",        hex("#1c2330"), hex("#0d1a2b"), hex("#1d3327"), hex("#6e5c3c"),
-            hex("#3a3021"), hex("#3a4350"), hex("#222a36"), hex("#2d3543"), hex("#1f2631"),
-            hex("#4c5563"), hex("#7a6a9c"), hex("#262e3b"), hex("#c5cad2")};
+    return {"night",       rgb(0x1c2330), rgb(0x0d1a2b), rgb(0x1d3327), rgb(0x6e5c3c),
+            rgb(0x3a3021), rgb(0x3a4350), rgb(0x222a36), rgb(0x2d3543), rgb(0x1f2631),
+            rgb(0x4c5563), rgb(0x7a6a9c), rgb(0x262e3b), rgb(0xc5cad2)};
 }
 
 MapPalette highContrastDrivingPalette() {
-    return {"high-contrast driving", hex("#0f1318"), hex("#0b2136"), hex("#13251a"), hex("#ffd400"),
-            hex("#000000"),          hex("#f0f0f0"), hex("#000000"), hex("#b8b8b8"), hex("#000000"),
-            hex("#6f7782"),          hex("#ffffff"), hex("#000000"), hex("#ffffff")};
+    return {"high-contrast driving", rgb(0x0f1318), rgb(0x0b2136), rgb(0x13251a), rgb(0xffd400),
+            rgb(0x000000),           rgb(0xf0f0f0), rgb(0x000000), rgb(0xb8b8b8), rgb(0x000000),
+            rgb(0x6f7782),           rgb(0xffffff), rgb(0x000000), rgb(0xffffff)};
 }
 
 }  // namespace sim::maps::drawing
