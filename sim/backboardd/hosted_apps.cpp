@@ -19,6 +19,16 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kQuitGrace{3};
 
+// Gives an app that was told to quit its grace, kills it when it has not, and logs its end.
+void awaitEnd(const std::string& bundleId, ChildProcess& process) {
+    std::optional<ExitStatus> end = process.waitFor(kQuitGrace);
+    if (!end) {
+        process.signal(SIGKILL);
+        end = process.wait();
+    }
+    logAppEnded(bundleId, process.pid(), *end);
+}
+
 }  // namespace
 
 bool waitUntilServing(const std::string& bundleId, pid_t pid, std::chrono::milliseconds timeout) {
@@ -88,12 +98,7 @@ std::variant<pid_t, std::string> HostedApps::terminate(const std::string& bundle
     for (Hosted& app : apps_) {
         if (app.bundleId != bundleId || app.process.reaped()) continue;
         app.process.closeStdin();
-        std::optional<ExitStatus> end = app.process.waitFor(kQuitGrace);
-        if (!end) {
-            app.process.signal(SIGKILL);
-            end = app.process.wait();
-        }
-        logAppEnded(app.bundleId, app.process.pid(), *end);
+        awaitEnd(app.bundleId, app.process);
     }
     return *running;
 }
@@ -118,12 +123,7 @@ void HostedApps::stopAll() {
     }
     for (Hosted& app : apps_) {
         if (app.process.reaped()) continue;
-        std::optional<ExitStatus> end = app.process.waitFor(kQuitGrace);
-        if (!end) {
-            app.process.signal(SIGKILL);
-            end = app.process.wait();
-        }
-        logAppEnded(app.bundleId, app.process.pid(), *end);
+        awaitEnd(app.bundleId, app.process);
     }
     apps_.clear();
 }

@@ -72,6 +72,14 @@ Result<nlohmann::json> askBackboardd(const std::string& line) {
     return link->require(line);
 }
 
+pid_t hostedPid(const nlohmann::json& apps, const std::string& bundleId) {
+    pid_t pid = 0;
+    for (const nlohmann::json& entry : apps["apps"]) {
+        if (entry.value("bundleId", "") == bundleId) pid = entry.value("pid", 0);
+    }
+    return pid;
+}
+
 std::string quoted(const std::string& text) {
     std::string out = "\"";
     for (char c : text) {

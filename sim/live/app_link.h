@@ -3,6 +3,8 @@
 // words a user acts on ("com.apple.Maps is not running").
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 
@@ -40,6 +42,9 @@ class AppLink {
 // One line to a running app, or to backboardd, on a connection of its own: the answer as JSON.
 Result<nlohmann::json> askApp(const std::string& bundleId, const std::string& line);
 Result<nlohmann::json> askBackboardd(const std::string& line);
+
+// The pid of an app in backboardd's answer to "apps"; 0 when it is not among them.
+pid_t hostedPid(const nlohmann::json& apps, const std::string& bundleId);
 
 // A double-quoted protocol string of any text: quotes, backslashes and line breaks escaped.
 std::string quoted(const std::string& text);

@@ -97,13 +97,7 @@ Result<std::vector<BootedAppProcess>> bootInBackground(const std::string& progra
     std::vector<BootedAppProcess> booted;
     Result<nlohmann::json> running = askBackboardd("apps");
     if (!running) return std::move(running).error();
-    for (const std::string& id : bundleIds) {
-        BootedAppProcess app{id, 0};
-        for (const nlohmann::json& entry : (*running)["apps"]) {
-            if (entry.value("bundleId", "") == id) app.pid = entry.value("pid", 0);
-        }
-        booted.push_back(app);
-    }
+    for (const std::string& id : bundleIds) booted.push_back({id, hostedPid(*running, id)});
     return booted;
 }
 

@@ -47,9 +47,7 @@ Result<OpenedURL> openURLOnDevice(const std::string& url, const std::string& by)
     if (!backboardd) return std::move(backboardd).error();
     Result<nlohmann::json> running = backboardd->require("apps");
     if (!running) return std::move(running).error();
-    for (const nlohmann::json& entry : (*running)["apps"]) {
-        if (entry.value("bundleId", "") == app->bundleId) opened.pid = entry.value("pid", 0);
-    }
+    opened.pid = hostedPid(*running, app->bundleId);
     if (opened.pid == 0) {
         Result<nlohmann::json> launched = backboardd->require("launch " + app->bundleId);
         if (!launched) return std::move(launched).error();
