@@ -25,14 +25,6 @@ namespace {
 using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-std::string noctisState() {
-    objc::Ref<NSDictionary> file =
-        NSDictionary::dictionaryWithContentsOfFile(duskveil::kNoctisSettingsPath);
-    if (!file) return "absent";
-    auto* value = objc::cast<NSNumber>(file->objectForKey(duskveil::kNoctisDarkModeKey));
-    return value && value->boolValue() ? "on" : "off";
-}
-
 fs::path makePrivateFolder() {
     std::string pattern = (fs::temp_directory_path() / "duskveil-console-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))  // mode 0700: only this user's apps draw into it
@@ -97,8 +89,9 @@ json DeviceAccess::device() {
     for (const sim::live::AppProcessState& entry : sim::live::deviceState().apps)
         apps.push_back(sim::live::describeApp(entry));
     json settings = page("");
-    return {
-        {"apps", std::move(apps)}, {"settings", std::move(settings)}, {"noctis", noctisState()}};
+    return {{"apps", std::move(apps)},
+            {"settings", std::move(settings)},
+            {"noctis", sim::nameOf(sim::currentNoctisState())}};
 }
 
 Screenshot DeviceAccess::screenshot(const std::string& bundleId) {
@@ -135,11 +128,7 @@ void DeviceAccess::tap(const std::string& label, std::string_view page) {
 }
 
 void DeviceAccess::setNoctis(std::string_view state) {
-    const std::optional<sim::NoctisState> wanted =
-        state == "on"       ? std::optional(sim::NoctisState::On)
-        : state == "off"    ? std::optional(sim::NoctisState::Off)
-        : state == "absent" ? std::optional(sim::NoctisState::Absent)
-                            : std::nullopt;
+    const std::optional<sim::NoctisState> wanted = sim::noctisStateNamed(state);
     if (!wanted) throw ApiError(400, "Noctis is on, off or absent");
     if (!sim::setNoctis(*wanted)) throw ApiError(500, "cannot write Noctis's preference file");
 }

@@ -2,6 +2,9 @@
 // have: the injector only reads it; the simulated device writes it to play that tweak.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "injector/Duskveil.h"
 
 namespace sim {
@@ -10,6 +13,14 @@ namespace sim {
 // duskveil::kNoctisDarkModeKey.
 
 enum class NoctisState { On, Off, Absent };
+
+// "on", "off" or "absent", as commands and the console spell the states; none for other text.
+std::optional<NoctisState> noctisStateNamed(std::string_view name);
+std::string_view nameOf(NoctisState state);
+
+// The state the device's file stands for now: absent without a readable file, on only when
+// its key is true.
+NoctisState currentNoctisState();
 
 // Writes {LQDDarkModeEnabled: on} (atomically), or removes the file for Absent. False on failure.
 bool setNoctis(NoctisState state);

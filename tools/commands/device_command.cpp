@@ -75,9 +75,8 @@ Outcome installAppCommand(const InstallAppArguments& arguments) {
 }
 
 Outcome noctisCommand(const std::string& state) {
-    sim::NoctisState wanted = state == "on"    ? sim::NoctisState::On
-                              : state == "off" ? sim::NoctisState::Off
-                                               : sim::NoctisState::Absent;
+    // The option's choices are the three names, so every state given is one of them.
+    sim::NoctisState wanted = sim::noctisStateNamed(state).value_or(sim::NoctisState::Absent);
     if (!sim::setNoctis(wanted))
         return failure("cannot change " + std::string(duskveil::kNoctisSettingsPath));
     if (wanted == sim::NoctisState::Absent) {
