@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -12,36 +11,28 @@ namespace sim {
 
 namespace {
 
-int openLockFile() {
+support::FileDescriptor openLockFile() {
     auto run = device::hostPath(device::kRunFolder);
-    if (!run) return -1;
+    if (!run) return support::FileDescriptor();
     std::error_code ignored;
     std::filesystem::create_directories(*run, ignored);
-    return ::open((*run / "boot.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    return support::FileDescriptor(
+        ::open((*run / "boot.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
 }
 
 }  // namespace
 
 std::optional<BootLock> BootLock::acquire() {
-    int fd = openLockFile();
-    if (fd < 0) return std::nullopt;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return BootLock(fd);
+    support::FileDescriptor fd = openLockFile();
+    if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return std::nullopt;
+    return BootLock(std::move(fd));
 }
 
 bool BootLock::held() {
-    int fd = openLockFile();
-    if (fd < 0) return false;
-    bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);  // closing releases a lock this call took
-    return !free;
-}
-
-BootLock::~BootLock() {
-    if (fd_ >= 0) ::close(fd_);
+    support::FileDescriptor fd = openLockFile();
+    if (!fd) return false;
+    // Closing the descriptor at the end releases a lock this call took.
+    return ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0;
 }
 
 }  // namespace sim

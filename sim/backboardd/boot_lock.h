@@ -4,6 +4,9 @@
 #pragma once
 
 #include <optional>
+#include <utility>
+
+#include "support/file_descriptor.h"
 
 namespace sim {
 
@@ -14,14 +17,9 @@ class BootLock {
     // Whether some process holds it now (the device is booted).
     static bool held();
 
-    BootLock(BootLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    BootLock& operator=(BootLock&&) = delete;
-    BootLock(const BootLock&) = delete;
-    ~BootLock();
-
   private:
-    explicit BootLock(int fd) : fd_(fd) {}
-    int fd_;
+    explicit BootLock(support::FileDescriptor fd) : fd_(std::move(fd)) {}
+    support::FileDescriptor fd_;  // holds the lock while open
 };
 
 }  // namespace sim

@@ -4,8 +4,6 @@
 
 #include <cstdio>
 
-#include "platform/foundation/NSDictionary.h"
-#include "platform/foundation/NSNumber.h"
 #include "platform/uikit/UIApplication.h"
 #include "sim/device/noctis_preferences.h"
 #include "sim/live/app_link.h"

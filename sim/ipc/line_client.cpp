@@ -39,32 +39,13 @@ std::variant<LineClient, ConnectFailure> LineClient::connect(
     return client;
 }
 
-LineClient::LineClient(LineClient&& other) noexcept
-    : fd_(other.fd_), pending_(std::move(other.pending_)) {
-    other.fd_ = -1;
-}
-
-LineClient& LineClient::operator=(LineClient&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        pending_ = std::move(other.pending_);
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-LineClient::~LineClient() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 bool LineClient::send(const std::string& line) {
-    return sendAll(fd_, line + "\n");
+    return sendAll(fd_.get(), line + "\n");
 }
 
 std::optional<std::string> LineClient::readLine(std::chrono::milliseconds timeout) {
     bool ended = false;
-    return support::readLineWithin(fd_, pending_, timeout, ended);
+    return support::readLineWithin(fd_.get(), pending_, timeout, ended);
 }
 
 std::optional<std::string> LineClient::request(const std::string& line,

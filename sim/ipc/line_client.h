@@ -10,6 +10,8 @@
 #include <string>
 #include <variant>
 
+#include "support/file_descriptor.h"
+
 namespace sim::ipc {
 
 enum class ConnectFailure {
@@ -23,13 +25,7 @@ class LineClient {
   public:
     static std::variant<LineClient, ConnectFailure> connect(const std::filesystem::path& folder,
                                                             const std::string& name);
-    LineClient(LineClient&& other) noexcept;
-    LineClient& operator=(LineClient&& other) noexcept;
-    LineClient(const LineClient&) = delete;
-    LineClient& operator=(const LineClient&) = delete;
-    ~LineClient();
-
-    int fd() const noexcept { return fd_; }
+    int fd() const noexcept { return fd_.get(); }
     // Sends one line (a line break is added); false when the server has gone.
     bool send(const std::string& line);
     // The next answer line, without its line break; none at the end or after `timeout`.
@@ -39,7 +35,7 @@ class LineClient {
 
   private:
     explicit LineClient(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    support::FileDescriptor fd_;
     std::string pending_;
 };
 

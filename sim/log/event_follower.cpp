@@ -13,8 +13,8 @@ namespace sim::log {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-// A follower looks for new lines this often: the log has no writer-side wake-up, and a tenth
-// of a second is quicker than anyone reads.
+// A follower looks for new lines this often: the log has no writer-side wake-up, and a
+// fiftieth of a second is quicker than anyone reads.
 constexpr std::chrono::milliseconds kPollInterval{20};
 
 ino_t inodeOf(const std::filesystem::path& file) {
@@ -25,11 +25,7 @@ ino_t inodeOf(const std::filesystem::path& file) {
 }  // namespace
 
 EventFollower::EventFollower(std::filesystem::path file, bool fromStart) : file_(std::move(file)) {
-    if (openCurrent() && !fromStart) ::lseek(fd_, 0, SEEK_END);
-}
-
-EventFollower::~EventFollower() {
-    if (fd_ >= 0) ::close(fd_);
+    if (openCurrent() && !fromStart) ::lseek(fd_.get(), 0, SEEK_END);
 }
 
 bool EventFollower::openCurrent() {
@@ -37,15 +33,10 @@ bool EventFollower::openCurrent() {
 }
 
 bool EventFollower::openAt(const std::filesystem::path& file) {
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    support::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        ::close(fd);
-        return false;
-    }
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
+    if (!fd || ::fstat(fd.get(), &info) != 0) return false;
+    fd_ = std::move(fd);
     inode_ = info.st_ino;
     pending_.clear();
     return true;
@@ -57,12 +48,11 @@ bool EventFollower::movedAside() const {
 }
 
 bool EventFollower::readAvailable() {
-    if (fd_ < 0) return false;
+    if (!fd_) return false;
     bool got = false;
     char chunk[8192];
     for (;;) {
-        ssize_t n = ::read(fd_, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
+        const long n = support::readSome(fd_.get(), chunk, sizeof chunk);
         if (n <= 0) break;
         pending_.append(chunk, static_cast<std::size_t>(n));
         got = true;
@@ -86,7 +76,7 @@ std::optional<nlohmann::ordered_json> EventFollower::next(std::chrono::milliseco
             auto event = nlohmann::ordered_json::parse(line, nullptr, false);
             if (event.is_object()) return event;
         }
-        if (fd_ < 0) {
+        if (!fd_) {
             // No log yet: the first event creates it, and every event of it is new.
             openCurrent();
         } else {

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/file_descriptor.h"
+
 namespace sim::log {
 
 class EventFollower {
@@ -22,7 +24,6 @@ class EventFollower {
     explicit EventFollower(std::filesystem::path file, bool fromStart = false);
     EventFollower(const EventFollower&) = delete;
     EventFollower& operator=(const EventFollower&) = delete;
-    ~EventFollower();
 
     // The next event, waiting at most `timeout` for one; none when none came.
     std::optional<nlohmann::ordered_json> next(std::chrono::milliseconds timeout);
@@ -34,7 +35,7 @@ class EventFollower {
     bool movedAside() const;
 
     std::filesystem::path file_;
-    int fd_ = -1;
+    support::FileDescriptor fd_;
     ino_t inode_ = 0;
     std::string pending_;  // read, not yet a whole line
     std::string lines_;    // whole lines not yet handed out

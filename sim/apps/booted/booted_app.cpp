@@ -22,6 +22,7 @@
 #include "sim/ipc/line_server.h"
 #include "sim/ipc/socket_address.h"
 #include "sim/log/event_log.h"
+#include "support/file_descriptor.h"
 
 namespace sim::apps {
 
@@ -38,20 +39,15 @@ class StopSignals {
         sigemptyset(&set_);
         for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set_, s);
         pthread_sigmask(SIG_BLOCK, &set_, nullptr);
-        fd_ = ::signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK);
+        fd_.reset(::signalfd(-1, &set_, SFD_CLOEXEC | SFD_NONBLOCK));
     }
-    StopSignals(const StopSignals&) = delete;
-    StopSignals& operator=(const StopSignals&) = delete;
-    // The signals stay blocked: one that came while the app was ending (backboardd closes
-    // the pipe and signals at once) must not kill the app on its last steps.
-    ~StopSignals() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int fd() const { return fd_; }
+    // The signals stay blocked when it goes: one that came while the app was ending
+    // (backboardd closes the pipe and signals at once) must not kill the app on its last steps.
+    int fd() const { return fd_.get(); }
 
   private:
     sigset_t set_;
-    int fd_ = -1;
+    support::FileDescriptor fd_;
 };
 
 std::atomic<bool> settingsNotified{false};
@@ -74,7 +70,7 @@ struct BootedApp {
     AppScreen screen;
     ProtocolSession session;
     std::atomic<bool> quit{false};
-    int wake[2] = {-1, -1};
+    support::FileDescriptor wakeRead, wakeWrite;  // a quit wakes the run loop
     bool active;
     // Night mode as the log last said it, or as the first pass showed it.
     std::optional<bool> nightShown;
@@ -86,11 +82,6 @@ struct BootedApp {
           active(duskveilActive) {}
     BootedApp(const BootedApp&) = delete;
     BootedApp& operator=(const BootedApp&) = delete;
-    ~BootedApp() {
-        for (int fd : wake) {
-            if (fd >= 0) ::close(fd);
-        }
-    }
 
     json who() const { return {{"app", screen.bundleId()}, {"pid", ::getpid()}}; }
 
@@ -130,7 +121,7 @@ std::string answerLine(BootedApp& app, const sim::ipc::LineReader::Line& line, b
     if (app.session.quitRequested()) {
         close = true;
         app.quit.store(true, std::memory_order_relaxed);
-        [[maybe_unused]] ssize_t ignored = ::write(app.wake[1], "q", 1);
+        [[maybe_unused]] ssize_t ignored = ::write(app.wakeWrite.get(), "q", 1);
     }
     return answer;
 }
@@ -139,7 +130,7 @@ std::string answerLine(BootedApp& app, const sim::ipc::LineReader::Line& line, b
 // False when the app is to end.
 bool waitForFrame(BootedApp& app, const StopSignals& signals, int backboarddFd) {
     pollfd watched[3] = {
-        {signals.fd(), POLLIN, 0}, {app.wake[0], POLLIN, 0}, {backboarddFd, POLLIN, 0}};
+        {signals.fd(), POLLIN, 0}, {app.wakeRead.get(), POLLIN, 0}, {backboarddFd, POLLIN, 0}};
     int ready = ::poll(watched, 3, static_cast<int>(kFramePeriod.count()));
     if (ready < 0) return errno == EINTR;
     if (watched[0].revents || watched[1].revents) return false;
@@ -164,10 +155,13 @@ int runBootedApp(const std::string& bundleId, int backboarddFd) {
     }
 
     BootedApp app(*started, duskveilObservesItsSettings());
-    if (::pipe2(app.wake, O_CLOEXEC) != 0) {
+    int wake[2];
+    if (::pipe2(wake, O_CLOEXEC) != 0) {
         std::fprintf(stderr, "launch: cannot make the app's wake-up pipe\n");
         return 1;
     }
+    app.wakeRead.reset(wake[0]);
+    app.wakeWrite.reset(wake[1]);
     SessionServices services = appServices(started->onDemandFrameworks);
     services.status = [&app](ProtocolSession&) {
         app.pass();
