@@ -31,20 +31,11 @@ std::optional<SocketFolder> SocketFolder::open(const std::filesystem::path& fold
     }
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    return SocketFolder(fd, folder);
-}
-
-SocketFolder::SocketFolder(SocketFolder&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)) {
-    other.fd_ = -1;
-}
-
-SocketFolder::~SocketFolder() {
-    if (fd_ >= 0) ::close(fd_);
+    return SocketFolder(fd);
 }
 
 sockaddr_un SocketFolder::addressOf(std::string_view file) const {
-    return corefoundation::detail::OpenFolder::addressIn(fd_, file);
+    return corefoundation::detail::OpenFolder::addressIn(fd_.get(), file);
 }
 
 socklen_t addressLength(const sockaddr_un& address) {

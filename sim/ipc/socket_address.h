@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/file_descriptor.h"
+
 namespace sim::ipc {
 
 // The host folder of the current root's sockets.
@@ -30,19 +32,13 @@ class SocketFolder {
   public:
     // Opens the folder, creating it with mode 0700 when `create`. None when it cannot be opened.
     static std::optional<SocketFolder> open(const std::filesystem::path& folder, bool create);
-    SocketFolder(SocketFolder&& other) noexcept;
-    SocketFolder& operator=(SocketFolder&&) = delete;
-    SocketFolder(const SocketFolder&) = delete;
-    ~SocketFolder();
 
-    int fd() const { return fd_; }
-    const std::filesystem::path& path() const { return path_; }
+    int fd() const { return fd_.get(); }
     sockaddr_un addressOf(std::string_view file) const;
 
   private:
-    SocketFolder(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-    int fd_;
-    std::filesystem::path path_;
+    explicit SocketFolder(int fd) : fd_(fd) {}
+    support::FileDescriptor fd_;
 };
 
 socklen_t addressLength(const sockaddr_un& address);
