@@ -234,4 +234,12 @@ std::vector<std::string> runningProcessNames(const fs::path& runFolder) {
     return names;
 }
 
+std::vector<pid_t> recordedProcesses(const fs::path& runFolder) {
+    std::vector<pid_t> pids;
+    for (const std::string& name : runningProcessNames(runFolder)) {
+        for (pid_t pid : findProcesses(runFolder, name)) pids.push_back(pid);
+    }
+    return pids;
+}
+
 }  // namespace sim

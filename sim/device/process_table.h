@@ -61,4 +61,7 @@ std::vector<pid_t> findProcesses(const std::filesystem::path& runFolder, std::st
 // Every name with at least one live process, sorted.
 std::vector<std::string> runningProcessNames(const std::filesystem::path& runFolder);
 
+// Every live process the table records, of every name.
+std::vector<pid_t> recordedProcesses(const std::filesystem::path& runFolder);
+
 }  // namespace sim

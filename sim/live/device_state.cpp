@@ -58,11 +58,7 @@ DeviceState deviceState() {
 }
 
 std::vector<pid_t> rootProcesses() {
-    std::vector<pid_t> pids;
-    for (const std::string& name : runningProcessNames(runFolder())) {
-        for (pid_t pid : findProcesses(runFolder(), name)) pids.push_back(pid);
-    }
-    return pids;
+    return recordedProcesses(runFolder());
 }
 
 nlohmann::ordered_json DeviceState::toJson() const {

@@ -51,10 +51,7 @@ class RunningConsole {
     ~RunningConsole() {
         stop();
         if (!ownRoot_) return;  // a root the test owns is the test's to shut down
-        device::setRoot(rootPath_);
-        std::vector<pid_t> left = recordedProcesses(rootPath_ / "var/run/duskveil");
-        if (!left.empty()) runDuskveil({"device", "shutdown"});
-        for (pid_t pid : recordedProcesses(rootPath_ / "var/run/duskveil")) ::kill(pid, SIGKILL);
+        shutDownRoot(rootPath_);
     }
 
     bool started() const { return port_ > 0; }

@@ -40,12 +40,19 @@ inline nlohmann::json runJson(const std::vector<std::string>& arguments) {
 
 using sim::processRuns;  // a zombie no longer runs
 
-// Every pid the root's process table holds now.
-inline std::vector<pid_t> recordedProcesses(const std::filesystem::path& runFolder) {
-    std::vector<pid_t> pids;
-    for (const std::string& name : runningProcessNames(runFolder))
-        for (pid_t pid : findProcesses(runFolder, name)) pids.push_back(pid);
-    return pids;
+using sim::recordedProcesses;
+
+// Shuts the device of `root` down (harmless when it is not booted), then kills whatever of its
+// processes is left: every process of the root ends.
+inline void shutDownRoot(const std::filesystem::path& root) {
+    device::setRoot(root);
+    const std::filesystem::path runFolder = root / "var/run/duskveil";
+    std::vector<pid_t> before = recordedProcesses(runFolder);
+    runDuskveil({"device", "shutdown"});
+    for (pid_t pid : recordedProcesses(runFolder)) ::kill(pid, SIGKILL);
+    for (pid_t pid : before) {
+        if (processRuns(pid)) ::kill(pid, SIGKILL);
+    }
 }
 
 class BootedDevice {
@@ -77,15 +84,7 @@ class BootedDevice {
     const TempRoot& root() const { return root_; }
 
     // Shuts the device down now (again harmless): every process of the root ends.
-    void shutDown() {
-        device::setRoot(root_.path());
-        std::vector<pid_t> before = recordedProcesses(root_.runFolder());
-        runDuskveil({"device", "shutdown"});
-        for (pid_t pid : recordedProcesses(root_.runFolder())) ::kill(pid, SIGKILL);
-        for (pid_t pid : before) {
-            if (processRuns(pid)) ::kill(pid, SIGKILL);
-        }
-    }
+    void shutDown() { shutDownRoot(root_.path()); }
 
   private:
     TempRoot root_;
