@@ -97,7 +97,8 @@ void BM_AppSocketRoundTrip(benchmark::State& state) {
         state.SkipWithError("the app did not come up");
         return;
     }
-    auto connected = sim::ipc::LineClient::connect(sim::ipc::socketFolder(), "app-com.apple.Maps");
+    auto connected = sim::ipc::LineClient::connect(sim::ipc::socketFolder(),
+                                                   *sim::ipc::appSocketName("com.apple.Maps"));
     auto* client = std::get_if<sim::ipc::LineClient>(&connected);
     if (!client) {
         state.SkipWithError("cannot connect to the app");
