@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/foundation/NSScanner.h"
+#include "tools/commands/colour_json.h"
 #include "tools/commands/command.h"
 #include "tools/commands/json_output.h"
 #include "tweakutils/UIColor+Kestrane.h"
@@ -26,18 +27,6 @@ std::string describeColour(const UIColor* color) {
     std::snprintf(components, sizeof components, "  red %.6g green %.6g blue %.6g alpha %.6g", r, g,
                   b, a);
     return kx_hexStringFromColor(color)->utf8() + components;
-}
-
-// {"hex": "#RRGGBB", "red": r, "green": g, "blue": b, "alpha": a}, or null for no colour.
-Json colourJson(const UIColor* color) {
-    if (!color) return nullptr;
-    CGFloat r = 0, g = 0, b = 0, a = 0;
-    color->getRed(&r, &g, &b, &a);
-    return Json{{"hex", kx_hexStringFromColor(color)->utf8()},
-                {"red", r},
-                {"green", g},
-                {"blue", b},
-                {"alpha", a}};
 }
 
 // The hexadecimal digits that the library's scanner reads after the first character: blanks

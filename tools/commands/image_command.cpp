@@ -24,6 +24,7 @@
 #include "support/atomic_write.h"
 #include "support/file_descriptor.h"
 #include "support/read_file.h"
+#include "tools/commands/colour_json.h"
 #include "tools/commands/command.h"
 #include "tools/commands/json_output.h"
 #include "tweakutils/UIColor+Kestrane.h"
@@ -154,12 +155,6 @@ Outcome answer(bool yes) {
     else
         std::printf("%s\n", yes ? "yes" : "no");
     return yes ? 0 : 1;
-}
-
-Json colourJson(const UIColor* colour) {
-    CGFloat r = 0, g = 0, b = 0, a = 0;
-    colour->getRed(&r, &g, &b, &a);
-    return Json{{"hex", hexOf(colour)}, {"red", r}, {"green", g}, {"blue", b}, {"alpha", a}};
 }
 
 struct Share {
