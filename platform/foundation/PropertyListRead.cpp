@@ -54,8 +54,7 @@ FileBytes readCapped(const std::filesystem::path& file) {
     std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');  // +1 notices growth
     std::size_t filled = 0;
     while (filled < bytes.size()) {
-        ssize_t got = ::read(fd.get(), bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR) continue;
+        const long got = support::readSome(fd.get(), bytes.data() + filled, bytes.size() - filled);
         if (got < 0) return {kUnreadable, {}};
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
