@@ -61,4 +61,21 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
+std::u16string utf16Of(std::string_view text) {
+    std::u16string units;
+    units.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const DecodedCharacter c = decodeUtf8(text, at);
+        at += c.length;
+        const char32_t character = c.valid ? c.character : U'\uFFFD';
+        if (character < 0x10000) {
+            units += static_cast<char16_t>(character);
+        } else {
+            units += static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+        }
+    }
+    return units;
+}
+
 }  // namespace support

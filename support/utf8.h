@@ -25,4 +25,7 @@ DecodedCharacter decodeUtf8(std::string_view text, std::size_t at) noexcept;
 // Appends the UTF-8 form of `c` (at most U+10FFFF).
 void appendUtf8(std::string& out, char32_t c);
 
+// The text in UTF-16 code units; a byte that starts no well-formed sequence stands as U+FFFD.
+std::u16string utf16Of(std::string_view text);
+
 }  // namespace support

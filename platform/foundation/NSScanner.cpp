@@ -7,25 +7,6 @@ namespace foundation {
 
 namespace {
 
-// The scanner counts positions as the device does, in UTF-16 code units, so it scans a UTF-16
-// copy of the text. A byte that starts no well-formed sequence stands as U+FFFD.
-std::u16string utf16From(std::string_view text) {
-    std::u16string units;
-    units.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const support::DecodedCharacter c = support::decodeUtf8(text, at);
-        at += c.length;
-        const char32_t character = c.valid ? c.character : U'\uFFFD';
-        if (character < 0x10000) {
-            units += static_cast<char16_t>(character);
-        } else {
-            units += static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
-            units += static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
-        }
-    }
-    return units;
-}
-
 // whitespaceAndNewlineCharacterSet: the Unicode separators (Zs, Zl, Zp), tab to carriage
 // return, and NEL.
 bool isWhitespaceOrNewline(char16_t c) {
@@ -51,7 +32,8 @@ Class NSScanner::staticClass() {
 
 objc::Ref<NSScanner> NSScanner::scannerWithString(const NSString* text) {
     auto scanner = objc::make<NSScanner>();
-    if (text) scanner->text_ = utf16From(text->utf8());
+    // Positions count as the device counts them, in UTF-16 code units.
+    if (text) scanner->text_ = support::utf16Of(text->utf8());
     return scanner;
 }
 

@@ -266,16 +266,7 @@ void appendString(std::string& out, std::string_view text) {
         out += text;
         return;
     }
-    const std::u32string characters = charactersOf(text).value_or(U"");  // checked by FormChooser
-    std::u16string units;
-    for (char32_t c : characters) {
-        if (c < 0x10000) {
-            units += static_cast<char16_t>(c);
-        } else {
-            units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-        }
-    }
+    const std::u16string units = support::utf16Of(text);  // valid UTF-8: FormChooser checked
     appendMarker(out, 0x6, units.size());
     for (char16_t unit : units) appendBigEndian(out, unit, 2);
 }

@@ -78,4 +78,21 @@ TEST(Utf8, EncodingRoundTripsThroughDecodingAtEveryLength) {
     }
 }
 
+// UTF-16 as the device counts positions: one unit below U+10000, a surrogate pair above, and a
+// byte that starts no sequence as U+FFFD, one unit for one byte.
+TEST(Utf8, Utf16UnitsPairAboveTheBasicPlaneAndReplaceBadBytes) {
+    struct Case {
+        std::string text;
+        std::u16string units;
+    };
+    const Case cases[] = {
+        {"", u""},
+        {"a\xC3\xA9", u"a\u00E9"},
+        {"\xF0\x9F\x98\x80", std::u16string{0xD83D, 0xDE00}},
+        {"\xF4\x8F\xBF\xBF", std::u16string{0xDBFF, 0xDFFF}},
+        {"x\xFFy\xC3", u"x\uFFFDy\uFFFD"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(support::utf16Of(c.text), c.units) << c.text;
+}
+
 }  // namespace
