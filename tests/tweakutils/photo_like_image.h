@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/coregraphics/CGImage.h"
+#include "tests/platform/coregraphics/bitmap_fixture.h"
 
 namespace testimages {
 
@@ -42,13 +43,8 @@ inline std::vector<std::uint8_t> photoLikePixels(int width, int height, std::uin
 
 // The picture as a bitmap.
 inline CGImagePtr photoLikeImage(int width, int height, std::uint32_t seed = 1) {
-    const auto bytes = photoLikePixels(width, height, seed);
-    CGDataProviderPtr provider(
-        CGDataProviderCreateWithData(nullptr, bytes.data(), bytes.size(), nullptr));
-    return CGImagePtr(CGImageCreate(
-        static_cast<std::size_t>(width), static_cast<std::size_t>(height), 8, 32,
-        static_cast<std::size_t>(width) * 4, CGColorSpaceCreateDeviceRGB(),
-        kCGImageAlphaPremultipliedLast, provider.get(), nullptr, false, kCGRenderingIntentDefault));
+    return cgtest::makeImage(static_cast<std::size_t>(width), static_cast<std::size_t>(height),
+                             photoLikePixels(width, height, seed));
 }
 
 }  // namespace testimages
