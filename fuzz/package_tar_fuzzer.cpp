@@ -44,18 +44,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read) return 0;
     const std::vector<sim::packages::TarMember>& members = *read;
     for (const auto& member : members) {
-        std::string why;
-        auto device = sim::packages::memberDevicePath(member.path, why);
+        auto device = sim::packages::memberDevicePath(member.path);
         if (!device) {
-            require(!why.empty());
+            require(!device.error().message.empty());
             continue;
         }
         require(!device->empty() && (*device)[0] == '/');
         require(device->find("/../") == std::string::npos && !device->ends_with("/.."));
         require(*device == "/" || device->find("//") == std::string::npos);
         if (member.type != sim::packages::MemberType::Symlink || *device == "/") continue;
-        auto target = sim::packages::linkTargetWithinRoot(*device, member.linkTarget, why);
-        if (!target) continue;
+        auto target = sim::packages::linkTargetWithinRoot(*device, member.linkTarget);
+        if (!target) {
+            require(!target.error().message.empty());
+            continue;
+        }
         require(!target->empty() && (*target)[0] != '/');
         int folderDepth = -1;
         for (char c : *device) folderDepth += c == '/';
