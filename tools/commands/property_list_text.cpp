@@ -86,8 +86,8 @@ sim::Result<objc::Ref<objc::Object>> readPropertyListFile(const fs::path& file,
     if (purpose == ReadFor::Rewriting && !read.content.everyValueExact)
         return sim::failure(shown +
                             " holds a value that writing it back would change (a lone UTF-16 "
-                            "surrogate, or a number the layer cannot carry exactly); it is left "
-                            "as it is");
+                            "surrogate, an integer past 64 bits, or a date's fraction of a "
+                            "second in XML); it is left as it is");
     return std::move(read.content.value);
 }
 
