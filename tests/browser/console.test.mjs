@@ -6,7 +6,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { api, device, outputFolder, pictureLuminance, startBrowser, startConsole } from './console_harness.mjs';
+import { api, device, outputFolder, pictureLuminance, run, startBrowser, startConsole } from './console_harness.mjs';
 
 // Every app with maps but Mapbox gets Duskveil; Mapbox shows what an app switched off does.
 const kMapApps = ['com.apple.Maps', 'com.apple.mobileslideshow', 'com.google.Maps',
@@ -208,6 +208,19 @@ describe('the console in a browser', () => {
     const firstRow = layout.phoneTops.filter((top) => top === layout.phoneTops[0]).length;
     assert.ok(firstRow >= 3, `only ${firstRow} phones on the first row`);
     await page.screenshot({ path: path.join(outputFolder, 'console-1440.png'), fullPage: true });
+  });
+
+  test('an app that is not running shows no picture, and shows its screen again once launched', async () => {
+    const safari = page.locator('.phone[data-bundle="com.apple.mobilesafari"]');
+    run(['--root', console_.root, 'app', 'terminate', 'com.apple.mobilesafari']);
+    await page.waitForFunction(() =>
+      document.querySelector('.phone[data-bundle="com.apple.mobilesafari"]').dataset.running === 'false', null, kWait);
+    assert.match(await safari.locator('.status').textContent(), /not running/);
+    assert.equal(await safari.locator('img').isVisible(), false, 'no broken picture in its place');
+    run(['--root', console_.root, 'app', 'launch', 'com.apple.mobilesafari']);
+    await page.waitForFunction(() =>
+      document.querySelector('.phone[data-bundle="com.apple.mobilesafari"]').dataset.running === 'true', null, kWait);
+    await safari.locator('img').waitFor({ state: 'visible', ...kWait });
   });
 
   test('a quiet device costs the page no requests: it is told, it does not poll', async () => {
