@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build for a set time, all at once, each on a private copy
-# of its seed corpus. Fails when any target finds a crash; the crashing input is kept in
+# of its seed corpus. Fails when any target finds a crash, or an input that runs 10 s (a hang:
+# without the limit libFuzzer waits 20 minutes on one); the input is kept in
 # build-fuzz/findings/<target>/.
 set -euo pipefail
 build=$(realpath "${1:-build-fuzz}")
@@ -21,7 +22,7 @@ for fuzzer in "$build"/fuzz/fuzz_*; do
   [ -f "$root/fuzz/dict/$name.dict" ] && dict=(-dict="$root/fuzz/dict/$name.dict")
   # UndefinedBehaviorSanitizer only reports unless told to stop; a finding must fail the run.
   (cd "$work" && DUSKVEIL_ROOT="$PWD/device" UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" \
+      "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${dict[@]}" \
       -artifact_prefix="$PWD/" corpus > log.txt 2>&1) &
   pids+=($!)
   names+=("$name")

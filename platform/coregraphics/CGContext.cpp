@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 
 #include "platform/coregraphics/detail/ContextData.h"
 #include "platform/coregraphics/detail/ImageDrawing.h"
@@ -22,6 +23,34 @@ bool allFinite(std::initializer_list<double> values) {
 
 bool finiteRect(const CGRect& r) {
     return allFinite({r.origin.x, r.origin.y, r.size.width, r.size.height});
+}
+
+// cairo keeps device coordinates in 24.8 fixed point, so past ±2^23 pixels they wrap into
+// other coordinates, and clipping with wrapped ones can crash it or never return (found by
+// fuzzing: a clip of a rectangle at x = 5.5e39; a clip and a clear under a user space scaled
+// by 1e57). A path or paint call that would put a point past half that range, far beyond any
+// surface, is ignored as one holding a coordinate that is no number is: it could only be
+// drawn wrong.
+constexpr double kLargestCairoCoordinate = 1 << 22;
+
+bool withinCairoRange(cairo_t* cr, std::initializer_list<std::pair<double, double>> points) {
+    return std::all_of(points.begin(), points.end(), [cr](std::pair<double, double> point) {
+        cairo_user_to_device(cr, &point.first, &point.second);
+        return std::fabs(point.first) <= kLargestCairoCoordinate &&
+               std::fabs(point.second) <= kLargestCairoCoordinate;
+    });
+}
+
+// The same for the four corners of a rectangle.
+bool withinCairoRange(cairo_t* cr, const CGRect& r) {
+    const double x0 = r.origin.x, y0 = r.origin.y;
+    const double x1 = x0 + r.size.width, y1 = y0 + r.size.height;
+    return withinCairoRange(cr, {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}});
+}
+
+// A rectangle a path or paint call may hand cairo: every number finite, every corner in range.
+bool usableRect(CGContextRef context, const CGRect& r) {
+    return context && finiteRect(r) && withinCairoRange(context->cairo.get(), r);
 }
 
 // cairo flattens an arc into as many segments as its radius in device pixels needs, searching
@@ -383,11 +412,13 @@ void CGContextBeginPath(CGContextRef context) {
 }
 
 void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y) {
-    if (context && allFinite({x, y})) cairo_move_to(context->cairo.get(), x, y);
+    if (context && allFinite({x, y}) && withinCairoRange(context->cairo.get(), {{x, y}}))
+        cairo_move_to(context->cairo.get(), x, y);
 }
 
 void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y) {
-    if (context && allFinite({x, y}) && cairo_has_current_point(context->cairo.get()))
+    if (context && allFinite({x, y}) && cairo_has_current_point(context->cairo.get()) &&
+        withinCairoRange(context->cairo.get(), {{x, y}}))
         cairo_line_to(context->cairo.get(), x, y);
 }
 
@@ -395,7 +426,8 @@ void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloa
                             CGFloat radius) {
     if (!context || !allFinite({x1, y1, x2, y2, radius})) return;
     cairo_t* cr = context->cairo.get();
-    if (!cairo_has_current_point(cr)) return;
+    // The end point gives only a direction; the corner may be drawn to, and must be in range.
+    if (!cairo_has_current_point(cr) || !withinCairoRange(cr, {{x1, y1}})) return;
     double x0, y0;
     cairo_get_current_point(cr, &x0, &y0);
     // Unit vectors from the corner toward the current point and toward the end point.
@@ -424,6 +456,9 @@ void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloa
     const double start = std::atan2(t1y - cy, t1x - cx), end = std::atan2(t2y - cy, t2x - cx);
     // Finite input can still overflow on the way (a corner near the end of the number range).
     if (!allFinite({t1x, t1y, cx, cy, start, end})) return;
+    // The arc lies within the triangle of its two tangent points and the corner, which is in
+    // range: so does the arc once its tangent points are.
+    if (!withinCairoRange(cr, {{t1x, t1y}, {t2x, t2y}})) return;
     cairo_line_to(cr, t1x, t1y);
     // Travelling P0 → P1 → P2 turns toward increasing angles when (P1 − P0) × (P2 − P1) > 0;
     // here that cross product is −ux·vy + uy·vx = −cross.
@@ -446,7 +481,7 @@ void CGContextAddArcToPoint(CGContextRef context, CGFloat x1, CGFloat y1, CGFloa
 }
 
 void CGContextAddRect(CGContextRef context, CGRect rect) {
-    if (!context || !finiteRect(rect)) return;
+    if (!usableRect(context, rect)) return;
     rect = standardized(rect);
     cairo_rectangle(context->cairo.get(), rect.origin.x, rect.origin.y, rect.size.width,
                     rect.size.height);
@@ -464,7 +499,7 @@ void CGContextClip(CGContextRef context) {
 }
 
 void CGContextClipToMask(CGContextRef context, CGRect rect, CGImageRef mask) {
-    if (!context || !mask || !finiteRect(rect)) return;
+    if (!mask || !usableRect(context, rect)) return;
     CGContext& c = *context;
     Surface cover = createImageSurface(CAIRO_FORMAT_ARGB32, static_cast<long>(c.width),
                                        static_cast<long>(c.height));
@@ -506,7 +541,7 @@ void CGContextClipToMask(CGContextRef context, CGRect rect, CGImageRef mask) {
 }
 
 void CGContextFillRect(CGContextRef context, CGRect rect) {
-    if (!context || !finiteRect(rect)) return;
+    if (!usableRect(context, rect)) return;
     rect = standardized(rect);
     paint(*context, operatorFor(context->state.blendMode), false, regionOf(*context, rect),
           [&](cairo_t* cr) {
@@ -530,7 +565,7 @@ void CGContextFillPath(CGContextRef context) {
 }
 
 void CGContextClearRect(CGContextRef context, CGRect rect) {
-    if (!context || !finiteRect(rect)) return;
+    if (!usableRect(context, rect)) return;
     rect = standardized(rect);
     paint(*context, CAIRO_OPERATOR_CLEAR, false, regionOf(*context, rect), [&](cairo_t* cr) {
         cairo_new_path(cr);
@@ -540,7 +575,7 @@ void CGContextClearRect(CGContextRef context, CGRect rect) {
 }
 
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image) {
-    if (!context || !image || image->width == 0 || image->height == 0 || !finiteRect(rect)) return;
+    if (!image || image->width == 0 || image->height == 0 || !usableRect(context, rect)) return;
     rect = standardized(rect);
     if (rect.size.width == 0 || rect.size.height == 0) return;
     if (drawPixelForPixel(*context, rect, *image)) return;

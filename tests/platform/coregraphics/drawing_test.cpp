@@ -235,9 +235,10 @@ TEST(Paths, ArcToPointUnderExtremeScalesDrawsTheSameCorner) {
     }
 }
 
-// A path, arc or rectangle call with a coordinate that is no number or infinite is ignored:
-// the canvas ends exactly as it does without the call (cairo's arc asserted on such a radius).
-TEST(Paths, NonFiniteGeometryIsIgnored) {
+// A path, arc or rectangle call with a coordinate that is no number or infinite, or that maps
+// past the range of cairo's fixed-point device coordinates (where they wrap), is ignored: the
+// canvas ends exactly as it does without the call (cairo's arc asserted on such a radius).
+TEST(Paths, NonFiniteOrUnreachableGeometryIsIgnored) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     constexpr double inf = std::numeric_limits<double>::infinity();
     const auto mask = uniformImage(2, 2, kWhite);
@@ -267,6 +268,20 @@ TEST(Paths, NonFiniteGeometryIsIgnored) {
          [&](CGContextRef c) { CGContextDrawImage(c, CGRectMake(nan, 0, 4, 4), mask.get()); }},
         {"clip to mask inf",
          [&](CGContextRef c) { CGContextClipToMask(c, CGRectMake(0, 0, 1, inf), mask.get()); }},
+        {"move past the range", [](CGContextRef c) { CGContextMoveToPoint(c, 1e7, 1); }},
+        {"line past the range", [](CGContextRef c) { CGContextAddLineToPoint(c, 2, -1e7); }},
+        {"arc corner past the range",
+         [](CGContextRef c) { CGContextAddArcToPoint(c, 1e7, 0, 0, 3, 1); }},
+        {"rect past the range",
+         [](CGContextRef c) { CGContextAddRect(c, CGRectMake(0, 0, 1e7, 2)); }},
+        {"fill rect past the range",
+         [](CGContextRef c) { CGContextFillRect(c, CGRectMake(-1e7, 0, 1, 1)); }},
+        {"clear rect past the range",
+         [](CGContextRef c) { CGContextClearRect(c, CGRectMake(0, 0, 2, 1e7)); }},
+        {"draw image past the range",
+         [&](CGContextRef c) { CGContextDrawImage(c, CGRectMake(0, 0, 1e7, 4), mask.get()); }},
+        {"clip to mask past the range",
+         [&](CGContextRef c) { CGContextClipToMask(c, CGRectMake(0, -1e7, 1, 1), mask.get()); }},
     };
     // A triangle with the case's call in the middle of its path, filled in red.
     auto draw = [](const std::function<void(CGContextRef)>& call) {
@@ -287,6 +302,26 @@ TEST(Paths, NonFiniteGeometryIsIgnored) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(draw(c.call), reference);
     }
+}
+
+// Found by fuzzing: a clip whose path held a rectangle at x = 5.5e39 sent cairo's clipping
+// into a loop that never ended. The far rectangle now never reaches cairo: the clip is the
+// near one's alone.
+TEST(Clip, ARectangleFarPastTheSurfaceLeavesTheClipToTheRestOfThePath) {
+    auto clippedFill = [](bool withTheFarRectangle) {
+        Canvas canvas(16, 16);
+        CGContextRef c = canvas.get();
+        if (withTheFarRectangle)
+            CGContextAddRect(c, CGRectMake(5.544368335473068e39, -1.875, 1, 2));
+        CGContextAddRect(c, CGRectMake(10, 4.125, -8, -8));
+        CGContextClip(c);
+        CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+        CGContextFillRect(c, CGRectMake(0, 0, 16, 16));
+        return canvas.bytes;
+    };
+    const auto nearOnly = clippedFill(false);
+    ASSERT_NE(nearOnly, Canvas(16, 16).bytes);
+    EXPECT_EQ(clippedFill(true), nearOnly);
 }
 
 TEST(Clip, NonZeroPathClipLimitsFills) {
