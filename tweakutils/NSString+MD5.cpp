@@ -1,6 +1,7 @@
 #include "tweakutils/NSString+MD5.h"
 
 #include "platform/commoncrypto/CommonDigest.h"
+#include "tweakutils/detail/DigestInBlocks.h"
 
 namespace NSStringMD5 {
 
@@ -10,7 +11,7 @@ objc::Ref<NSString> MD5(const NSString* self) {
     // the digest of "a".
     const std::string& bytes = self->utf8();
     unsigned char digest[CC_MD5_DIGEST_LENGTH];
-    CC_MD5(bytes.data(), static_cast<CC_LONG>(bytes.size()), digest);
+    tweakutils::detail::digestInBlocks(bytes, tweakutils::detail::kLargestDigestBlock, digest);
     // Each byte as "%02x" would write it; spelt out, since formatting sixteen times costs more
     // than the digest itself.
     static constexpr char kDigits[] = "0123456789abcdef";

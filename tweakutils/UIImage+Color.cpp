@@ -68,6 +68,13 @@ objc::Ref<UIImage> roundedImageWithRadius(const UIImage* self, CGFloat radius) {
     if (!self) return nullptr;
     // A radius that is no number rounds nothing off, as 0 does (its arcs would have no place).
     if (radius == 0 || std::isnan(radius)) return itself(self);
+    // The path is built in units of the radius, so a tiny radius scales the user space by
+    // itself and its inverse by the size over it, past what the drawing context accepts as a
+    // transform it can invert (it then draws nothing: a transparent picture). Below a
+    // thousandth of a pixel no rounding can be seen, so such a radius is that small and no
+    // smaller: the picture stays, its corners imperceptibly rounded.
+    constexpr CGFloat kSmallestRadius = 1e-3 / 16;  // points; a thousandth of a pixel at scale 16
+    if (std::fabs(radius) < kSmallestRadius) radius = std::copysign(kSmallestRadius, radius);
     const CGSize size = self->size();
     const CGFloat w = size.width, h = size.height;
     uikit::ImageContextScope surface(size, false, firstWindowScale());

@@ -7,6 +7,7 @@
 #include "tests/fixtures/rfc1321_suite.h"
 
 #include "tweakutils/NSString+MD5.h"
+#include "tweakutils/detail/DigestInBlocks.h"
 
 namespace {
 
@@ -54,3 +55,21 @@ TEST(NSStringMD5, NoneAnswersNone) {
 }
 
 }  // namespace
+
+// A text longer than CC_MD5 can count in one call is fed in blocks; the same happens to short
+// texts with short blocks, so each block boundary (inside a 64-byte MD5 block, on one, in
+// the padding) is seen without gigabytes of input.
+TEST(NSStringMD5, BlocksOfAnySizeGiveTheDigestOfTheWholeText) {
+    static_assert(tweakutils::detail::kLargestDigestBlock <= 0xFFFFFFFFu);
+    for (const auto& [text, digest] : testing_support::kRfc1321Suite) {
+        for (std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{55}, std::size_t{64},
+                                  std::size_t{65}, text.size() + 1}) {
+            unsigned char bytes[CC_MD5_DIGEST_LENGTH];
+            tweakutils::detail::digestInBlocks(text, block, bytes);
+            std::string hex;
+            for (unsigned char b : bytes)
+                hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
+            EXPECT_EQ(hex, digest) << "block " << block << " of \"" << text << "\"";
+        }
+    }
+}

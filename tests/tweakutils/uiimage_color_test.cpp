@@ -145,6 +145,22 @@ TEST_F(ImageTransforms, RoundedWithARadiusThatIsNoNumberIsTheReceiver) {
         EXPECT_EQ(roundedImageWithRadius(image.get(), radius).get(), image.get());
 }
 
+// A tiny radius rounds nothing that can be seen off: every pixel, the corners' included, shows
+// the receiver (the limits on huge geometry in the drawing context once left it transparent).
+TEST_F(ImageTransforms, RoundedWithATinyRadiusKeepsThePicture) {
+    auto image = uniform(10, 10, kGreen);
+    for (CGFloat radius :
+         {1e-101, -1e-101, 1e-300, std::numeric_limits<CGFloat>::denorm_min(), 1e-20, 1e-5}) {
+        auto rounded = roundedImageWithRadius(image.get(), radius);
+        ASSERT_TRUE(rounded) << radius;
+        auto pixels = uitest::pixelsOf(rounded.get());
+        ASSERT_EQ(pixels.width, 20u);
+        for (std::size_t y = 0; y < 20; ++y)
+            for (std::size_t x = 0; x < 20; ++x)
+                ASSERT_EQ(pixels.at(x, y), kGreen) << radius << " at " << x << "," << y;
+    }
+}
+
 TEST_F(ImageTransforms, ScaledToSizeStretchesOneAxis) {
     auto image =
         imageFrom(100, 100, [](std::size_t x, std::size_t) { return x < 50 ? kRed : kBlue; });
