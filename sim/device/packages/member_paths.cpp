@@ -1,5 +1,6 @@
 #include "sim/device/packages/member_paths.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace sim::packages {
@@ -19,9 +20,37 @@ std::vector<std::string_view> components(std::string_view path) {
 
 }  // namespace
 
+bool holdsControlCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+}
+
+std::string printable(std::string_view text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string shown;
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7f && byte != '\\') {
+            shown += c;
+            continue;
+        }
+        shown +=
+            byte == '\\' ? "\\\\" : std::string{'\\', 'x', kDigits[byte >> 4], kDigits[byte & 15]};
+    }
+    return shown;
+}
+
 Result<std::string> memberDevicePath(std::string_view stored) {
     if (stored.empty()) {
         return failure("a member has no name");
+    }
+    // The package's file list holds one path a line, and the file system ends a name at its
+    // first NUL: a name holding either (or any other control character) would be recorded or
+    // written as another one, so dpkg refuses it and so does this device.
+    if (holdsControlCharacter(stored)) {
+        return failure("member " + printable(stored) + " has a control character in its name");
     }
     if (stored.front() == '/') {
         return failure("member " + std::string(stored) + " has an absolute path");

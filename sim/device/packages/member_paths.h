@@ -9,9 +9,15 @@
 
 namespace sim::packages {
 
+// Whether `text` holds a byte below 0x20 (NUL and line breaks among them) or DEL.
+bool holdsControlCharacter(std::string_view text);
+// `text` with every such byte (and the backslash) written as an escape, "\x0a", fit for a
+// message of one line.
+std::string printable(std::string_view text);
+
 // The device path ("/Library/x.plist") of a member stored as "./Library/x.plist" (or without
 // the "./"); "/" for the archive's own top folder. An Error for a name that is absolute, holds
-// a ".." component, or is empty.
+// a ".." component or a control character, or is empty.
 Result<std::string> memberDevicePath(std::string_view stored);
 
 // The target a link at `linkDevicePath` should hold on this machine so that it means what

@@ -94,6 +94,14 @@ Result<LockedDatabase> openDeviceDatabase(const fs::path& root) {
     return lockAndLoad(root);
 }
 
+constexpr std::string_view kDatabaseFolder = "/var/lib/dpkg";
+
+bool isDatabasePath(std::string_view devicePath) {
+    return devicePath.substr(0, kDatabaseFolder.size()) == kDatabaseFolder &&
+           (devicePath.size() == kDatabaseFolder.size() ||
+            devicePath[kDatabaseFolder.size()] == '/');
+}
+
 // One path the package puts on the device, in the order it is created.
 struct Step {
     std::string devicePath;
@@ -113,6 +121,11 @@ class Plan {
         Result<std::string> devicePath = memberDevicePath(member.path);
         if (!devicePath) return std::move(devicePath).error();
         if (*devicePath == "/") return {};  // the archive's top folder: the device root itself
+        // The database is the installer's own record: a package that wrote there could replace
+        // another package's list of files (and then overwrite them) or its status.
+        if (isDatabasePath(*devicePath))
+            return failure("member " + *devicePath + " is in the package database (" +
+                           std::string(kDatabaseFolder) + "), which no package may write");
         if (member.type == MemberType::HardLink)
             return failure("member " + *devicePath +
                            " is a hard link, which this device does not take");
@@ -304,6 +317,17 @@ struct Identity {
 
 Result<Identity> checkControl(const Paragraph& control,
                               const std::vector<std::string>& controlMembers) {
+    // A field's value goes into the device's status file as it stands; a control character
+    // there (a NUL, a carriage return, a form feed) would change what that file says. Only the
+    // line breaks and tabs of continuation lines belong to a value.
+    for (const auto& [name, value] : control.fields()) {
+        const bool refused = std::any_of(value.begin(), value.end(), [](char c) {
+            return c != '\n' && c != '\t' && holdsControlCharacter(std::string_view(&c, 1));
+        });
+        if (refused)
+            return failure("the control file's field " + name + " holds a control character ('" +
+                           printable(value) + "')");
+    }
     std::string package = control.get("Package").value_or("");
     if (!isPackageName(package))
         return failure("the control file names no valid package ('" + package + "')");

@@ -235,12 +235,51 @@ TEST_F(PackageInstaller, ARefusedPackageLeavesTheRootAsItWasAndNothingOutsideIt)
                                          file("./Library/Tool/Deep/second", "2"),
                                          file("./Library/Tool/" + std::string(300, 'x'), "3")};
 
+    // A pax record naming the next member "path", as tar writes it: "LEN path=VALUE\n".
+    auto paxPath = [](const std::string& path) {
+        std::string record = " path=" + path + "\n";
+        std::size_t length = record.size() + 1;
+        while (std::to_string(length).size() + record.size() != length) ++length;
+        return TarEntry{"./PaxHeaders/member", 'x', std::to_string(length) + record, "", 0644};
+    };
+    const std::string settingsFile =
+        "/var/mobile/Library/Preferences/com.kestrane.duskveilsettings.plist";
+    const std::string productPlist = "./Library/MobileSubstrate/DynamicLibraries/Duskveil.plist";
+
     struct Case {
         const char* what;
         TestPackage package;
         const char* fault;
     };
     const Case cases[] = {
+        // A line break would make the package's list name the user's settings file, which a
+        // removal would then delete.
+        {"a line break in a name", withData({file("./Library/Evil\n" + settingsFile, "x")}),
+         "member ./Library/Evil\\x0a/var/mobile/Library/Preferences/"
+         "com.kestrane.duskveilsettings.plist has a control character in its name"},
+        {"a line break in a long name",
+         withData({file("./Library/" + std::string(120, 'n') + "\r" + settingsFile, "x")}),
+         "has a control character in its name"},
+        // The NUL ends the name the file system sees: the product's filter plist.
+        {"a NUL in a pax path",
+         withData({paxPath(productPlist + std::string("\0x", 2)), file("./placeholder", "x")}),
+         "DynamicLibraries/Duskveil.plist\\x00x has a control character in its name"},
+        {"a tab in a pax path", withData({paxPath("./Library/a\tb"), file("./placeholder", "x")}),
+         "has a control character in its name"},
+        // The product's record of its files, replaced, would let a later package overwrite them.
+        {"the product's file list",
+         withData({file("./var/lib/dpkg/info/com.kestrane.duskveil.list", "/.\n")}),
+         "member /var/lib/dpkg/info/com.kestrane.duskveil.list is in the package database"},
+        {"the database's status", withData({file("./var/lib/./dpkg//status", "")}),
+         "member /var/lib/dpkg/status is in the package database"},
+        {"the database folder itself", withData({folder("./var/lib/dpkg/")}),
+         "member /var/lib/dpkg is in the package database"},
+        {"a control field with a NUL",
+         withControl(normal + std::string("Maintainer: a\0b\n", 16), {}),
+         "field Maintainer holds a control character ('a\\x00b')"},
+        {"a control field with a carriage return inside",
+         withControl(normal + "Homepage: https://x.example/\rStatus: held\n", {}),
+         "field Homepage holds a control character"},
         {"an absolute member", withData({file("./Library/ok", "ok"), file("/escaped", "x")}),
          "member /escaped has an absolute path"},
         {"a member climbing out", withData({file("./../escaped", "x")}), "climbs out with .."},

@@ -53,7 +53,7 @@ std::string tarArchive(const std::vector<TarEntry>& entries) {
             out += '\0';
             pad(out);
         }
-        std::size_t size = e.type == '0' ? e.content.size() : 0;
+        std::size_t size = e.type == '0' || e.type == 'x' ? e.content.size() : 0;
         out += header(e.path, e.type, size, e.link, e.mode);
         if (size) {
             out += e.content;

@@ -12,7 +12,7 @@ namespace sim::testing {
 
 struct TarEntry {
     std::string path;
-    char type = '0';  // '0' file, '5' folder, '2' symlink, '1' hard link, '3' device...
+    char type = '0';  // '0' file, '5' folder, '2' symlink, '1' hard link, '3' device, 'x' pax...
     std::string content;
     std::string link;
     unsigned mode = 0644;
