@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/device/bundle_identifier.h"
 #include "sim/ipc/socket_address.h"
 
 namespace sim {
@@ -12,12 +13,12 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string failure(const std::string& message) {
+std::string refusal(const std::string& message) {
     return json{{"ok", false}, {"error", message}}.dump();
 }
 
 std::string pidAnswer(const std::variant<pid_t, std::string>& result) {
-    if (auto* error = std::get_if<std::string>(&result)) return failure(*error);
+    if (auto* error = std::get_if<std::string>(&result)) return refusal(*error);
     return json{{"ok", true}, {"pid", std::get<pid_t>(result)}}.dump();
 }
 
@@ -27,7 +28,11 @@ std::string answerControlLine(HostedApps& apps, const std::string& line) {
     std::istringstream words(line);
     std::string command, bundleId, extra;
     words >> command >> bundleId >> extra;
-    if (!extra.empty()) return failure("one bundle identifier at most");
+    if (!extra.empty()) return refusal("one bundle identifier at most");
+    if (!bundleId.empty()) {
+        if (Status valid = checkBundleIdentifier(bundleId); !valid)
+            return refusal(valid.error().message);
+    }
     if (command == "launch" && !bundleId.empty()) {
         return pidAnswer(apps.launch(bundleId, kAppStartTimeout));
     }
@@ -39,15 +44,21 @@ std::string answerControlLine(HostedApps& apps, const std::string& line) {
         }
         return json{{"ok", true}, {"apps", std::move(list)}}.dump();
     }
-    return failure("usage: launch BUNDLE_ID | terminate BUNDLE_ID | apps");
+    return refusal("usage: launch BUNDLE_ID | terminate BUNDLE_ID | apps");
 }
 
 std::variant<std::unique_ptr<ipc::LineServer>, std::string> serveControlSocket(HostedApps& apps) {
     return ipc::LineServer::start(
         ipc::socketFolder(), std::string(ipc::kBackboarddSocketName),
-        [&apps](const ipc::LineReader::Line& line, bool&) {
-            return line.tooLong ? failure("the line is too long")
-                                : answerControlLine(apps, line.text);
+        [&apps](const ipc::LineReader::Line& line, bool& close) {
+            // One request a connection, and a request is exactly one line: input already
+            // waiting past its line break (a second line smuggled in an argument, say) makes
+            // the whole request one that is refused, unread, and nothing is done.
+            close = true;
+            if (line.tooLong) return refusal("the line is too long");
+            if (line.followed)
+                return refusal("a request is one line; this one goes on past its line break");
+            return answerControlLine(apps, line.text);
         },
         4096);
 }

@@ -1,5 +1,7 @@
-// backboardd's control socket ("backboardd" in the root's socket folder): one request per
-// line, one JSON answer per line, for `duskveil app launch|terminate` and `openurl`.
+// backboardd's control socket ("backboardd" in the root's socket folder): one request of one
+// line a connection, one JSON answer line, for `duskveil app launch|terminate` and `openurl`.
+// A bundle identifier the simulator's rule refuses is refused, and so is a request that goes
+// on past its line break.
 //
 //   launch BUNDLE_ID      {"ok":true,"pid":N} once the app serves its socket
 //   terminate BUNDLE_ID   {"ok":true,"pid":N} once it has ended

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/device/bundle_identifier.h"
 #include "sim/device/process_table.h"
 #include "sim/device/simulated_apps.h"
 #include "sim/ipc/line_client.h"
@@ -33,7 +34,7 @@ void awaitEnd(const std::string& bundleId, ChildProcess& process) {
 
 bool waitUntilServing(const std::string& bundleId, pid_t pid, std::chrono::milliseconds timeout) {
     std::optional<std::string> name = ipc::appSocketName(bundleId);
-    if (!name) return false;
+    if (!name || !isBundleIdentifier(bundleId)) return false;
     for (auto deadline = Clock::now() + timeout; Clock::now() < deadline;) {
         auto client = ipc::LineClient::connect(ipc::socketFolder(), *name);
         if (std::holds_alternative<ipc::LineClient>(client)) return true;
@@ -65,6 +66,7 @@ void logAppEnded(const std::string& bundleId, pid_t pid, const ExitStatus& end) 
 
 std::variant<pid_t, std::string> HostedApps::launch(const std::string& bundleId,
                                                     std::chrono::milliseconds timeout) {
+    if (Status valid = checkBundleIdentifier(bundleId); !valid) return valid.error().message;
     if (!findInstalledApp(bundleId)) return "no installed app has bundle identifier " + bundleId;
     pid_t pid = 0;
     {

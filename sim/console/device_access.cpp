@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/uikit/UIApplication.h"
+#include "sim/device/bundle_identifier.h"
 #include "sim/device/noctis_preferences.h"
 #include "sim/live/app_link.h"
 #include "sim/live/app_report.h"
@@ -96,6 +97,8 @@ Screenshot DeviceAccess::screenshot(const std::string& bundleId) {
     const fs::path file =
         pictures_ / ("screen-" + std::to_string(pictureCount_.fetch_add(1)) + ".png");
     Screenshot shot;
+    if (Status valid = sim::checkBundleIdentifier(bundleId); !valid)
+        throw ApiError(400, valid.error().message);
     Result<sim::live::AppLink> link = sim::live::AppLink::toApp(bundleId);
     if (!link) throw ApiError(404, link.error().message);
     Result<nlohmann::json> drawn = link->require("screenshot " + sim::live::quoted(file.string()));

@@ -163,4 +163,20 @@ std::optional<SimulatedApp> findInstalledApp(std::string_view bundleId) {
     return std::nullopt;
 }
 
+Result<std::vector<SimulatedApp>> removeInstalledApp(std::string_view bundleId) {
+    std::vector<SimulatedApp> removed;
+    for (SimulatedApp& app : installedApps()) {
+        if (app.bundleId != bundleId) continue;
+        std::optional<std::filesystem::path> folder = device::hostPath(app.devicePath());
+        std::error_code ec;
+        if (!folder ||
+            std::filesystem::remove_all(*folder, ec) == static_cast<std::uintmax_t>(-1) || ec)
+            return failure("cannot remove " + app.devicePath() + (ec ? ": " + ec.message() : ""));
+        removed.push_back(std::move(app));
+    }
+    if (removed.empty())
+        return failure("no installed app has bundle identifier " + std::string(bundleId));
+    return removed;
+}
+
 }  // namespace sim

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/result.h"
+
 namespace sim {
 
 inline constexpr std::string_view kApplicationsFolder = "/Applications";
@@ -48,5 +50,10 @@ bool installApp(const SimulatedApp& app);
 // readable Info.plist with a bundle identifier are skipped.
 std::vector<SimulatedApp> installedApps();
 std::optional<SimulatedApp> findInstalledApp(std::string_view bundleId);
+
+// Removes the folder of every installed app whose bundle identifier is exactly `bundleId`
+// (checked against no rule: this is how an app with a broken one goes). The apps removed, or
+// an Error when none has it or a folder cannot be removed.
+Result<std::vector<SimulatedApp>> removeInstalledApp(std::string_view bundleId);
 
 }  // namespace sim

@@ -41,6 +41,7 @@ std::optional<LineReader::Line> LineReader::next() {
         }
         if (end != std::string::npos) {
             start_ = end + 1;
+            line.followed = start_ < buffer_.size();
             return line;
         }
         start_ = buffer_.size();

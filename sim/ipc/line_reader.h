@@ -14,6 +14,7 @@ class LineReader {
     struct Line {
         std::string text;  // without the line break; cut at the limit when tooLong
         bool tooLong = false;
+        bool followed = false;  // more input had already arrived after its line break
     };
 
     LineReader(int fd, std::size_t limit) : fd_(fd), limit_(limit) {}

@@ -1,5 +1,6 @@
 #include "sim/live/app_link.h"
 
+#include "sim/device/bundle_identifier.h"
 #include "sim/device/simulated_apps.h"
 #include "sim/ipc/socket_address.h"
 
@@ -27,6 +28,7 @@ Result<ipc::LineClient> connectOrSay(const std::string& name, const std::string&
 }  // namespace
 
 Result<AppLink> AppLink::toApp(const std::string& bundleId) {
+    if (Status valid = checkBundleIdentifier(bundleId); !valid) return std::move(valid).error();
     std::optional<std::string> name = ipc::appSocketName(bundleId);
     if (!findInstalledApp(bundleId) || !name)
         return failure("no installed app has bundle identifier " + bundleId);
@@ -64,6 +66,11 @@ Result<nlohmann::json> askApp(const std::string& bundleId, const std::string& li
     Result<AppLink> link = AppLink::toApp(bundleId);
     if (!link) return std::move(link).error();
     return link->require(line);
+}
+
+Result<nlohmann::json> askBackboarddAbout(std::string_view verb, const std::string& bundleId) {
+    if (Status valid = checkBundleIdentifier(bundleId); !valid) return std::move(valid).error();
+    return askBackboardd(std::string(verb) + " " + bundleId);
 }
 
 Result<nlohmann::json> askBackboardd(const std::string& line) {

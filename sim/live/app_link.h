@@ -19,7 +19,8 @@ inline constexpr std::chrono::seconds kAnswerTimeout{10};
 
 class AppLink {
   public:
-    // Connects to the app; an Error when it is not installed or not running.
+    // Connects to the app; an Error when the id is no bundle identifier or the app is not
+    // installed or not running.
     static Result<AppLink> toApp(const std::string& bundleId);
     // Connects to backboardd's control socket; an Error when the device is not booted.
     static Result<AppLink> toBackboardd();
@@ -42,6 +43,9 @@ class AppLink {
 // One line to a running app, or to backboardd, on a connection of its own: the answer as JSON.
 Result<nlohmann::json> askApp(const std::string& bundleId, const std::string& line);
 Result<nlohmann::json> askBackboardd(const std::string& line);
+// backboardd's answer to "VERB BUNDLE_ID" ("launch", "terminate"); an Error, with nothing
+// sent, for an id that is not a bundle identifier.
+Result<nlohmann::json> askBackboarddAbout(std::string_view verb, const std::string& bundleId);
 
 // The pid of an app in backboardd's answer to "apps"; 0 when it is not among them.
 pid_t hostedPid(const nlohmann::json& apps, const std::string& bundleId);

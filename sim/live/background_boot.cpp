@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -23,6 +24,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+
+constexpr auto kLookInterval = 100ms;
 
 // What the supervisor said, without its last line ends.
 std::string fileText(const std::filesystem::path& file) {
@@ -84,7 +87,11 @@ Result<std::vector<BootedAppProcess>> bootInBackground(const std::string& progra
         for (;;) {
             if (supervisor->poll())
                 return failure("the boot ended before " + id + " was up" + said());
-            if (waitUntilServing(id, 0, 100ms)) break;
+            // One look every kLookInterval at most: a look that answers at once (an app that
+            // can never serve) must not turn the wait into a loop spinning a processor.
+            const auto looked = Clock::now();
+            if (waitUntilServing(id, 0, kLookInterval)) break;
+            std::this_thread::sleep_until(std::min(looked + kLookInterval, deadline));
             if (Clock::now() >= deadline) {
                 // What came up goes again: the supervisor ends backboardd and its apps.
                 supervisor->signal(SIGTERM);

@@ -43,13 +43,12 @@ Result<OpenedURL> openURLOnDevice(const std::string& url, const std::string& by)
     if (!app) return failure("no installed app handles URLs of scheme " + *scheme + ":");
 
     OpenedURL opened{*app, 0, false};
-    Result<AppLink> backboardd = AppLink::toBackboardd();
-    if (!backboardd) return std::move(backboardd).error();
-    Result<nlohmann::json> running = backboardd->require("apps");
+    // backboardd takes one request a connection.
+    Result<nlohmann::json> running = askBackboardd("apps");
     if (!running) return std::move(running).error();
     opened.pid = hostedPid(*running, app->bundleId);
     if (opened.pid == 0) {
-        Result<nlohmann::json> launched = backboardd->require("launch " + app->bundleId);
+        Result<nlohmann::json> launched = askBackboarddAbout("launch", app->bundleId);
         if (!launched) return std::move(launched).error();
         opened.pid = launched->value("pid", 0);
         opened.launched = true;

@@ -47,14 +47,14 @@ Outcome sendCommand(const std::string& bundleId, const std::string& line) {
 }
 
 Outcome launchCommand(const std::string& bundleId) {
-    Result<nlohmann::json> answer = sim::live::askBackboardd("launch " + bundleId);
+    Result<nlohmann::json> answer = sim::live::askBackboarddAbout("launch", bundleId);
     if (!answer) return std::move(answer).error();
     std::printf("%s %d\n", bundleId.c_str(), answer->value("pid", 0));
     return kSuccess;
 }
 
 Outcome terminateCommand(const std::string& bundleId) {
-    Result<nlohmann::json> answer = sim::live::askBackboardd("terminate " + bundleId);
+    Result<nlohmann::json> answer = sim::live::askBackboarddAbout("terminate", bundleId);
     if (!answer) return std::move(answer).error();
     std::printf("%s %d ended\n", bundleId.c_str(), answer->value("pid", 0));
     return kSuccess;

@@ -23,6 +23,10 @@ Outcome bootCommand(const BootArguments& arguments) {
     options.program = sim::currentExecutable();
     Result<std::vector<std::string>> apps = sim::live::appsToStart(arguments.bundleIds);
     if (!apps) return std::move(apps).error();
+    if (arguments.bundleIds.empty()) {
+        for (const std::string& skipped : sim::live::appsSkipped())
+            std::fprintf(stderr, "boot: %s\n", skipped.c_str());
+    }
     options.bundleIds = std::move(*apps);
     // Progress, not data: on stderr.
     options.started = [&](int pid, int generation) {

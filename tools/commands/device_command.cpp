@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/device/device_root.h"
+#include "sim/device/bundle_identifier.h"
 #include "sim/device/device_layout.h"
 #include "sim/device/noctis_preferences.h"
 #include "sim/device/packages/package_installer.h"
@@ -66,11 +67,27 @@ Outcome installAppCommand(const InstallAppArguments& arguments) {
     sim::SimulatedApp app;
     app.name = arguments.name;
     app.urlSchemes = {arguments.scheme};
-    app.bundleId =
-        arguments.bundleId.empty() ? "com.example." + arguments.scheme : arguments.bundleId;
+    app.bundleId = arguments.bundleId;
+    if (app.bundleId.empty()) {
+        // A scheme may hold '+', which no bundle identifier does.
+        app.bundleId = "com.example." + arguments.scheme;
+        std::replace(app.bundleId.begin(), app.bundleId.end(), '+', '-');
+    }
+    if (Status valid = sim::checkBundleIdentifier(app.bundleId); !valid)
+        return std::move(valid).error();
     if (!sim::installApp(app)) return failure("cannot install " + app.devicePath());
     std::printf("installed %s (%s), handling %s:\n", app.devicePath().c_str(), app.bundleId.c_str(),
                 arguments.scheme.c_str());
+    return kSuccess;
+}
+
+// Matches the installed identifiers exactly as given, unchecked, so that an app whose id the
+// rule refuses (one put there by hand) can be removed too.
+Outcome removeAppCommand(const std::string& bundleId) {
+    Result<std::vector<sim::SimulatedApp>> removed = sim::removeInstalledApp(bundleId);
+    if (!removed) return std::move(removed).error();
+    for (const sim::SimulatedApp& app : *removed)
+        std::printf("removed %s\n", app.devicePath().c_str());
     return kSuccess;
 }
 
@@ -130,6 +147,15 @@ void addDeviceCommand(CLI::App& app) {
     setExample(*installApp, "duskveil device install-app Tweetbot --scheme tweetbot");
     setAction(*installApp, {.device = DeviceUse::Existing},
               [install] { return installAppCommand(*install); });
+
+    auto removedId = std::make_shared<std::string>();
+    CLI::App* removeApp = device->add_subcommand(
+        "remove-app", "Remove the installed app whose bundle identifier is exactly the one given");
+    removeApp->add_option("bundle_id", *removedId, "The app's bundle identifier, as installed")
+        ->required();
+    setExample(*removeApp, "duskveil device remove-app com.example.tweetbot");
+    setAction(*removeApp, {.device = DeviceUse::Existing},
+              [removedId] { return removeAppCommand(*removedId); });
 
     auto noctisState = std::make_shared<std::string>();
     CLI::App* noctis = device->add_subcommand(

@@ -21,6 +21,10 @@ using namespace std::chrono_literals;
 Outcome bootCommand(const std::vector<std::string>& named) {
     Result<std::vector<std::string>> ids = sim::live::appsToStart(named);
     if (!ids) return std::move(ids).error();
+    if (named.empty()) {
+        for (const std::string& skipped : sim::live::appsSkipped())
+            std::fprintf(stderr, "device boot: %s\n", skipped.c_str());
+    }
     Result<std::vector<sim::live::BootedAppProcess>> booted =
         sim::live::bootInBackground(sim::currentExecutable(), *ids, 60s);
     if (!booted) return std::move(booted).error();
