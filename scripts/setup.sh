@@ -9,7 +9,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev libfmt-dev
   libpango1.0-dev fonts-dejavu-core
   dpkg help2man zsh
-  libcpp-httplib-dev chromium nodejs
+  libevent-dev chromium nodejs
 )
 
 missing=()

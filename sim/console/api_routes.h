@@ -7,23 +7,23 @@
 //   POST /api/settings/KEY                  body "true" or "false": the switch with that key
 //   POST /api/tap[?page=NAME]               body a row's label: its action
 //   POST /api/noctis                        body "on", "off" or "absent"
+//   POST /api/apps/BUNDLE_ID/restart        the app ended and started again through backboardd
+// The event stream is the server's own (it stays open); every other route is answered here,
+// on a device worker, since each may wait on an app or the Settings app.
 #pragma once
 
 #include <string>
 
-namespace httplib {
-class Server;
-struct Response;
-}  // namespace httplib
+#include "sim/console/http_message.h"
 
 namespace sim::console {
 
 class DeviceAccess;
-class EventHub;
 
-void installApiRoutes(httplib::Server& http, DeviceAccess& device, EventHub& events);
+// The answer to an API request (a path under /api/): its reply, 404 for no such route.
+HttpReply answerApi(const HttpRequest& request, DeviceAccess& device);
 
 // Every refusal and failure of the console's answers: {"error": message} with the status.
-void sendError(httplib::Response& response, int status, const std::string& message);
+HttpReply errorReply(int status, const std::string& message);
 
 }  // namespace sim::console

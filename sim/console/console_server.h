@@ -1,5 +1,8 @@
-// The console's HTTP server: the page's files, the API over DeviceAccess and the event push,
-// on the loopback address only, every request checked by the RequestGuard first.
+// The console's HTTP server (libevent's evhttp): the page's files, the API over DeviceAccess
+// and the event push, on the loopback address only, every request checked by the RequestGuard
+// first. One thread runs the event loop and does socket I/O only; the device's work runs on
+// a bounded pool and is answered when done, so an open stream, an idle or slow client or a
+// slow app never holds up another request. Limits: console_limits.h.
 #pragma once
 
 #include <memory>
@@ -7,23 +10,25 @@
 
 #include "sim/console/device_access.h"
 #include "sim/console/event_hub.h"
+#include "sim/console/listening_socket.h"
 
 namespace sim::console {
 
 class ConsoleServer {
   public:
-    ConsoleServer(DeviceAccess& device, EventHub& events, std::string token);
+    // Serves on `socket` (see listenOnLoopback) once serve() runs.
+    ConsoleServer(ListeningSocket socket, DeviceAccess& device, EventHub& events,
+                  std::string token);
     ConsoleServer(const ConsoleServer&) = delete;
     ConsoleServer& operator=(const ConsoleServer&) = delete;
     ~ConsoleServer();
 
-    // Binds 127.0.0.1:port (0: a free port); the port bound, or none when it cannot be had.
-    std::optional<int> bind(int port);
     // Serves until stop(); false when serving failed.
     bool serve();
-    // Safe from any thread; serve() returns once the requests in progress are done.
+    // Safe from any thread, a signal handler's excepted; serve() returns soon after.
     void stop();
 
+    int port() const;
     // "http://127.0.0.1:PORT/?token=TOKEN", the address a person opens.
     std::string address() const;
 

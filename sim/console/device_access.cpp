@@ -4,11 +4,13 @@
 
 #include <cstdio>
 
+#include "platform/device/device_root.h"
 #include "platform/uikit/UIApplication.h"
 #include "sim/device/bundle_identifier.h"
 #include "sim/device/noctis_preferences.h"
 #include "sim/live/app_link.h"
 #include "sim/live/app_report.h"
+#include "sim/live/background_boot.h"
 #include "sim/live/device_state.h"
 #include "sim/live/url_opening.h"
 #include "sim/log/event_log.h"
@@ -25,9 +27,13 @@ using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 fs::path makePrivateFolder() {
-    std::string pattern = (fs::temp_directory_path() / "duskveil-console-XXXXXX").string();
+    const fs::path parent = *device::hostPath(sim::live::kConsoleFolders);
+    std::error_code ignored;
+    fs::create_directories(parent, ignored);
+    std::string pattern = (parent / "console-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))  // mode 0700: only this user's apps draw into it
-        throw std::runtime_error("cannot make a folder for the apps' screenshots");
+        throw std::runtime_error("cannot make a folder for the apps' screenshots in " +
+                                 parent.string());
     return pattern;
 }
 
@@ -94,6 +100,12 @@ json DeviceAccess::device() {
 }
 
 Screenshot DeviceAccess::screenshot(const std::string& bundleId) {
+    // A shutdown of the device took the folder with it; a device booted again since draws here.
+    std::error_code missing;
+    if (!fs::is_directory(pictures_, missing)) {
+        fs::create_directories(pictures_, missing);
+        fs::permissions(pictures_, fs::perms::owner_all, missing);
+    }
     const fs::path file =
         pictures_ / ("screen-" + std::to_string(pictureCount_.fetch_add(1)) + ".png");
     Screenshot shot;
@@ -114,6 +126,23 @@ Screenshot DeviceAccess::screenshot(const std::string& bundleId) {
     if (png.empty()) throw ApiError(500, bundleId + " drew no picture");
     shot.png = std::move(png);
     return shot;
+}
+
+int DeviceAccess::restartApp(const std::string& bundleId) {
+    bool installed = false, running = false;
+    for (const sim::live::AppProcessState& entry : sim::live::deviceState().apps) {
+        if (entry.app.bundleId != bundleId) continue;
+        installed = true;
+        running = entry.pid.has_value();
+    }
+    if (!installed) throw ApiError(404, "no installed app has bundle identifier " + bundleId);
+    if (running) {
+        Result<nlohmann::json> ended = sim::live::askBackboardd("terminate " + bundleId);
+        if (!ended) throw ApiError(500, ended.error().message);
+    }
+    Result<nlohmann::json> started = sim::live::askBackboardd("launch " + bundleId);
+    if (!started) throw ApiError(500, started.error().message);
+    return started->value("pid", 0);
 }
 
 void DeviceAccess::setSwitch(const std::string& key, bool on) {

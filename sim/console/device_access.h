@@ -51,6 +51,10 @@ class DeviceAccess {
     // The app's screen as its next frame draws it, as PNG bytes, and the looks it shows.
     Screenshot screenshot(const std::string& bundleId);
 
+    // Ends the app (when it runs) and starts it again through backboardd, as a person does
+    // from the app switcher; it reads its settings anew. The new process's pid.
+    int restartApp(const std::string& bundleId);
+
     void setSwitch(const std::string& key, bool on);
     void tap(const std::string& label, std::string_view page);
     // "on", "off" or "absent".
@@ -65,7 +69,9 @@ class DeviceAccess {
 
     std::mutex settingsThread_;  // the Settings app runs one action at a time
     std::map<std::string, SettingsPage, std::less<>> pages_;
-    std::filesystem::path pictures_;  // a private folder the apps draw screenshots into
+    // A private folder under the device's run folder that the apps draw screenshots into:
+    // a shutdown of the device removes it, however this console ended.
+    std::filesystem::path pictures_;
     std::atomic<unsigned> pictureCount_{0};
 };
 

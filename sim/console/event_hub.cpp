@@ -42,9 +42,13 @@ EventHub::EventHub(std::filesystem::path logFile)
     auto follower = std::make_shared<sim::log::EventFollower>(logFile_);
     follower_ = std::thread([this, follower] {
         while (!stopping_.load(std::memory_order_relaxed)) {
+            bool published = false;
             while (std::optional<nlohmann::ordered_json> event =
-                       follower->next(std::chrono::milliseconds(0)))
+                       follower->next(std::chrono::milliseconds(0))) {
                 publish(*event);
+                published = true;
+            }
+            if (published) notifySubscribers();
             if (!watching_) watchFolder();
             pollfd watched[2] = {{inotify_.get(), POLLIN, 0}, {wake_.get(), POLLIN, 0}};
             if (::poll(watched, 2, kLookIntervalMs) > 0 && watched[0].revents) {
@@ -75,6 +79,20 @@ std::shared_ptr<EventHub::Subscription> EventHub::subscribe() {
     return subscription;
 }
 
+void EventHub::setOnPublish(std::function<void()> notify) {
+    std::lock_guard guard(lock_);
+    notify_ = std::move(notify);
+}
+
+void EventHub::notifySubscribers() {
+    std::function<void()> notify;
+    {
+        std::lock_guard guard(lock_);
+        notify = notify_;
+    }
+    if (notify) notify();
+}
+
 void EventHub::publish(const nlohmann::ordered_json& event) {
     std::lock_guard guard(lock_);
     std::erase_if(subscribers_, [](const std::weak_ptr<Subscription>& s) { return s.expired(); });
@@ -102,6 +120,7 @@ void EventHub::stop() {
             }
         }
     }
+    notifySubscribers();
     const std::uint64_t one = 1;
     [[maybe_unused]] ssize_t ignored = ::write(wake_.get(), &one, sizeof one);
     if (follower_.joinable() && follower_.get_id() != std::this_thread::get_id()) follower_.join();

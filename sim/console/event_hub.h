@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,11 +48,15 @@ class EventHub {
     ~EventHub();
 
     std::shared_ptr<Subscription> subscribe();
+    // Called on the follower thread after new events reached the subscriptions, and after
+    // stop() closed them: an event loop's wake-up, so it need not wait on a subscription.
+    void setOnPublish(std::function<void()> notify);
     // Closes every subscription and ends the follower thread; again harmless.
     void stop();
 
   private:
     void publish(const nlohmann::ordered_json& event);
+    void notifySubscribers();
     bool watchFolder();
 
     std::filesystem::path logFile_;
@@ -61,6 +66,7 @@ class EventHub {
     std::atomic<bool> stopping_{false};
     std::mutex lock_;
     std::vector<std::weak_ptr<Subscription>> subscribers_;
+    std::function<void()> notify_;  // under lock_
     std::thread follower_;
 };
 

@@ -19,6 +19,11 @@ bool sameText(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool needsToken(std::string_view method, std::string_view path) {
+    return changesState(method) || path == "/api/events" ||
+           (path.starts_with("/api/apps/") && path.ends_with("/screenshot.png"));
+}
+
 std::string RequestGuard::origin() const {
     return "http://127.0.0.1:" + std::to_string(port_);
 }
@@ -40,9 +45,15 @@ std::optional<Refusal> RequestGuard::check(const RequestFacts& request) const {
         return Refusal{421, "this console answers only to its own address, " + origin()};
     if (request.origin && !isOwnOrigin(*request.origin))
         return Refusal{403, "requests from another origin are refused"};
-    if (changesState(request.method) && (!request.token || !tokenMatches(token_, *request.token)))
-        return Refusal{
-            403, "a change needs this run's token in the " + std::string(kTokenHeader) + " header"};
+    if (request.fetchSite && *request.fetchSite != "same-origin" && *request.fetchSite != "none")
+        return Refusal{403, "requests from another site are refused"};
+    if (needsToken(request.method, request.path) &&
+        (!request.token || !tokenMatches(token_, *request.token))) {
+        if (changesState(request.method))
+            return Refusal{403, "a change needs this run's token in the " +
+                                    std::string(kTokenHeader) + " header"};
+        return Refusal{403, "this needs this run's token: open the address the console printed"};
+    }
     return std::nullopt;
 }
 

@@ -4,9 +4,15 @@
 //
 // - Host must name this console (127.0.0.1:PORT or localhost:PORT): a page of another site
 //   whose name was rebound to 127.0.0.1 sends its own name, and is refused.
-// - A request that changes something (every method but GET and HEAD) must carry the per-run
-//   token and, when it says where it comes from (Origin), come from this console's origin.
+// - A request that changes something (every method but GET and HEAD), and the reads a page of
+//   another site could make cost the console the most (the event stream, a screenshot), must
+//   carry the per-run token: in the X-Duskveil-Token header, or in the address's `token`
+//   parameter, since an EventSource and an <img> cannot send headers.
 // - Any request that names a foreign Origin is refused, reading ones too.
+// - A browser says where a request comes from in Sec-Fetch-Site, even for the plain GETs that
+//   carry no Origin (an <img> or <script> of another site's page): anything but same-origin
+//   or none (an address typed or opened by the person) is refused. A request without it
+//   (curl, a script) is judged by the other rules.
 #pragma once
 
 #include <optional>
@@ -15,14 +21,17 @@
 
 namespace sim::console {
 
-inline constexpr std::size_t kMaxBodyBytes = 4096;
-
 struct RequestFacts {
     std::string_view method;
     std::optional<std::string_view> host;
     std::optional<std::string_view> origin;
-    std::optional<std::string_view> token;
+    std::optional<std::string_view> token;  // from the header, else the address's parameter
+    std::string_view path = "/";
+    std::optional<std::string_view> fetchSite = std::nullopt;  // Sec-Fetch-Site
 };
+
+// Whether a request to `path` with `method` needs this run's token.
+bool needsToken(std::string_view method, std::string_view path);
 
 struct Refusal {
     int status;           // 403, or 421 for a request addressed to another host

@@ -8,7 +8,7 @@
 namespace sim::console {
 
 struct WebFile {
-    std::string_view name;  // "index.html", "app.js", "style.css"
+    std::string_view name;  // "index.html", "app.js", "style.css", "favicon.svg"
     std::string_view contentType;
     std::string_view body;
 };

@@ -63,6 +63,7 @@ struct ForkedChildSetup {
     int stderrFrom = -1;  // dup'ed onto standard error when >= 0
     bool quietStdout = false;
     bool newProcessGroup = false;
+    bool newSession = false;
     pid_t parent = -1;
 };
 
@@ -79,7 +80,8 @@ bool moveDescriptor(int from, int to) {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0 || ::getppid() != setup.parent) {
         ::_exit(127);
     }
-    bool ready = !setup.newProcessGroup || ::setpgid(0, 0) == 0;
+    bool ready =
+        setup.newSession ? ::setsid() >= 0 : !setup.newProcessGroup || ::setpgid(0, 0) == 0;
     if (ready && setup.stdinFrom >= 0) ready = moveDescriptor(setup.stdinFrom, STDIN_FILENO);
     if (ready && setup.stdoutFrom >= 0) ready = moveDescriptor(setup.stdoutFrom, STDOUT_FILENO);
     if (ready && setup.stderrFrom >= 0) ready = moveDescriptor(setup.stderrFrom, STDERR_FILENO);
@@ -163,8 +165,6 @@ ChildProcess ChildProcess::spawn(const std::string& program,
         (options.stderrFile && options.pipeStderr)) {
         throw std::invalid_argument("a standard stream is given two places");
     }
-    if (options.newSession && options.endsWithParent)
-        throw std::invalid_argument("a child in a session of its own cannot end with its parent");
     ChildProcess child;
     Pipe in, out, err;
     SpawnSetup setup;
@@ -227,6 +227,7 @@ ChildProcess ChildProcess::spawn(const std::string& program,
         forked.stderrFrom = options.pipeStderr ? err.write.get() : stderrFile.get();
         forked.quietStdout = !options.pipeStdout && options.quietStdout;
         forked.newProcessGroup = options.newProcessGroup;
+        forked.newSession = options.newSession;
         forked.parent = ::getpid();
         error = forkAndExec(&child.pid_, program.c_str(), argv.data(), environment, forked);
     } else {

@@ -27,8 +27,9 @@ struct SpawnOptions {
     // program. The signal follows the thread that starts the child, so start such children on
     // a thread that lives as long as the process (the main thread).
     bool endsWithParent = false;
-    // The child leads a session of its own, with no terminal: for a daemon, which outlives its
-    // starter, so not together with endsWithParent.
+    // The child leads a session of its own, with no terminal: a closed terminal or its Ctrl-C
+    // never reaches it. Alone, for a daemon that outlives its starter; with endsWithParent,
+    // for one that lives as long as its starter does.
     bool newSession = false;
     // The child's whole environment, as "NAME=value" entries; none: this process's.
     std::optional<std::vector<std::string>> environment;

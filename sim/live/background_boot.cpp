@@ -45,6 +45,11 @@ void removeStaleSockets() {
     }
 }
 
+void removeConsoleFolders() {
+    std::error_code ignored;
+    std::filesystem::remove_all(*device::hostPath(kConsoleFolders), ignored);
+}
+
 bool anyAlive(const std::vector<pid_t>& pids) {
     for (pid_t pid : pids) {
         if (processRuns(pid)) return true;
@@ -56,11 +61,13 @@ bool anyAlive(const std::vector<pid_t>& pids) {
 
 Result<std::vector<BootedAppProcess>> bootInBackground(const std::string& program,
                                                        const std::vector<std::string>& bundleIds,
-                                                       std::chrono::milliseconds timeout) {
+                                                       std::chrono::milliseconds timeout,
+                                                       BootLifetime lifetime) {
     if (BootLock::held()) {
         return failure("the device at " + device::root().string() +
                        " is already booted (`duskveil device shutdown` ends it)");
     }
+    removeConsoleFolders();  // what a console killed outright left behind
     std::filesystem::path output = *device::hostPath(kBootOutputLog);
     std::error_code ignored;
     std::filesystem::create_directories(output.parent_path(), ignored);
@@ -69,6 +76,7 @@ Result<std::vector<BootedAppProcess>> bootInBackground(const std::string& progra
     // A session of its own: a closed terminal or its Ctrl-C never reaches the device.
     SpawnOptions detached;
     detached.newSession = true;
+    detached.endsWithParent = lifetime == BootLifetime::EndsWithStarter;
     detached.stdinFile = "/dev/null";
     detached.stdoutFile = "/dev/null";
     detached.stderrFile = output;  // what the supervisor says, this boot's only
@@ -100,7 +108,7 @@ Result<std::vector<BootedAppProcess>> bootInBackground(const std::string& progra
             }
         }
     }
-    supervisor->disown();  // the device runs on after this command ends
+    supervisor->disown();  // the device runs on after this call (and, detached, this command)
     std::vector<BootedAppProcess> booted;
     Result<nlohmann::json> running = askBackboardd("apps");
     if (!running) return std::move(running).error();
@@ -134,6 +142,7 @@ Result<std::vector<pid_t>> shutdownDevice(std::chrono::milliseconds timeout) {
     for (auto last = Clock::now() + 2s; anyAlive(pids) && Clock::now() < last;)
         std::this_thread::sleep_for(20ms);
     removeStaleSockets();
+    removeConsoleFolders();
     return pids;
 }
 

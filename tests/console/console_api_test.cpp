@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 const std::vector<std::string> kEnabled = {"com.apple.Maps", "com.google.Maps"};
 
 json getJson(const RunningConsole& console, const std::string& path) {
-    auto result = console.client().Get(path.c_str());
+    auto result = console.get(path);
     if (!result || result->status != 200) return json();
     return json::parse(result->body, nullptr, false);
 }
@@ -117,16 +117,16 @@ TEST_F(ConsoleApi, DescribesEveryAppItsMapsAndTheSettingsRows) {
 }
 
 TEST_F(ConsoleApi, AScreenshotIsThePngOfTheAppsScreen) {
-    auto shot = console_->client().Get("/api/apps/com.apple.Maps/screenshot.png");
+    auto shot = console_->get(console_->withToken("/api/apps/com.apple.Maps/screenshot.png"));
     ASSERT_TRUE(shot);
     ASSERT_EQ(shot->status, 200);
-    EXPECT_EQ(shot->get_header_value("Content-Type"), "image/png");
+    EXPECT_EQ(shot->header("Content-Type"), "image/png");
     EXPECT_EQ(shot->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    EXPECT_EQ(shot->get_header_value("X-Duskveil-Looks"), "day") << "Maps shows one map, by day";
-    auto google = console_->client().Get("/api/apps/com.google.Maps/screenshot.png");
+    EXPECT_EQ(shot->header("X-Duskveil-Looks"), "day") << "Maps shows one map, by day";
+    auto google = console_->get(console_->withToken("/api/apps/com.google.Maps/screenshot.png"));
     ASSERT_TRUE(google);
-    EXPECT_EQ(google->get_header_value("X-Duskveil-Looks"), "day,day");
-    auto nobody = console_->client().Get("/api/apps/com.example.nobody/screenshot.png");
+    EXPECT_EQ(google->header("X-Duskveil-Looks"), "day,day");
+    auto nobody = console_->get(console_->withToken("/api/apps/com.example.nobody/screenshot.png"));
     ASSERT_TRUE(nobody);
     EXPECT_EQ(nobody->status, 404);
 }
@@ -136,7 +136,7 @@ TEST_F(ConsoleApi, RefusesForeignHostsOriginsAndRequestsWithoutTheToken) {
     const std::string own = "127.0.0.1:" + std::to_string(console_->port());
     struct Case {
         const char* what;
-        httplib::Headers headers;
+        Headers headers;
         int status;
     };
     const std::vector<Case> cases = {
@@ -148,15 +148,14 @@ TEST_F(ConsoleApi, RefusesForeignHostsOriginsAndRequestsWithoutTheToken) {
          421},
     };
     for (const Case& c : cases) {
-        auto result =
-            console_->client().Post("/api/settings/enabled", c.headers, "true", "text/plain");
+        auto result = console_->post("/api/settings/enabled", c.headers, "true");
         ASSERT_TRUE(result) << c.what;
         EXPECT_EQ(result->status, c.status) << c.what << ": " << result->body;
-        result = console_->client().Post("/api/tap", c.headers, "Respring", "text/plain");
+        result = console_->post("/api/tap", c.headers, "Respring");
         ASSERT_TRUE(result) << c.what;
         EXPECT_EQ(result->status, c.status) << c.what;
     }
-    auto read = console_->client().Get("/api/device", {{"Host", "rebound.example:80"}});
+    auto read = console_->get("/api/device", {{"Host", "rebound.example:80"}});
     ASSERT_TRUE(read);
     EXPECT_EQ(read->status, 421) << "a rebound page cannot even read the device";
     EXPECT_EQ(rowValue(getJson(*console_, "/api/device"), "enabled"), "off");
@@ -165,19 +164,18 @@ TEST_F(ConsoleApi, RefusesForeignHostsOriginsAndRequestsWithoutTheToken) {
 }
 
 TEST_F(ConsoleApi, RefusesLargeBodiesAndPathsOutsideThePage) {
-    auto large = console_->client().Post("/api/tap", console_->withToken(),
-                                         std::string(64 * 1024, 'x'), "text/plain");
+    auto large = console_->post("/api/tap", console_->withToken(), std::string(64 * 1024, 'x'));
     ASSERT_TRUE(large);
     EXPECT_EQ(large->status, 413);
     for (const char* path :
          {"/../../../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd", "/..%2f..%2fetc%2fpasswd",
           "/web/index.html", "/api/../../etc/hosts"}) {
-        auto result = console_->client().Get(path);
+        auto result = console_->get(path);
         ASSERT_TRUE(result) << path;
         EXPECT_EQ(result->status, 404) << path;
         EXPECT_EQ(result->body.find("root:"), std::string::npos) << path;
     }
-    auto page = console_->client().Get("/");
+    auto page = console_->get("/");
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_NE(page->body.find("Duskveil console"), std::string::npos);
@@ -193,7 +191,7 @@ TEST_F(ConsoleApi, RefusesBodiesThatAreNotWhatTheRouteTakes) {
          {Case{"/api/settings/enabled", "yes", 400}, Case{"/api/settings/noSuchKey", "true", 404},
           Case{"/api/noctis", "maybe", 400}, Case{"/api/tap", "", 400},
           Case{"/api/tap", "No Such Row", 404}}) {
-        auto result = console_->client().Post(c.path, console_->withToken(), c.body, "text/plain");
+        auto result = console_->post(c.path, console_->withToken(), c.body);
         ASSERT_TRUE(result) << c.path;
         EXPECT_EQ(result->status, c.status) << c.path << " " << c.body << ": " << result->body;
     }
@@ -204,32 +202,33 @@ TEST_F(ConsoleApi, RefusesBodiesThatAreNotWhatTheRouteTakes) {
 TEST_F(ConsoleApi, ASwitchTurnsEveryEnabledAppNightAndTheEventsTellOfIt) {
     std::promise<std::string> firstReload;
     std::atomic<bool> done{false};
+    std::promise<void> streamOpen;
     std::thread listener([&] {
-        httplib::Client http = console_->client();
+        HttpConnection stream(console_->port(), 2s);
+        std::optional<HttpAnswer> head;
+        if (stream.sendRaw(stream.requestText("GET", console_->withToken("/api/events"), {}, "")))
+            head = stream.readHead();
+        streamOpen.set_value();
         std::string seen;
-        bool told = false;
         auto deadline = std::chrono::steady_clock::now() + 40s;
-        http.Get("/api/events", [&](const char* data, std::size_t size) {
-            seen.append(data, size);
-            if (!told && seen.find("\"settings-reloaded\"") != std::string::npos) {
-                told = true;
-                firstReload.set_value(seen);
-            }
-            return !told && !done.load(std::memory_order_relaxed) &&
-                   std::chrono::steady_clock::now() < deadline;
-        });
-        if (!told) firstReload.set_value(seen);
+        while (head && head->status == 200 && !done.load(std::memory_order_relaxed) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::optional<std::string> chunk = stream.nextChunk();
+            if (!chunk) continue;  // nothing within the read's timeout: look again
+            seen += *chunk;
+            if (seen.find("\"settings-reloaded\"") != std::string::npos) break;
+        }
+        firstReload.set_value(seen);
     });
-    // The stream is open once the console holds a subscriber; a change before that would be
-    // missed, so the change is made again until the stream has told of one.
+    streamOpen.get_future().wait();
+    // The stream is open once its answer's head came; a change made again until the stream
+    // has told of one, in case an app's reload came before the console's subscription.
     std::future<std::string> stream = firstReload.get_future();
-    auto flipped = console_->client().Post("/api/settings/enabled", console_->withToken(), "true\n",
-                                           "text/plain");
+    auto flipped = console_->post("/api/settings/enabled", console_->withToken(), "true\n");
     ASSERT_TRUE(flipped);
     EXPECT_EQ(flipped->status, 200) << flipped->body;
     for (int i = 0; i < 20 && stream.wait_for(1s) != std::future_status::ready; ++i)
-        console_->client().Post("/api/settings/enabled", console_->withToken(), "true",
-                                "text/plain");
+        console_->post("/api/settings/enabled", console_->withToken(), "true");
     done.store(true, std::memory_order_relaxed);
     std::string events = stream.get();
     listener.join();
@@ -246,8 +245,7 @@ TEST_F(ConsoleApi, ASwitchTurnsEveryEnabledAppNightAndTheEventsTellOfIt) {
     EXPECT_TRUE(allMapsLook(*appOf(device, "com.mapbox.MapboxApp"), "day"))
         << "an app switched off stays day";
 
-    auto back = console_->client().Post("/api/settings/enabled", console_->withToken(), "false",
-                                        "text/plain");
+    auto back = console_->post("/api/settings/enabled", console_->withToken(), "false");
     ASSERT_TRUE(back);
     device = waitForDevice(
         *console_, [](const json& d) { return allMapsLook(*appOf(d, "com.apple.Maps"), "day"); });
@@ -255,8 +253,7 @@ TEST_F(ConsoleApi, ASwitchTurnsEveryEnabledAppNightAndTheEventsTellOfIt) {
 }
 
 TEST_F(ConsoleApi, ButtonsAndNoctisTakeTheDevicesOwnRoads) {
-    auto mail =
-        console_->client().Post("/api/tap", console_->withToken(), "Email Support", "text/plain");
+    auto mail = console_->post("/api/tap", console_->withToken(), "Email Support");
     ASSERT_TRUE(mail);
     EXPECT_EQ(mail->status, 200) << mail->body;
     json device = waitForDevice(*console_, [](const json& d) {
@@ -266,8 +263,7 @@ TEST_F(ConsoleApi, ButtonsAndNoctisTakeTheDevicesOwnRoads) {
         (*appOf(device, "com.apple.mobilemail"))["lastURL"].get<std::string>().rfind("mailto:", 0),
         0u);
 
-    auto product = console_->client().Post("/api/tap?page=my_tweaks", console_->withToken(),
-                                           "Quiet Hours", "text/plain");
+    auto product = console_->post("/api/tap?page=my_tweaks", console_->withToken(), "Quiet Hours");
     ASSERT_TRUE(product);
     EXPECT_EQ(product->status, 200) << product->body;
     device = waitForDevice(*console_, [](const json& d) {
@@ -277,8 +273,7 @@ TEST_F(ConsoleApi, ButtonsAndNoctisTakeTheDevicesOwnRoads) {
     EXPECT_TRUE((*appOf(device, "com.apple.mobilesafari"))["lastURL"].is_string());
 
     for (const char* state : {"on", "off", "absent"}) {
-        auto set =
-            console_->client().Post("/api/noctis", console_->withToken(), state, "text/plain");
+        auto set = console_->post("/api/noctis", console_->withToken(), state);
         ASSERT_TRUE(set);
         EXPECT_EQ(set->status, 200);
         EXPECT_EQ(getJson(*console_, "/api/device")["noctis"], state);
@@ -295,17 +290,13 @@ TEST(ConsoleLifetime, ShutsDownTheDeviceItBootedEvenWithAStreamOpen) {
     std::promise<void> streamOpen;
     std::atomic<bool> streamEnded{false};
     std::thread listener([&] {
-        httplib::Client http = console.client();
-        bool told = false;
-        http.Get(
-            "/api/events",
-            [&](const httplib::Response&) {
-                streamOpen.set_value();
-                told = true;
-                return true;
-            },
-            [](const char*, std::size_t) { return true; });
-        if (!told) streamOpen.set_value();
+        HttpConnection stream(console.port(), 30s);
+        if (stream.sendRaw(stream.requestText("GET", console.withToken("/api/events"), {}, "")))
+            (void)stream.readHead();
+        streamOpen.set_value();
+        while (std::optional<std::string> chunk = stream.nextChunk()) {
+            if (chunk->empty()) break;  // the stream's end
+        }
         streamEnded.store(true, std::memory_order_relaxed);
     });
     streamOpen.get_future().wait();

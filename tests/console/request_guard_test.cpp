@@ -22,6 +22,8 @@ struct GuardCase {
     std::optional<std::string_view> origin;
     std::optional<std::string_view> token;
     int refusedWith;  // 0: let through
+    const char* path = "/";
+    std::optional<std::string_view> fetchSite = std::nullopt;
 };
 
 class RequestGuardTest : public ::testing::TestWithParam<GuardCase> {};
@@ -29,7 +31,8 @@ class RequestGuardTest : public ::testing::TestWithParam<GuardCase> {};
 TEST_P(RequestGuardTest, DecidesAsTheCaseSays) {
     const GuardCase& c = GetParam();
     RequestGuard guard(kPort, kToken);
-    std::optional<Refusal> refusal = guard.check({c.method, c.host, c.origin, c.token});
+    std::optional<Refusal> refusal =
+        guard.check({c.method, c.host, c.origin, c.token, c.path, c.fetchSite});
     if (c.refusedWith == 0) {
         EXPECT_FALSE(refusal) << c.what << ": " << refusal->message;
     } else {
@@ -83,7 +86,33 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"a read from another site", "GET", "127.0.0.1:47123", "http://attacker.example",
                   std::nullopt, 403},
         GuardCase{"PUT, DELETE and the rest change state too", "DELETE", "127.0.0.1:47123",
-                  std::nullopt, std::nullopt, 403}),
+                  std::nullopt, std::nullopt, 403},
+        // What a browser says of a request's source, even for a GET without an Origin.
+        GuardCase{"an address typed by the person", "GET", "127.0.0.1:47123", std::nullopt,
+                  std::nullopt, 0, "/", "none"},
+        GuardCase{"a read by this console's own page", "GET", "127.0.0.1:47123", std::nullopt,
+                  std::nullopt, 0, "/api/device", "same-origin"},
+        GuardCase{"an <img> on another site's page", "GET", "127.0.0.1:47123", std::nullopt,
+                  std::nullopt, 403, "/api/device", "cross-site"},
+        GuardCase{"a page of another port of this machine", "GET", "127.0.0.1:47123", std::nullopt,
+                  std::nullopt, 403, "/app.js", "same-site"},
+        GuardCase{"another site's request with the token", "POST", "127.0.0.1:47123", std::nullopt,
+                  kToken, 403, "/api/tap", "cross-site"},
+        GuardCase{"an unknown value counts as foreign", "GET", "127.0.0.1:47123", std::nullopt,
+                  std::nullopt, 403, "/", "SAME-ORIGIN"},
+        // The costly reads need the token as the changes do.
+        GuardCase{"the event stream without the token", "GET", "127.0.0.1:47123", std::nullopt,
+                  std::nullopt, 403, "/api/events", "same-origin"},
+        GuardCase{"the event stream with it", "GET", "127.0.0.1:47123", std::nullopt, kToken, 0,
+                  "/api/events", "same-origin"},
+        GuardCase{"the event stream with a wrong one", "GET", "127.0.0.1:47123", std::nullopt,
+                  kWrongToken, 403, "/api/events"},
+        GuardCase{"a screenshot without the token", "GET", "127.0.0.1:47123", std::nullopt,
+                  std::nullopt, 403, "/api/apps/com.apple.Maps/screenshot.png"},
+        GuardCase{"a screenshot with it", "HEAD", "127.0.0.1:47123", std::nullopt, kToken, 0,
+                  "/api/apps/com.apple.Maps/screenshot.png"},
+        GuardCase{"a restart without the token", "POST", "127.0.0.1:47123", std::nullopt,
+                  std::nullopt, 403, "/api/apps/com.apple.Maps/restart", "same-origin"}),
     [](const ::testing::TestParamInfo<GuardCase>& info) {
         std::string name;
         for (const char* c = info.param.what; *c; ++c)

@@ -10,9 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <httplib.h>
-
 #include "sim/device/child_process.h"
+#include "tests/console/http_client.h"
 #include "tests/sim/booted_device.h"
 
 namespace sim::testing {
@@ -60,6 +59,16 @@ class RunningConsole {
     const std::string& output() const { return output_; }
     const std::filesystem::path& root() const { return rootPath_; }
 
+    pid_t pid() const { return process_ ? process_->pid() : -1; }
+
+    // Ends the console outright, as the kernel's OOM killer or `kill -9` does; how it ended.
+    std::optional<ExitStatus> kill() {
+        if (!process_ || process_->reaped()) return ended_;
+        process_->signal(SIGKILL);
+        ended_ = process_->wait();
+        return ended_;
+    }
+
     // Ends the console as a person does (Ctrl-C) and how it ended; SIGKILL after 30 s.
     std::optional<ExitStatus> stop() {
         if (!process_ || process_->reaped()) return ended_;
@@ -72,14 +81,23 @@ class RunningConsole {
         return ended_;
     }
 
-    httplib::Client client() const {
-        httplib::Client http("127.0.0.1", port_);
-        http.set_read_timeout(30, 0);
-        return http;
+    // A request on a connection of its own.
+    std::optional<HttpAnswer> get(const std::string& path, const Headers& headers = {}) const {
+        return requestOnce(port_, "GET", path, headers);
     }
-    httplib::Headers withToken(httplib::Headers headers = {}) const {
-        headers.emplace("X-Duskveil-Token", token_);
+    std::optional<HttpAnswer> post(const std::string& path, const Headers& headers,
+                                   const std::string& body) const {
+        Headers typed = headers;
+        typed.emplace_back("Content-Type", "text/plain");
+        return requestOnce(port_, "POST", path, typed, body);
+    }
+    Headers withToken(Headers headers = {}) const {
+        headers.emplace_back("X-Duskveil-Token", token_);
         return headers;
+    }
+    // The address's form of the token, for the reads that take it there.
+    std::string withToken(const std::string& path) const {
+        return path + (path.find('?') == std::string::npos ? "?" : "&") + "token=" + token_;
     }
 
   private:

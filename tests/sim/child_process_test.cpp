@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "tests/fixtures/temp_folder.h"
@@ -67,11 +69,6 @@ TEST(ChildProcess, StartsThatCannotBeMadeThrowAndLeaveNoDescriptorOpen) {
     twoPlaces.pipeStdout = true;
     twoPlaces.stdoutFile = "/dev/null";
     EXPECT_THROW(sim::ChildProcess::spawn("/bin/true", {"true"}, twoPlaces), std::invalid_argument);
-    sim::SpawnOptions daemonTiedToParent;
-    daemonTiedToParent.newSession = true;
-    daemonTiedToParent.endsWithParent = true;
-    EXPECT_THROW(sim::ChildProcess::spawn("/bin/true", {"true"}, daemonTiedToParent),
-                 std::invalid_argument);
 
     sim::SpawnOptions missingInput;
     missingInput.stdinFile = "/nonexistent/input";
@@ -107,6 +104,45 @@ namespace {
 // the writer does with that signal: a test or a tool writing to an app that died must see the
 // failure, not die itself. SIGPIPE stays at its default (ending the process) here, and one
 // already pending before the write stays pending after it.
+// Whether `pid` runs: a zombie waiting for a reaper ran its last already.
+bool runs(pid_t pid) {
+    if (::kill(pid, 0) != 0) return false;
+    std::string stat = contentOf("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+}
+
+// A child in a session of its own that ends with its parent: a middle process starts it and
+// is killed outright; the child, out of the middle's session, still goes with it.
+TEST(ChildProcess, ASessionOfItsOwnStillEndsWithItsParent) {
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    const pid_t middle = ::fork();
+    ASSERT_GE(middle, 0);
+    if (middle == 0) {
+        sim::SpawnOptions tied;
+        tied.newSession = true;
+        tied.endsWithParent = true;
+        sim::ChildProcess child = sim::ChildProcess::spawn("/bin/sleep", {"sleep", "60"}, tied);
+        const pid_t pid = child.pid();
+        (void)!::write(report[1], &pid, sizeof pid);
+        for (;;) ::pause();  // until killed; the child is never ended by this process itself
+    }
+    ::close(report[1]);
+    pid_t child = 0;
+    ASSERT_EQ(::read(report[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+    ::close(report[0]);
+    EXPECT_EQ(::getsid(child), child) << "the child leads a session of its own";
+    EXPECT_NE(::getsid(child), ::getsid(0));
+    ASSERT_EQ(::kill(middle, SIGKILL), 0);
+    ASSERT_EQ(::waitpid(middle, nullptr, 0), middle);
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (runs(child) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(runs(child)) << "pid " << child << " outlived the process that started it";
+    if (runs(child)) ::kill(child, SIGKILL);
+}
+
 TEST(ChildProcess, WritingToAChildThatEndedFailsWithoutSigpipe) {
     struct sigaction saved {};
     struct sigaction byDefault {};

@@ -1,6 +1,8 @@
-// duskveil console [--root DIR] [--port N]: the booted device in a browser. Boots the device
-// first when it is not booted (and shuts it down again on exit; a device found booted is left
-// as it was), then serves the page and its API on 127.0.0.1 until interrupted.
+// duskveil console [--root DIR] [--port N]: the booted device in a browser. Takes its port
+// first (a port in use fails before anything starts), boots the device when it is not booted
+// (tied to the console: shut down on exit, and killed with it should it be killed outright; a
+// device found booted is left as it was), then serves the page and its API on 127.0.0.1 until
+// interrupted. Progress goes to stderr; stdout has the address alone.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include "sim/backboardd/boot_lock.h"
 #include "sim/console/console_server.h"
 #include "sim/console/console_token.h"
+#include "sim/console/listening_socket.h"
 #include "sim/device/child_process.h"
 #include "sim/live/app_link.h"
 #include "sim/live/app_selection.h"
@@ -79,12 +82,11 @@ class DeviceBootedHere {
     static Result<std::unique_ptr<DeviceBootedHere>> bootUnlessBooted() {
         auto here = std::unique_ptr<DeviceBootedHere>(new DeviceBootedHere());
         if (sim::BootLock::held()) return here;
-        std::printf("booting the device at %s\n", device::root().c_str());
-        std::fflush(stdout);
+        std::fprintf(stderr, "booting the device at %s\n", device::root().c_str());
         Result<std::vector<std::string>> apps = sim::live::appsToStart({});
         if (!apps) return apps.error();
-        Result<std::vector<sim::live::BootedAppProcess>> booted =
-            sim::live::bootInBackground(sim::currentExecutable(), *apps, 60s);
+        Result<std::vector<sim::live::BootedAppProcess>> booted = sim::live::bootInBackground(
+            sim::currentExecutable(), *apps, 60s, sim::live::BootLifetime::EndsWithStarter);
         if (!booted) return booted.error();
         here->booted_ = true;
         return here;
@@ -95,7 +97,7 @@ class DeviceBootedHere {
         if (!booted_) return;
         Result<std::vector<pid_t>> ended = sim::live::shutdownDevice(20s);
         if (ended)
-            std::printf("shut the device down again\n");
+            std::fprintf(stderr, "shut the device down again\n");
         else
             std::fprintf(stderr, "duskveil: %s\n", ended.error().message.c_str());
     }
@@ -107,20 +109,22 @@ class DeviceBootedHere {
 
 Outcome consoleCommand(int port) {
     if (port < 0 || port > 65535) return usageError("a port is a number from 0 to 65535");
+    Result<sim::console::ListeningSocket> socket = sim::console::listenOnLoopback(port);
+    if (!socket) return socket.error();
     Result<std::unique_ptr<StopSignals>> signals = StopSignals::install();
     if (!signals) return signals.error();
     Result<std::unique_ptr<DeviceBootedHere>> device = DeviceBootedHere::bootUnlessBooted();
     if (!device) return device.error();
     sim::console::DeviceAccess access;
     sim::console::EventHub events(sim::log::eventLogFile());
-    sim::console::ConsoleServer server(access, events, sim::console::makeToken());
-    if (!server.bind(port)) return failure("cannot listen on 127.0.0.1:" + std::to_string(port));
+    sim::console::ConsoleServer server(std::move(*socket), access, events,
+                                       sim::console::makeToken());
     std::printf("%s\n", server.address().c_str());
     std::fflush(stdout);
 
     std::thread stopper([&] {
         (*signals)->wait();
-        events.stop();  // ends every event stream, so the server's workers can finish
+        events.stop();  // ends every event stream
         server.stop();
     });
     const bool served = server.serve();

@@ -1,7 +1,10 @@
 // The console's page: the Settings app on the Duskveil page, every app of the device as a
-// small phone screen, the outside dark-mode tweak as a control and the device's log. The
-// server pushes every device event (Server-Sent Events); the page fetches what an event
-// changed and never polls.
+// phone at its screen's aspect, the outside dark-mode tweak as a control and the device's log.
+// The server pushes every device event (Server-Sent Events); the page fetches what an event
+// changed and never polls. The run's token comes in the address once, is kept in this tab's
+// session storage (never a cookie: one for 127.0.0.1 would reach every local port), and goes
+// in a header for changes and in the address for the stream and the pictures, which cannot
+// send headers.
 'use strict';
 
 const token = (() => {
@@ -16,6 +19,9 @@ const token = (() => {
 
 // What tests and people can look at from the browser's console.
 const stats = { lastSwitchClick: 0, pictures: {}, events: 0, wentAway: {} };
+const withToken = (path) => `${path}${path.includes('?') ? '&' : '?'}token=${encodeURIComponent(token)}`;
+// Pictures at the screen's own pixels: a phone's scale 2 on a high-density display, else 1.
+const pictureScale = () => (window.devicePixelRatio >= 1.5 ? 2 : 1);
 window.duskveil = { ready: false, stats, device: null };
 
 const $ = (selector) => document.querySelector(selector);
@@ -142,9 +148,18 @@ function phoneFor(app) {
   const element = make('article', { className: 'phone' });
   element.dataset.bundle = app.bundleId;
   const picture = make('img', { alt: `${app.name}'s screen` });
-  element.append(make('h3', { textContent: app.name }), make('p', { className: 'status' }), picture,
+  picture.addEventListener('load', () => {
+    // The frame takes the picture's own aspect, so a phone is never stretched or cropped.
+    if (picture.naturalWidth) screen.style.aspectRatio = `${picture.naturalWidth} / ${picture.naturalHeight}`;
+  });
+  const screen = make('div', { className: 'screen' }, picture);
+  const restart = make('button', { type: 'button', className: 'restart', textContent: 'Restart app' });
+  restart.addEventListener('click', () => restartApp(app.bundleId, restart));
+  const state = make('p', { className: 'state' });
+  element.append(make('h3', { textContent: app.name }), make('p', { className: 'status' }),
+                 make('div', { className: 'duskveil-line' }, state, restart), screen,
                  make('ul'), make('p', { className: 'url' }));
-  phone = { element, picture, pid: null, maps: [], endedPid: null, looksAt: -1 };
+  phone = { element, picture, state, restart, pid: null, maps: [], endedPid: null, looksAt: -1 };
   phone.refresh = coalesced(() => refreshPicture(app.bundleId, phone));
   phones.set(app.bundleId, phone);
   $('#apps').append(element);
@@ -155,7 +170,8 @@ async function refreshPicture(bundleId, phone) {
   if (!phone.pid) return;
   let blob, looks;
   try {
-    const response = await api('GET', `/api/apps/${encodeURIComponent(bundleId)}/screenshot.png`);
+    const response = await api('GET',
+      withToken(`/api/apps/${encodeURIComponent(bundleId)}/screenshot.png?scale=${pictureScale()}`));
     looks = (response.headers.get('X-Duskveil-Looks') || '').split(',').filter((l) => l);
     blob = await response.blob();
   } catch (_) {
@@ -183,14 +199,67 @@ async function refreshPicture(bundleId, phone) {
   phone.element.dataset.looks = looks.join(',');
 }
 
+// A class name as its words ("GMS", "Tiles", "Entity", "Provider"), with a place to break
+// between each, so a narrow phone wraps it between words and never inside one.
+function classNameWords(name) {
+  const words = name.match(/[A-Z]+(?![a-z])|[A-Z]?[a-z0-9]+|[^A-Za-z0-9]+/g) || [name];
+  const out = [];
+  words.forEach((word, i) => { if (i > 0) out.push(make('wbr')); out.push(word); });
+  return out;
+}
+
 function renderMaps(phone) {
-  phone.element.querySelector('ul').replaceChildren(...phone.maps.map((map) =>
-    make('li', { className: `look-${map.look.replace(/ /g, '-')}`, textContent: `${map.class}: ${map.look}` })));
+  phone.element.querySelector('ul').replaceChildren(...phone.maps.map((map) => {
+    // Every look but day is what Duskveil (or a style) made of the map: all marked alike.
+    const changed = map.look !== 'day';
+    const item = make('li', { className: `look-${map.look.replace(/ /g, '-')}${changed ? ' changed' : ''}` },
+      ...classNameWords(map.class), ': ', make('span', { className: 'look', textContent: map.look }));
+    item.dataset.look = map.look;
+    return item;
+  }));
+}
+
+// What Duskveil does in an app: it decides when the app starts, from the app's own switch,
+// so a switch flipped while the app runs waits for the app's next start.
+function duskveilState(app, device) {
+  const row = device.settings.rows.find((r) => r.key === `Settings-${app.bundleId}`);
+  if (app.pid === null || !app.duskveil) return null;
+  if (!row) return { state: app.duskveil, text: '' };  // an app without maps has no switch
+  const switchOn = row.value === 'on';
+  if (app.duskveil === 'active' && switchOn) return { state: 'active', text: 'Duskveil is active here.' };
+  if (app.duskveil === 'inert' && !switchOn) {
+    return { state: 'inert', text: `Inert: this app's own switch (${row.label}) is off.` };
+  }
+  return { state: 'waiting', text: `Waiting for the app's next start: its switch turned ${switchOn ? 'on' : 'off'} while it ran.` };
+}
+
+async function restartApp(bundleId, button) {
+  button.disabled = true;
+  changesMade += 1;
+  try {
+    await api('POST', `/api/apps/${encodeURIComponent(bundleId)}/restart`, '');
+  } catch (error) {
+    say(error.message);
+  } finally {
+    button.disabled = false;
+  }
+  refreshDevice();
+}
+
+// The Settings pane's one line when Enabled is on and no running app takes it yet.
+function renderSettingsHint(device) {
+  const enabled = device.settings.rows.find((r) => r.key === 'enabled');
+  const running = device.apps.filter((a) => a.pid !== null && a.maps.length > 0);
+  const anyActive = running.some((a) => a.duskveil === 'active');
+  const hint = $('#settings-hint');
+  hint.hidden = !(enabled && enabled.value === 'on' && running.length > 0 && !anyActive);
+  hint.textContent = 'Enabled, but no running app uses Duskveil yet: turn an app\'s own switch on ' +
+    'below, then press "Restart app" on its phone (an app reads its switch when it starts).';
 }
 
 // `askedAt`: when the answer was asked for; looks learnt since (from an event or a picture)
 // are newer than the answer's and stay.
-function renderApp(app, askedAt) {
+function renderApp(app, askedAt, device) {
   const phone = phoneFor(app);
   const running = app.pid !== null;
   // After a respring the old process is gone; until the device names a new one, so is the app.
@@ -201,6 +270,11 @@ function renderApp(app, askedAt) {
   phone.element.querySelector('.status').textContent = phone.endedPid ? 'ended by the respring'
     : running ? `pid ${app.pid} · Duskveil ${app.duskveil}` : 'not running';
   phone.picture.hidden = !running;
+  const state = running ? duskveilState(app, device) : null;
+  phone.state.textContent = state ? state.text : '';
+  phone.element.dataset.duskveil = state ? state.state : '';
+  phone.restart.hidden = !running;
+  phone.restart.classList.toggle('wanted', state !== null && state.state === 'waiting');
   if (phone.looksAt < askedAt || phone.maps.length !== app.maps.length) {
     phone.maps = app.maps;
     renderMaps(phone);
@@ -217,7 +291,8 @@ const refreshDevice = coalesced(async () => {
     const askedAt = performance.now();
     const device = await (await api('GET', '/api/device')).json();
     window.duskveil.device = device;
-    for (const app of device.apps) renderApp(app, askedAt);
+    for (const app of device.apps) renderApp(app, askedAt, device);
+    renderSettingsHint(device);
     if (changesMade !== changesBefore) return;
     if (settingsPage === '') renderSettings(device.settings);
     for (const radio of document.querySelectorAll('input[name=noctis]')) radio.checked = radio.value === device.noctis;
@@ -277,7 +352,7 @@ function onEvent(event) {
 }
 
 function listen() {
-  const source = new EventSource('/api/events');
+  const source = new EventSource(withToken('/api/events'));
   source.onopen = () => { say('live'); refreshDevice(); };
   source.onerror = () => say('connection lost; trying again…');
   source.onmessage = (message) => {
@@ -285,7 +360,21 @@ function listen() {
   };
 }
 
+// A tab opened at the bare address has no token: every change and every picture would be
+// refused, so it says so plainly instead of looking live.
+function showTokenBanner() {
+  const banner = $('#token-banner');
+  banner.hidden = false;
+  document.body.classList.add('no-token');
+  say('not connected');
+}
+
 async function start() {
+  if (!token) {
+    showTokenBanner();
+    window.duskveil.ready = true;
+    return;
+  }
   $('#settings-back').addEventListener('click', () => showPage(''));
   for (const radio of document.querySelectorAll('input[name=noctis]')) {
     radio.addEventListener('change', () => { if (radio.checked) act('POST', '/api/noctis', radio.value); });
