@@ -41,8 +41,11 @@ package: build
 	cp $(BUILD)/lib/duskveil/packages/*.deb packages/
 	@ls -1 packages/*.deb
 
-# The console's speed in a real browser: click to last picture changed, and idle CPU.
+# The console's speed: its HTTP serving (requests per second, p50/p99, new against kept-alive
+# connections, 1/4/16 clients, with 200 streams open), then in a real browser: click to last
+# picture changed, and idle CPU.
 bench-console: build
+	$(BUILD)/bench/duskveil_bench --benchmark_filter=Console
 	DUSKVEIL_BINARY=$(BUILD)/tools/duskveil node bench/console_speed.mjs
 
 # Sanitizer builds live in their own folders so they never mix with the normal build.

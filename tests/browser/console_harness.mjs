@@ -68,7 +68,8 @@ export async function startConsole(enabledApps) {
 }
 
 // Chromium with a fresh profile of its own, nothing fetched from anywhere.
-export async function startBrowser(viewport = { width: 1440, height: 1000 }) {
+// `extraArgs`: more chromium switches (a host resolver rule, for a page of "another site").
+export async function startBrowser(viewport = { width: 1440, height: 1000 }, extraArgs = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'duskveil-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumOnPath(),
@@ -78,7 +79,7 @@ export async function startBrowser(viewport = { width: 1440, height: 1000 }) {
     // Content-Security-Policy (no eval) forbids; the page's code never needs it.
     bypassCSP: true,
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+      '--disable-background-networking', '--disable-component-update', '--disable-sync', ...extraArgs],
   });
   everyone.push(() => fs.rmSync(profile, { recursive: true, force: true }));
   everyone.push(() => { context.close().catch(() => {}); });

@@ -17,6 +17,8 @@ TEST(WebFiles, ServesThePageAndItsFilesWithTheirTypes) {
                           Case{"/index.html", "index.html", "text/html", "Duskveil console"},
                           Case{"/app.js", "app.js", "text/javascript", "EventSource"},
                           Case{"/style.css", "style.css", "text/css", ".phone"},
+                          Case{"/events-worker.js", "events-worker.js", "text/javascript",
+                               "EventSource"},
                           Case{"/favicon.svg", "favicon.svg", "image/svg+xml", "<svg"}}) {
         std::optional<WebFile> file = webFile(c.path);
         ASSERT_TRUE(file) << c.path;
@@ -36,7 +38,7 @@ TEST(WebFiles, NamesNothingOutsideThePage) {
 }
 
 TEST(WebFiles, ThePageReachesTheServerOnlyAndKeepsNoAddressOutside) {
-    for (const char* name : {"/index.html", "/app.js", "/style.css"}) {
+    for (const char* name : {"/index.html", "/app.js", "/events-worker.js", "/style.css"}) {
         std::optional<WebFile> file = webFile(name);
         ASSERT_TRUE(file);
         EXPECT_EQ(file->body.find("http://"), std::string_view::npos) << name;

@@ -351,13 +351,29 @@ function onEvent(event) {
   refreshDevice();
 }
 
+// The stream through the tabs' shared worker (one connection for every tab), or of this tab's
+// own where the browser has no shared workers.
 function listen() {
-  const source = new EventSource(withToken('/api/events'));
-  source.onopen = () => { say('live'); refreshDevice(); };
-  source.onerror = () => say('connection lost; trying again…');
-  source.onmessage = (message) => {
-    try { onEvent(JSON.parse(message.data)); } catch (_) { /* not an event */ }
+  const handlers = {
+    open: () => { say('live'); refreshDevice(); },
+    lost: () => say('connection lost; trying again…'),
+    event: (data) => { try { onEvent(JSON.parse(data)); } catch (_) { /* not an event */ } },
   };
+  if (typeof SharedWorker === 'function') {
+    const worker = new SharedWorker('/events-worker.js', { name: 'duskveil-events' });
+    worker.port.onmessage = (message) => {
+      const { kind, data } = message.data || {};
+      if (handlers[kind]) handlers[kind](data);
+    };
+    worker.port.start();
+    worker.port.postMessage({ kind: 'listen', token });
+    window.addEventListener('pagehide', () => worker.port.postMessage({ kind: 'leave' }));
+    return;
+  }
+  const source = new EventSource(withToken('/api/events'));
+  source.onopen = handlers.open;
+  source.onerror = handlers.lost;
+  source.onmessage = (message) => handlers.event(message.data);
 }
 
 // A tab opened at the bare address has no token: every change and every picture would be
