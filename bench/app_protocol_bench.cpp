@@ -1,13 +1,16 @@
 // The app host's costs per line and per picture: parsing a line, answering it in a session
-// against a real map stand-in, and drawing and encoding a map's picture.
+// against a real map stand-in, drawing and encoding a map's picture, and applying a style.
 #include <benchmark/benchmark.h>
 
+#include "injector/night_style.h"
 #include "sim/apps/protocol/command_parser.h"
 #include "sim/apps/protocol_session.h"
 #include "sim/maps/drawing/contact_sheet.h"
+#include "sim/maps/drawing/google_style.h"
+#include "sim/maps/drawing/map_drawing.h"
 #include "sim/maps/drawing/map_picture.h"
-#include "sim/maps/drawing/synthetic_map.h"
 #include "sim/maps/map_classes.h"
+#include "sim/maps/toolkits/google_maps.h"
 
 namespace {
 
@@ -30,31 +33,57 @@ void BM_SessionAnswersASend(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionAnswersASend);
 
-void BM_DrawMapPicture(benchmark::State& state) {
+// One map at the demo's size (240x180 points at scale 1): its scene, generated once as an app
+// keeps it, drawn with every layer and label in a night look, then that picture encoded.
+const sim::maps::drawing::MapScene& demoScene() {
+    static const sim::maps::drawing::MapScene scene = sim::maps::drawing::generateScene(
+        "com.apple.Maps", sim::maps::drawing::kSnapshotWidth, sim::maps::drawing::kSnapshotHeight);
+    return scene;
+}
+
+sim::maps::drawing::MapLook nightLook() {
+    auto rules = std::get<std::vector<sim::maps::drawing::StyleRule>>(
+        sim::maps::drawing::parseStyleDocument(duskveil::NightStyleJSON));
+    return sim::maps::drawing::styledLook(sim::maps::googleMapsDayLook(), rules);
+}
+
+void BM_DrawMapScene(benchmark::State& state) {
+    const sim::maps::drawing::MapLook look = nightLook();
     for (auto _ : state) {
-        sim::maps::drawing::MapPicture picture =
-            sim::maps::drawing::drawSyntheticMap({sim::maps::drawing::nightPalette()});
+        sim::maps::drawing::MapPicture picture = sim::maps::drawing::drawMap(demoScene(), look);
         benchmark::DoNotOptimize(picture.rgba.data());
     }
 }
-BENCHMARK(BM_DrawMapPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMapScene)->Unit(benchmark::kMillisecond);
 
-void BM_EncodeMapPicture(benchmark::State& state) {
-    sim::maps::drawing::MapPicture picture =
-        sim::maps::drawing::drawSyntheticMap({sim::maps::drawing::dayPalette()});
+void BM_EncodeMapScene(benchmark::State& state) {
+    sim::maps::drawing::MapPicture picture = sim::maps::drawing::drawMap(demoScene(), nightLook());
     for (auto _ : state) {
         auto png = sim::maps::drawing::encodePng(picture);
         benchmark::DoNotOptimize(png);
     }
 }
-BENCHMARK(BM_EncodeMapPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeMapScene)->Unit(benchmark::kMillisecond);
+
+// The night document parsed by the drawing's own reader and applied to every layer of a look,
+// against BM_BuildNightStyle (the same document parsed by the GMSMapStyle class).
+void BM_ApplyNightStyle(benchmark::State& state) {
+    const sim::maps::drawing::MapLook day = sim::maps::googleMapsDayLook();
+    for (auto _ : state) {
+        auto parsed = sim::maps::drawing::parseStyleDocument(duskveil::NightStyleJSON);
+        auto& rules = std::get<std::vector<sim::maps::drawing::StyleRule>>(parsed);
+        sim::maps::drawing::MapLook look = sim::maps::drawing::styledLook(day, rules);
+        benchmark::DoNotOptimize(look.style.elements.data());
+    }
+}
+BENCHMARK(BM_ApplyNightStyle);
 
 // The demo's contact sheet: eight rows of four 240x180 looks, a header and the rows' labels
 // drawn as text, then the whole sheet encoded as PNG.
 void BM_DrawContactSheet(benchmark::State& state) {
     using namespace sim::maps::drawing;
-    MapPicture day = drawSyntheticMap({dayPalette()});
-    MapPicture night = drawSyntheticMap({nightPalette()});
+    MapPicture day = drawMap(demoScene(), sim::maps::googleMapsDayLook());
+    MapPicture night = drawMap(demoScene(), nightLook());
     std::vector<SheetRow> rows(
         8, SheetRow{"GoogleMaps", "GMSTilesEntityProvider", {&day, &night, &day, &night}});
     for (auto _ : state) {
@@ -66,7 +95,7 @@ BENCHMARK(BM_DrawContactSheet)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeContactSheet(benchmark::State& state) {
     using namespace sim::maps::drawing;
-    MapPicture day = drawSyntheticMap({dayPalette()});
+    MapPicture day = drawMap(demoScene(), sim::maps::googleMapsDayLook());
     std::vector<SheetRow> rows(8, SheetRow{"Maps", "MKMapView", {&day, &day, &day, &day}});
     MapPicture sheet = labelledContactSheet({"day", "night", "Noctis off", "Noctis on"}, rows);
     for (auto _ : state) {

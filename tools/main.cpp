@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     tools::addOpenUrlCommand(app);
     tools::addLogCommand(app);
     tools::addConsoleCommand(app);
+    tools::addMapCommand(app);
     tools::addHelpCommand(app);
 
     std::vector<std::string> args(argv + 1, argv + argc);

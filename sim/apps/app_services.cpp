@@ -1,8 +1,9 @@
 #include "sim/apps/app_services.h"
 
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/NSString.h"
 #include "sim/apps/message_dispatch.h"
-#include "sim/maps/drawing/synthetic_map.h"
+#include "sim/maps/drawing/map_drawing.h"
 #include "sim/maps/map_classes.h"
 #include "sim/maps/picture_file.h"
 #include "sim/maps/stand_in.h"
@@ -29,11 +30,16 @@ sim::Result<json> snapshot(id object, const std::string& path) {
     if (!look)
         return sim::failure(std::string(class_getName(object_getClass(object))) +
                             " is no map that draws itself");
-    sim::maps::drawing::MapPicture picture = sim::maps::drawing::drawSyntheticMap(*look);
+    namespace drawing = sim::maps::drawing;
+    NSString* bundleId =
+        NSBundle::mainBundle() ? NSBundle::mainBundle()->bundleIdentifier() : nullptr;
+    std::shared_ptr<const drawing::MapScene> scene = drawing::sharedScene(
+        bundleId ? bundleId->utf8() : "", drawing::kSnapshotWidth, drawing::kSnapshotHeight);
+    drawing::MapPicture picture = drawing::drawMap(*scene, *look);
     if (sim::Status written = sim::maps::writePng(picture, path); !written)
         return std::move(written).error();
     return json{{"file", path},
-                {"palette", look->palette.name},
+                {"palette", look->name},
                 {"inverted", look->inverted},
                 {"luminance", sim::maps::drawing::meanLuminance(picture)}};
 }

@@ -14,8 +14,8 @@
 
 #include "sim/ipc/socket_address.h"
 #include "sim/log/event_log.h"
+#include "sim/maps/drawing/map_drawing.h"
 #include "sim/maps/drawing/map_picture.h"
-#include "sim/maps/drawing/synthetic_map.h"
 #include "sim/maps/picture_file.h"
 #include "tests/sim/booted_device.h"
 #include "tests/sim/line_peer.h"
@@ -207,7 +207,8 @@ TEST(LiveDevice, AScreenshotShowsEveryMapAndIsDarkerAtNight) {
 
     auto picture = sim::maps::readPng(day.string());
     ASSERT_TRUE(picture);
-    EXPECT_GE(picture->height, 2 * sim::maps::drawing::kSnapshotHeight);  // both of its maps
+    EXPECT_GE(static_cast<double>(picture->height),
+              2 * sim::maps::drawing::kSnapshotHeight);  // both of its maps
     const double dayLuminance = pictureLuminance(day);
     const double nightLuminance = pictureLuminance(night);
     EXPECT_GT(dayLuminance, 0.5);

@@ -4,84 +4,24 @@
 #include <gtest/gtest.h>
 
 #include "sim/maps/drawing/contact_sheet.h"
+#include "sim/maps/drawing/map_drawing.h"
 #include "sim/maps/drawing/map_palette.h"
 #include "sim/maps/drawing/map_picture.h"
-#include "sim/maps/drawing/map_style.h"
-#include "sim/maps/drawing/synthetic_map.h"
 #include "sim/maps/drawing/text.h"
 
 namespace {
 
 using namespace sim::maps::drawing;
 
-std::string hexAt(const MapPicture& picture, double mapX, double mapY) {
-    // Map coordinates grow upward; picture rows grow downward.
-    auto x = static_cast<std::size_t>(mapX * static_cast<double>(picture.width));
-    auto y = static_cast<std::size_t>((1 - mapY) * static_cast<double>(picture.height));
-    const std::uint8_t* p = picture.pixel(x, y);
-    return hexFromRgb({p[0] / 255.0, p[1] / 255.0, p[2] / 255.0});
-}
-
-StyleRule colour(const char* feature, const char* element, const char* hex) {
-    return {feature, element, {Styler{rgbFromHex(hex), std::nullopt}}};
-}
-StyleRule lightness(const char* feature, const char* element, double amount) {
-    return {feature, element, {Styler{std::nullopt, amount}}};
-}
-
-TEST(MapStyle, RulesColourTheFeaturesTheySelectInOrder) {
-    // The shape of the injector's night style: broad rules first, narrower ones after.
-    const std::vector<StyleRule> night = {
-        colour("all", "geometry", "#242f3e"),
-        lightness("all", "labels.text.stroke", -80),
-        colour("administrative.locality", "labels.text.fill", "#d59563"),
-        colour("poi.park", "geometry", "#263c3f"),
-        colour("road", "geometry.fill", "#2b3544"),
-        colour("road.highway", "geometry.fill", "#746855"),
-        colour("road.highway", "geometry.stroke", "#1f2835"),
-        colour("transit", "geometry", "#2f3948"),
-        colour("water", "geometry", "#17263c"),
-        colour("roadside", "geometry", "#ff0000"),   // not a kind of "road"
-        colour("water", "geometryfill", "#ff0000"),  // not a kind of "geometry"
-    };
-    MapPalette styled = applyStyle(dayPalette(), night);
-    struct Expected {
-        const char* what;
-        Rgb MapPalette::*colour;
-        const char* hex;
-    };
-    for (const Expected& e : {
-             Expected{"land (all geometry)", &MapPalette::land, "#242f3e"},
-             Expected{"water", &MapPalette::water, "#17263c"},
-             Expected{"park", &MapPalette::park, "#263c3f"},
-             Expected{"highway fill", &MapPalette::highwayFill, "#746855"},
-             Expected{"highway stroke", &MapPalette::highwayStroke, "#1f2835"},
-             Expected{"arterial fill (road)", &MapPalette::arterialFill, "#2b3544"},
-             Expected{"arterial stroke (all geometry)", &MapPalette::arterialStroke, "#242f3e"},
-             Expected{"local fill (road)", &MapPalette::localFill, "#2b3544"},
-             Expected{"transit line", &MapPalette::transit, "#2f3948"},
-             Expected{"station", &MapPalette::station, "#2f3948"},
-             Expected{"label text", &MapPalette::labelText, "#d59563"},
-             Expected{"label halo, white darkened 80%", &MapPalette::labelBox, "#333333"},
-         }) {
-        EXPECT_EQ(hexFromRgb(styled.*e.colour), e.hex) << e.what;
-    }
-    EXPECT_EQ(styled.name, "styled");
-}
-
-TEST(MapStyle, LightnessAndRuleOrder) {
-    const std::vector<StyleRule> rules = {
-        {"water", "all", {Styler{rgbFromHex("#000000"), std::nullopt}, Styler{std::nullopt, 50}}},
-        colour("water", "geometry.fill", "#204060"),
-        lightness("water", "geometry.fill", -50),
-        {"landscape", "all", {Styler{}, Styler{std::nullopt, 100}}},
-        lightness("poi", "all", 250),  // beyond the scale: as far as it goes
-    };
-    MapPalette styled = applyStyle(dayPalette(), rules);
-    EXPECT_EQ(hexFromRgb(styled.water), "#102030") << "the later rule wins, then darkens";
-    EXPECT_EQ(hexFromRgb(styled.land), "#ffffff")
-        << "a styler without colour or lightness changes nothing";
-    EXPECT_EQ(hexFromRgb(styled.park), "#ffffff");
+// Small pictures of a town in two looks, for sheets and files.
+MapPicture townIn(const Rgb& land, std::size_t width = 40, std::size_t height = 30) {
+    MapColours colours{};
+    colours.land = land;
+    colours.blocks = land;
+    colours.water = {0.2, 0.4, 0.8};
+    return drawMap(
+        generateScene("com.example.Sheet", static_cast<double>(width), static_cast<double>(height)),
+        makeLook("test", colours));
 }
 
 TEST(Palette, HexTextRoundTripsAndRejectsOtherText) {
@@ -90,36 +30,12 @@ TEST(Palette, HexTextRoundTripsAndRejectsOtherText) {
         EXPECT_FALSE(rgbFromHex(bad)) << bad;
 }
 
-TEST(SyntheticMap, DrawsEachFeatureInItsPaletteColour) {
-    for (const MapPalette& palette : {dayPalette(), nightPalette()}) {
-        MapPicture picture = drawSyntheticMap({palette});
-        ASSERT_EQ(picture.width, kSnapshotWidth);
-        ASSERT_EQ(picture.rgba.size(), kSnapshotWidth * kSnapshotHeight * 4);
-        EXPECT_EQ(hexAt(picture, 0.90, 0.78), hexFromRgb(palette.water))
-            << palette.name << ": the lake";
-        EXPECT_EQ(hexAt(picture, 0.22, 0.75), hexFromRgb(palette.park))
-            << palette.name << ": a park";
-        EXPECT_EQ(hexAt(picture, 0.03, 0.55), hexFromRgb(palette.land)) << palette.name << ": land";
-        EXPECT_EQ(hexAt(picture, 0.30, 0.625), hexFromRgb(palette.highwayFill))
-            << palette.name << ": the highway";
-        EXPECT_EQ(hexAt(picture, 0.73, 0.515), hexFromRgb(palette.labelText))
-            << palette.name << ": a label";
-    }
-}
-
-TEST(SyntheticMap, NightIsDarkerAndInversionComplementsEverySample) {
-    MapPicture day = drawSyntheticMap({dayPalette()});
-    MapPicture night = drawSyntheticMap({nightPalette()});
-    MapPicture driving = drawSyntheticMap({highContrastDrivingPalette()});
-    EXPECT_LT(meanLuminance(night), meanLuminance(day) - 0.4);
-    EXPECT_LT(meanLuminance(driving), meanLuminance(day) - 0.4);
-
+TEST(MapPicture, InversionComplementsEverySampleAndKeepsAlpha) {
+    MapPicture day = townIn({0.9, 0.85, 0.8});
     MapPicture inverted = day;
     invertColours(inverted);
-    EXPECT_EQ(drawSyntheticMap({dayPalette(), {}, /*inverted=*/true}).rgba, inverted.rgba)
-        << "a look that says inverted is drawn inverted";
     EXPECT_NEAR(meanLuminance(inverted), 1 - meanLuminance(day), 1e-9);
-    for (std::size_t i = 0; i < day.rgba.size(); i += 997) {
+    for (std::size_t i = 0; i < day.rgba.size(); ++i) {
         if (i % 4 == 3) {
             EXPECT_EQ(inverted.rgba[i], day.rgba[i]) << "alpha stays";
         } else {
@@ -129,8 +45,8 @@ TEST(SyntheticMap, NightIsDarkerAndInversionComplementsEverySample) {
 }
 
 TEST(MapPicture, PngRoundTripsAndSheetsPlacePicturesSideBySide) {
-    MapPicture day = drawSyntheticMap({dayPalette()}, 40, 30);
-    MapPicture night = drawSyntheticMap({nightPalette()}, 40, 30);
+    MapPicture day = townIn({0.9, 0.85, 0.8});
+    MapPicture night = townIn({0.1, 0.12, 0.2});
     auto png = encodePng(day);
     ASSERT_TRUE(png);
     auto decoded = decodePng(*png);
@@ -202,8 +118,8 @@ TEST(Text, IsDrawnWithARealFontInsideItsMeasuredBoxAndCutToTheWidthGiven) {
 }
 
 TEST(LabelledContactSheet, HeaderAndRowLabelsSitBesideThePictures) {
-    MapPicture day = drawSyntheticMap({dayPalette()}, 40, 30);
-    MapPicture night = drawSyntheticMap({nightPalette()}, 40, 30);
+    MapPicture day = townIn({0.9, 0.85, 0.8});
+    MapPicture night = townIn({0.1, 0.12, 0.2});
     const SheetLayout layout{4, 100, 24, 64};
     MapPicture sheet = labelledContactSheet({"day", "night", "Noctis off"},
                                             {{"Maps", "MKMapView", {&day, &night, &day}},
@@ -236,22 +152,6 @@ TEST(LabelledContactSheet, HeaderAndRowLabelsSitBesideThePictures) {
     EXPECT_NE(rows[0].rgba, rows[1].rgba) << "each row says its own names";
     EXPECT_EQ(labelledContactSheet({}, {{"Maps", "MKMapView", {&day}}}).width, 0u);
     EXPECT_EQ(labelledContactSheet({"day"}, {}).width, 0u);
-}
-
-TEST(SyntheticMap, RoadWidthsOfTheLookAreDrawn) {
-    // A local street runs north-south at x = 0.12; across it, a wider road covers more pixels.
-    auto streetPixels = [](double width) {
-        MapPicture picture = drawSyntheticMap({dayPalette(), {width, 4.5, 7}});
-        std::size_t y = static_cast<std::size_t>(0.30 * static_cast<double>(picture.height));
-        std::string fill = hexFromRgb(dayPalette().localFill);
-        std::size_t count = 0;
-        for (std::size_t x = 0; x < picture.width / 5; ++x) {
-            const std::uint8_t* p = picture.pixel(x, y);
-            if (hexFromRgb({p[0] / 255.0, p[1] / 255.0, p[2] / 255.0}) == fill) ++count;
-        }
-        return count;
-    };
-    EXPECT_GE(streetPixels(6.5), streetPixels(2.5) + 3);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <set>
 
 #include "platform/foundation/NSNumber.h"
@@ -10,7 +12,7 @@
 #include "platform/quartzcore/CAFilter.h"
 #include "platform/substrate/substrate.h"
 #include "sim/maps/catalogue.h"
-#include "sim/maps/drawing/synthetic_map.h"
+#include "sim/maps/drawing/map_drawing.h"
 #include "sim/maps/map_classes.h"
 #include "sim/maps/toolkits/citymaps.h"
 #include "sim/maps/toolkits/gms_map_style.h"
@@ -146,6 +148,13 @@ TEST(MapClasses, IsReplacedTellsAStandInsOwnMethodFromAReplacement) {
     EXPECT_FALSE(sim::maps::isReplaced("HSIMapView", "noSuchSelector"));
 }
 
+// One town, drawn small, for comparing looks.
+const sim::maps::drawing::MapScene& town() {
+    static const sim::maps::drawing::MapScene scene =
+        sim::maps::drawing::generateScene("com.example.Town", 120, 90);
+    return scene;
+}
+
 // An object of the class named, with the app's classes registered (and PlacesKit's class
 // when the entry's framework brings it).
 Ref<objc::Object> instanceOf(const sim::maps::MapClassEntry& entry) {
@@ -222,7 +231,7 @@ TEST_P(MapLooks, EachToolkitDrawsWhatItsStateSays) {
     c.calls(map.get());
     std::optional<sim::maps::drawing::MapLook> look = sim::maps::lookOf(map);
     ASSERT_TRUE(look);
-    EXPECT_EQ(look->palette.name, c.palette);
+    EXPECT_EQ(look->name, c.palette);
     EXPECT_EQ(look->inverted, c.inverted);
 }
 
@@ -260,6 +269,25 @@ INSTANTIATE_TEST_SUITE_P(
                          m, "setStyleURL:", NSURL::URLWithString("mapbox://styles/mapbox/dark-v9"));
                  },
                  "night", false},
+        LookCase{"MGLMapView",
+                 [](objc::Object* m) {
+                     send<void>(m, "setStyleURL:",
+                                NSURL::URLWithString("mapbox://styles/mapbox/navigation-night-v1"));
+                 },
+                 "night", false},
+        LookCase{"MGLMapView",
+                 [](objc::Object* m) {
+                     send<void>(m, "setStyleURL:",
+                                NSURL::URLWithString("mapbox://styles/mapbox/light-v10"));
+                 },
+                 "day", false},
+        // A style the stand-in does not know keeps the day look, whatever its name says.
+        LookCase{"MGLMapView",
+                 [](objc::Object* m) {
+                     send<void>(m, "setStyleURL:",
+                                NSURL::URLWithString("mapbox://styles/someone/dark-custom"));
+                 },
+                 "day", false},
         LookCase{"HSIMapView",
                  [](objc::Object* m) {
                      send<void>(m, "setMapScheme:", NSString::string("normal.night"));
@@ -288,8 +316,8 @@ TEST(MapLooks, EveryCataloguedMapDrawsItsDayInAStyleOfItsOwn) {
         Ref<objc::Object> map = instanceOf(entry);
         std::optional<sim::maps::drawing::MapLook> look = sim::maps::lookOf(map);
         ASSERT_TRUE(look) << entry.mapClass;
-        EXPECT_EQ(look->palette.name, "day") << entry.mapClass;
-        days.emplace_back(entry.mapClass, sim::maps::drawing::drawSyntheticMap(*look));
+        EXPECT_EQ(look->name, "day") << entry.mapClass;
+        days.emplace_back(entry.mapClass, sim::maps::drawing::drawMap(town(), *look));
         // Light enough that an inverted day map (the only dark look some apps get) is dark.
         EXPECT_GT(sim::maps::drawing::meanLuminance(days.back().second), 0.75) << entry.mapClass;
     }
@@ -297,6 +325,66 @@ TEST(MapLooks, EveryCataloguedMapDrawsItsDayInAStyleOfItsOwn) {
         for (std::size_t j = i + 1; j < days.size(); ++j) {
             EXPECT_NE(days[i].second.rgba, days[j].second.rgba)
                 << days[i].first << " and " << days[j].first << " look alike by day";
+        }
+    }
+}
+
+// Each toolkit reaches night its own way and draws its own night: no two toolkits share one,
+// except the Photos places map, which is MapKit inside.
+TEST(MapLooks, EachToolkitsNightIsItsOwn) {
+    using sim::maps::drawing::Element;
+    using sim::maps::drawing::Feature;
+    using sim::maps::drawing::Rgb;
+    struct Night {
+        const char* mapClass;
+        std::function<void(objc::Object* map)> calls;
+    };
+    const Night nights[] = {
+        {"MKMapView", [](objc::Object* m) { send<void>(m, "_setShowsNightMode:", YES); }},
+        {"PXPlacesMapView", [](objc::Object* m) { send<void>(m, "_setShowsNightMode:", YES); }},
+        {"GMSMapView",
+         [](objc::Object* m) {
+             send<void>(m, "setMapStyle:",
+                        GMSMapStyle::styleWithJSONString(
+                            R"([{"elementType": "geometry", "stylers": [{"color": "#242f3e"}]}])"));
+         }},
+        {"GMSTilesEntityProvider",
+         [](objc::Object* m) { send<void>(m, "setPreferHighContrastDrivingStyle:", YES); }},
+        {"MGLMapView",
+         [](objc::Object* m) {
+             send<void>(m, "setStyleURL:", NSURL::URLWithString("mapbox://styles/mapbox/dark-v9"));
+         }},
+        {"HSIMapView",
+         [](objc::Object* m) { send<void>(m, "setMapScheme:", NSString::string("normal.night")); }},
+        {"TACitymapsMapView",
+         [](objc::Object* m) {
+             send<void>(send<Ref<objc::Object>>(m, "layer"), "setFilters:",
+                        NSArray::arrayWithObject(CAFilter::filterWithName("colorInvert")));
+         }},
+        {"AZVectorMapViewController", [](objc::Object* m) { send<void>(m, "setNightMode:", YES); }},
+    };
+    std::map<std::string, std::string> landOf;  // class -> the land's colour as drawn
+    std::map<std::string, std::vector<std::uint8_t>> pictureOf;
+    for (const Night& night : nights) {
+        Ref<objc::Object> map = instanceOf(*sim::maps::catalogueEntry(night.mapClass));
+        ASSERT_TRUE(map) << night.mapClass;
+        night.calls(map.get());
+        std::optional<sim::maps::drawing::MapLook> look = sim::maps::lookOf(map);
+        ASSERT_TRUE(look);
+        Rgb land = look->style.at(Feature::Land, Element::Fill).colour;
+        if (look->inverted) land = {1 - land.red, 1 - land.green, 1 - land.blue};
+        EXPECT_LT(sim::maps::drawing::luminance(land), 0.25) << night.mapClass << " by night";
+        landOf[night.mapClass] = sim::maps::drawing::hexFromRgb(land);
+        pictureOf[night.mapClass] = sim::maps::drawing::drawMap(town(), *look).rgba;
+    }
+    std::set<std::string> lands;
+    for (const auto& [mapClass, land] : landOf) lands.insert(land);
+    EXPECT_GE(lands.size(), 6u) << "different land colours among the eight nights";
+    EXPECT_EQ(pictureOf["MKMapView"], pictureOf["PXPlacesMapView"]) << "MapKit's night, shared";
+    for (const auto& [a, pictureA] : pictureOf) {
+        for (const auto& [b, pictureB] : pictureOf) {
+            if (a >= b || (a == "MKMapView" && b == "PXPlacesMapView")) continue;
+            EXPECT_NE(pictureA, pictureB) << a << " and " << b << " share a night";
         }
     }
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/maps/drawing/map_drawing.h"
 #include "sim/maps/drawing/map_palette.h"
-#include "sim/maps/drawing/synthetic_map.h"
 #include "sim/maps/picture_file.h"
 #include "tests/fixtures/temp_folder.h"
 
@@ -16,6 +16,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using sim::maps::drawing::MapPicture;
+
+// A picture whose every pixel differs from its neighbours, so a lost or moved row shows.
+MapPicture gradient(std::size_t width, std::size_t height, std::uint8_t blue) {
+    MapPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.resize(width * height * 4);
+    for (std::size_t y = 0; y < height; ++y)
+        for (std::size_t x = 0; x < width; ++x)
+            sim::maps::drawing::setPixel(picture, x, y,
+                                         {x / double(width), y / double(height), blue / 255.0});
+    return picture;
+}
 
 std::vector<std::string> entriesOf(const fs::path& folder) {
     std::vector<std::string> names;
@@ -27,10 +40,8 @@ std::vector<std::string> entriesOf(const fs::path& folder) {
 TEST(PictureFile, ReadsBackAsTheSamePictureAndReplacesAnOlderFileWhole) {
     const testing_support::TempFolder folder("duskveil-picture");
     const fs::path file = folder / "map.png";
-    const MapPicture day =
-        sim::maps::drawing::drawSyntheticMap({sim::maps::drawing::dayPalette()}, 40, 30);
-    const MapPicture night =
-        sim::maps::drawing::drawSyntheticMap({sim::maps::drawing::nightPalette()}, 20, 10);
+    const MapPicture day = gradient(40, 30, 200);
+    const MapPicture night = gradient(20, 10, 30);
 
     ASSERT_TRUE(sim::maps::writePng(day, file.string()));
     ASSERT_TRUE(sim::maps::writePng(night, file.string())) << "an older picture is replaced";
@@ -45,8 +56,7 @@ TEST(PictureFile, ReadsBackAsTheSamePictureAndReplacesAnOlderFileWhole) {
 
 TEST(PictureFile, APathThatCannotTakeTheFileOrAnEmptyPictureIsAnError) {
     const testing_support::TempFolder folder("duskveil-picture");
-    const MapPicture picture =
-        sim::maps::drawing::drawSyntheticMap({sim::maps::drawing::dayPalette()}, 8, 8);
+    const MapPicture picture = gradient(8, 8, 128);
     fs::create_directory(folder / "taken");
 
     struct Case {

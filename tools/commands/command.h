@@ -77,5 +77,6 @@ void addScreenshotCommand(CLI::App& app);
 void addOpenUrlCommand(CLI::App& app);
 void addLogCommand(CLI::App& app);
 void addConsoleCommand(CLI::App& app);
+void addMapCommand(CLI::App& app);
 
 }  // namespace tools

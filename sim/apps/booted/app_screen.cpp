@@ -16,7 +16,7 @@ using json = nlohmann::ordered_json;
 }
 
 std::string lookName(const sim::maps::drawing::MapLook& look) {
-    return look.inverted ? "inverted" : look.palette.name;
+    return look.inverted ? "inverted" : look.name;
 }
 
 sim::Status AppScreen::makeMaps(ProtocolSession& session,
@@ -76,7 +76,7 @@ sim::Result<json> AppScreen::screenshot(const std::string& path) {
     for (const Shown& shown : maps_) {
         if (shown.look) items.push_back({std::string(shown.entry->mapClass), *shown.look});
     }
-    sim::maps::drawing::MapPicture screen = drawScreen(items, lastURL_);
+    sim::maps::drawing::MapPicture screen = drawScreen(bundleId_, items, lastURL_);
     if (sim::Status written = sim::maps::writePng(screen, path); !written)
         return std::move(written).error();
     return json{{"file", path},

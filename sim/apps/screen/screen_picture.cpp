@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "sim/apps/screen/caption_text.h"
-#include "sim/maps/drawing/synthetic_map.h"
+#include "sim/maps/drawing/map_drawing.h"
 
 namespace sim::apps {
 
@@ -18,6 +18,8 @@ constexpr Rgb kCaptionColour{0.95, 0.95, 0.95};
 constexpr Rgb kPageColour{1, 1, 1};
 constexpr Rgb kPageTextColour{0.1, 0.1, 0.4};
 constexpr std::size_t kPageTextScale = 2;
+constexpr auto kMapWidth = static_cast<std::size_t>(drawing::kSnapshotWidth);
+constexpr auto kMapHeight = static_cast<std::size_t>(drawing::kSnapshotHeight);
 
 MapPicture blank(std::size_t width, std::size_t height, const Rgb& colour) {
     MapPicture picture;
@@ -32,7 +34,7 @@ MapPicture blank(std::size_t width, std::size_t height, const Rgb& colour) {
 
 // The page of an app without maps: its text wrapped to the page's width.
 MapPicture drawPage(const std::string& text) {
-    MapPicture page = blank(drawing::kSnapshotWidth, drawing::kSnapshotHeight, kPageColour);
+    MapPicture page = blank(kMapWidth, kMapHeight, kPageColour);
     const std::size_t perLine = (page.width - 8) / captionAdvance(kPageTextScale);
     const std::size_t lineHeight = (kGlyphHeight + 2) * kPageTextScale;
     std::size_t y = 8;
@@ -47,11 +49,11 @@ MapPicture drawPage(const std::string& text) {
 
 }  // namespace
 
-MapPicture drawScreen(const std::vector<ScreenItem>& maps,
+MapPicture drawScreen(const std::string& seed, const std::vector<ScreenItem>& maps,
                       const std::optional<std::string>& pageText) {
-    const std::size_t cell = kCaptionStripHeight + drawing::kSnapshotHeight;
+    const std::size_t cell = kCaptionStripHeight + kMapHeight;
     const std::size_t count = std::max<std::size_t>(maps.size(), 1);
-    MapPicture screen = blank(drawing::kSnapshotWidth, cell * count, kStripColour);
+    MapPicture screen = blank(kMapWidth, cell * count, kStripColour);
     if (maps.empty()) {
         drawCaption(screen, 4, 4, "LAST URL", kCaptionColour, 2);
         drawing::placePicture(screen, drawPage(pageText.value_or("no URL yet")), 0,
@@ -60,7 +62,9 @@ MapPicture drawScreen(const std::vector<ScreenItem>& maps,
     }
     for (std::size_t i = 0; i < maps.size(); ++i) {
         drawCaption(screen, 4, i * cell + 3, maps[i].caption, kCaptionColour, 2);
-        MapPicture map = drawing::drawSyntheticMap(maps[i].look);
+        MapPicture map = drawing::drawMap(
+            *drawing::sharedScene(seed, drawing::kSnapshotWidth, drawing::kSnapshotHeight),
+            maps[i].look);
         drawing::placePicture(screen, map, 0, i * cell + kCaptionStripHeight);
     }
     return screen;

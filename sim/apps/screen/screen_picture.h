@@ -18,8 +18,10 @@ struct ScreenItem {
 
 inline constexpr std::size_t kCaptionStripHeight = 16;
 
-// Maps drawn at the snapshot size; `pageText` is shown when there is no map (none: "no URL yet").
-sim::maps::drawing::MapPicture drawScreen(const std::vector<ScreenItem>& maps,
+// Maps drawn at the snapshot size, in the town of `seed` (the app's bundle identifier);
+// `pageText` is shown when there is no map (none: "no URL yet").
+sim::maps::drawing::MapPicture drawScreen(const std::string& seed,
+                                          const std::vector<ScreenItem>& maps,
                                           const std::optional<std::string>& pageText);
 
 }  // namespace sim::apps

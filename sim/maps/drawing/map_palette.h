@@ -1,5 +1,5 @@
-// The colours a synthetic map is drawn with, one per thing on it, and the palettes a map
-// toolkit chooses among: day, night, and a high-contrast driving palette.
+// Colours as the map's drawing sees them, and the named colours a map toolkit gives one of its
+// looks: one slot per thing on the map, so a toolkit's look reads as a list of what is what.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +17,7 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 
-// 0xRRGGBB as a colour, for palettes written in code.
+// 0xRRGGBB as a colour, for looks written in code.
 constexpr Rgb rgb(std::uint32_t value) {
     return {((value >> 16) & 0xff) / 255.0, ((value >> 8) & 0xff) / 255.0, (value & 0xff) / 255.0};
 }
@@ -28,22 +28,34 @@ std::string hexFromRgb(const Rgb& colour);  // "#rrggbb", lower case
 // Relative luminance of the sRGB values as given (Rec. 709 weights, no linearisation), 0...1.
 double luminance(const Rgb& colour);
 
-struct MapPalette {
-    std::string name;
-    Rgb land;
-    Rgb water;
+// The colours of one look of a toolkit's map. Written with designated initialisers
+// (`.land = rgb(0xf5f3ee), ...`); every slot is meant to be given.
+struct MapColours {
+    Rgb land;    // open ground (landscape.natural)
+    Rgb blocks;  // built-up street blocks (landscape.man_made)
+    Rgb water;   // river, coast and lake
     Rgb park;
     Rgb highwayFill, highwayStroke;
     Rgb arterialFill, arterialStroke;
     Rgb localFill, localStroke;
-    Rgb transit;    // rail lines
-    Rgb station;    // transit stations
-    Rgb labelBox;   // the halo behind a label
-    Rgb labelText;  // the label's text
+    Rgb transitLine;
+    Rgb stationIcon;
+    Rgb poiIcon;
+    Rgb roadText;  // local and arterial road names
+    Rgb highwayText;
+    Rgb waterText;
+    Rgb parkText;
+    Rgb poiText;  // points of interest and stations
+    Rgb localityText;
+    Rgb labelHalo;  // the outline around every label's text
 };
 
-MapPalette dayPalette();
-MapPalette nightPalette();
-MapPalette highContrastDrivingPalette();
+// How wide each kind of road is drawn, in points, not counting its outline (one point each
+// side).
+struct RoadWidths {
+    double local = 2.5;
+    double arterial = 4.5;
+    double highway = 7;
+};
 
 }  // namespace sim::maps::drawing

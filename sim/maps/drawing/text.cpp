@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace sim::maps::drawing {
@@ -59,6 +60,8 @@ struct TextRenderer::Fonts {
         pango_font_description_set_family(font.get(), "DejaVu Sans");
         pango_font_description_set_weight(font.get(),
                                           style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+        pango_font_description_set_style(font.get(),
+                                         style.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
         pango_font_description_set_absolute_size(font.get(), style.pixelSize * PANGO_SCALE);
         pango_layout_set_font_description(layout.get(), font.get());
         if (maxWidth > 0) {
@@ -123,6 +126,59 @@ bool TextRenderer::draw(MapPicture& picture, std::string_view text, std::size_t 
         }
     }
     return true;
+}
+
+TextMask TextRenderer::mask(std::string_view text, const TextStyle& style, double halo,
+                            double angle) const {
+    TextMask result;
+    if (text.empty() || !std::isfinite(angle)) return result;
+    GObjectPtr<PangoLayout> layout = fonts_->layout(text, style, 0);
+    if (!layout) return result;
+    int textWidth = 0, textHeight = 0;
+    pango_layout_get_pixel_size(layout.get(), &textWidth, &textHeight);
+    if (textWidth <= 0 || textHeight <= 0) return result;
+    halo = std::clamp(halo, 0.0, 16.0);
+    const double c = std::abs(std::cos(angle)), s = std::abs(std::sin(angle));
+    const double turnedWidth = textWidth * c + textHeight * s;
+    const double turnedHeight = textWidth * s + textHeight * c;
+    const int pad = static_cast<int>(std::ceil(halo)) + 1;
+    const int width =
+        std::clamp(static_cast<int>(std::ceil(turnedWidth)) + 2 * pad, 1, kMaxTextSide);
+    const int height =
+        std::clamp(static_cast<int>(std::ceil(turnedHeight)) + 2 * pad, 1, kMaxTextSide);
+    auto [fillSurface, fill] = coverageSurface(width, height);
+    auto [haloSurface, outline] = coverageSurface(width, height);
+    if (!fill || !outline) return result;
+    for (cairo_t* cr : {fill.get(), outline.get()}) {
+        cairo_translate(cr, width / 2.0, height / 2.0);
+        cairo_rotate(cr, angle);
+        cairo_translate(cr, -textWidth / 2.0, -textHeight / 2.0);
+    }
+    pango_cairo_update_context(fill.get(), fonts_->context.get());
+    pango_layout_context_changed(layout.get());
+
+    cairo_move_to(outline.get(), 0, 0);
+    pango_cairo_layout_path(outline.get(), layout.get());
+    cairo_set_line_width(outline.get(), 2 * halo);
+    cairo_set_line_join(outline.get(), CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke_preserve(outline.get());
+    cairo_fill(outline.get());
+    cairo_surface_flush(haloSurface.get());
+
+    cairo_move_to(fill.get(), 0, 0);
+    pango_cairo_show_layout(fill.get(), layout.get());
+    cairo_surface_flush(fillSurface.get());
+
+    const unsigned char* fillBytes = cairo_image_surface_get_data(fillSurface.get());
+    const unsigned char* haloBytes = cairo_image_surface_get_data(haloSurface.get());
+    if (!fillBytes || !haloBytes) return result;
+    result.width = width;
+    result.height = height;
+    result.stride = cairo_image_surface_get_stride(fillSurface.get());
+    std::size_t bytes = static_cast<std::size_t>(result.stride) * static_cast<std::size_t>(height);
+    result.fill.assign(fillBytes, fillBytes + bytes);
+    result.halo.assign(haloBytes, haloBytes + bytes);
+    return result;
 }
 
 }  // namespace sim::maps::drawing

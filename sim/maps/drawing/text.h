@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "sim/maps/drawing/map_palette.h"
 #include "sim/maps/drawing/map_picture.h"
@@ -16,6 +17,15 @@ struct TextStyle {
     double pixelSize = 12;  // the font's em size in pixels
     bool bold = false;
     Rgb colour{1, 1, 1};
+    bool italic = false;
+};
+
+// One line of text as coverage masks, for drawing later in any colour: the glyphs, and a halo
+// around them (the glyphs' outline stroked that wide on each side). The text's middle is the
+// masks' middle.
+struct TextMask {
+    int width = 0, height = 0, stride = 0;  // pixels; rows of `stride` bytes (cairo's A8 layout)
+    std::vector<std::uint8_t> fill, halo;
 };
 
 struct TextSize {
@@ -41,6 +51,12 @@ class TextRenderer {
     // wide (longer text is cut with an ellipsis). False when the font stack fails.
     bool draw(MapPicture& picture, std::string_view text, std::size_t left, std::size_t top,
               std::size_t maxWidth, const TextStyle& style) const;
+
+    // The text's masks with a halo of `halo` pixels, the text turned by `angle` radians
+    // (clockwise, y down) about its middle and the masks as large as the turned text needs;
+    // empty masks for no text or when the font stack fails.
+    TextMask mask(std::string_view text, const TextStyle& style, double halo,
+                  double angle = 0) const;
 
   private:
     struct Fonts;

@@ -7,38 +7,11 @@
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSString.h"
 #include "platform/objc/class_method.h"
+#include "sim/maps/drawing/google_style.h"
 
 namespace sim::maps {
 
 namespace {
-
-// A style is four levels deep; nlohmann's parser copes with any depth, but keeping a styler's
-// value as text (dump) recurses once per level, so a document nested 100,000 deep would
-// overflow the stack. Deeper documents are refused before they are parsed.
-constexpr std::size_t kMaxStyleDepth = 256;
-
-// True when the brackets of the text, outside its strings, never open deeper than `limit`.
-bool nestsWithin(std::string_view json, std::size_t limit) {
-    std::size_t depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (inString) {
-            if (c == '\\') {
-                ++i;  // the escaped character cannot end the string
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return true;
-}
 
 std::optional<std::string> optionalString(const nlohmann::json& rule, const char* member) {
     auto it = rule.find(member);
@@ -55,7 +28,10 @@ std::optional<GMSMapStyle::Rule> parseRule(const nlohmann::json& item) {
     if (!featureType || !elementType || stylers == item.end() || !stylers->is_array()) {
         return std::nullopt;
     }
-    GMSMapStyle::Rule rule{*featureType, *elementType, {}};
+    GMSMapStyle::Rule rule{*featureType, *elementType, {}, {}};
+    auto drawn = drawing::readStyleRule(item);
+    if (!std::holds_alternative<drawing::StyleRule>(drawn)) return std::nullopt;
+    rule.drawn = std::move(std::get<drawing::StyleRule>(drawn));
     for (const auto& styler : *stylers) {
         if (!styler.is_object()) return std::nullopt;
         for (const auto& [name, value] : styler.items())
@@ -85,7 +61,7 @@ Class GMSMapStyle::staticClass() {
 
 objc::Ref<GMSMapStyle> GMSMapStyle::styleWithJSONString(const std::string& json) {
     parses_.fetch_add(1, std::memory_order_relaxed);
-    if (!nestsWithin(json, kMaxStyleDepth)) return nullptr;
+    if (!drawing::nestsWithin(json, drawing::kMaxStyleDepth)) return nullptr;
     auto document = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
     if (!document.is_array()) return nullptr;
     auto style = objc::make<GMSMapStyle>();

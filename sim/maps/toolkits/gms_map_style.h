@@ -1,11 +1,12 @@
 // GMSMapStyle: a parsed style document of the Google Maps SDK.
 //
-// +styleWithJSONString:error: parses the text of a style declaration: a JSON array of rules,
-// each an object whose optional "featureType" and "elementType" are strings and whose
-// "stylers" is an array of objects. Text that is not valid JSON or not such an array answers
+// +styleWithJSONString:error: parses the text of a style declaration, a document of the Google
+// style format (see sim/maps/drawing/google_style.h): a JSON array of rules, each an object
+// whose optional "featureType" and "elementType" name types of the format and whose "stylers"
+// is an array of objects. A document the format refuses (not JSON, not such an array, an
+// unknown type, a styler value of the wrong kind, nesting more than 256 levels deep) answers
 // none, and an error output, when one is given, receives none as well (the stand-in describes
-// no errors). So does a document nested more than 256 levels deep (a style has four). Every
-// successful call makes a new style.
+// no errors). Every successful call makes a new style.
 #pragma once
 
 #include <atomic>
@@ -14,6 +15,7 @@
 
 #include "platform/foundation/NSArray.h"
 #include "platform/objc/nsobject.h"
+#include "sim/maps/drawing/google_style.h"
 
 namespace sim::maps {
 
@@ -27,6 +29,7 @@ class GMSMapStyle : public objc::NSObject {
         std::string featureType;  // "all" when the rule names none
         std::string elementType;  // "all" when the rule names none
         std::vector<Styler> stylers;
+        sim::maps::drawing::StyleRule drawn;  // what the rule does to the map's look
     };
 
     static Class staticClass();

@@ -16,13 +16,16 @@ class GMSMapView : public StandIn {
     // The style stored by setMapStyle: (none before, or after none was stored).
     objc::Ref<GMSMapStyle> mapStyle() const;
 
-    // The style's rules applied to the SDK's own day map; none stored: that day map.
+    // The style's rules applied to the SDK's own day map ("styled"); none stored: that day map.
     drawing::MapLook look() const override;
 
   private:
     void addState(foundation::NSMutableDictionary& state) const override;
     objc::Ref<GMSMapStyle> style_;
 };
+
+// The SDK's own day map, which every style document starts from.
+drawing::MapLook googleMapsDayLook();
 
 class GMSTilesEntityProvider : public StandIn {
   public:

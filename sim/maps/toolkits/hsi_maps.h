@@ -14,7 +14,7 @@ class HSIMapView : public StandIn {
 
     objc::Ref<NSString> mapScheme() const;  // none until one is set
 
-    // A scheme holding ".night": night; else its own day map.
+    // A scheme holding ".night": its night scheme; else its day scheme.
     drawing::MapLook look() const override;
 
   private:

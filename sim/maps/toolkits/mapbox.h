@@ -13,8 +13,9 @@ class MGLMapView : public StandIn {
 
     objc::Ref<NSURL> styleURL() const;  // none until one is set
 
-    // A dark style ("mapbox://styles/mapbox/dark-v9": the style's name begins with "dark"):
-    // night; else its own day map.
+    // The style the URL names among those the stand-in knows (Streets, Outdoors, Light, Dark,
+    // Navigation Night, by their "mapbox://styles/mapbox/..." URLs), each in its own colours:
+    // a dark style is "night", any other "day"; an unknown URL or none draws Streets.
     drawing::MapLook look() const override;
 
   private:

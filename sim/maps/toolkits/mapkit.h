@@ -10,8 +10,12 @@ class MKMapView : public NightModeMapView {
     static Class staticClass();
     explicit MKMapView(Class cls = staticClass()) : NightModeMapView(cls) {}
 
-    // Night mode on: the night palette; else its own day map.
+    // MapKit's look for its night mode (see mapKitLook).
     drawing::MapLook look() const override;
 };
+
+// MapKit's own day map, or its dark map while its night mode is on ("day", "night"). Maps
+// built on MapKit draw their night with it.
+drawing::MapLook mapKitLook(bool nightMode);
 
 }  // namespace sim::maps

@@ -12,7 +12,7 @@ class PXPlacesMapView : public NightModeMapView {
     static Class staticClass();
     explicit PXPlacesMapView(Class cls = staticClass()) : NightModeMapView(cls) {}
 
-    // Night mode on: the night palette; else its own day map.
+    // Night mode on: MapKit's night (the places map is MapKit inside); else its own day map.
     drawing::MapLook look() const override;
 };
 

@@ -13,7 +13,7 @@ class AZVectorMapViewController : public StandIn {
 
     bool nightMode() const;
 
-    // Its night mode on: night; else its own day map.
+    // Its night mode on: its own night map; else its day map.
     drawing::MapLook look() const override;
 
   private:
