@@ -78,4 +78,16 @@ std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
     return std::filesystem::path(std::move(host));
 }
 
+std::variant<support::FileDescriptor, std::string> openOnDevice(std::string_view devicePath,
+                                                                const support::BeneathOpen& how) {
+    if (devicePath.empty() || devicePath.front() != '/')
+        return std::string(devicePath) + ": not a device path";
+    std::string relative(devicePath.substr(1));
+    // The device's own link, the one a device path may pass through.
+    constexpr std::string_view kUser = "User";
+    if (relative == kUser || (relative.starts_with(kUser) && relative[kUser.size()] == '/'))
+        relative = "var/mobile" + relative.substr(kUser.size());
+    return support::openBeneath(root(), relative, how);
+}
+
 }  // namespace device

@@ -12,9 +12,12 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <string_view>
+#include <variant>
 
 #include "platform/device/root_refusal.h"
+#include "support/open_beneath.h"
 
 namespace device {
 
@@ -31,6 +34,12 @@ std::filesystem::path defaultRoot();
 // The host path of a device path such as "/var/mobile/Library/Preferences/x.plist", or none
 // when the path is not absolute or would leave the root (a ".." component).
 std::optional<std::filesystem::path> hostPath(std::string_view devicePath);
+
+// Opens a device path under the root by support::openBeneath: no link inside the root is
+// followed but the device's own, "/User" (a link to "/var/mobile", read as that), and only a
+// file of the kind asked for. The descriptor, or a message naming the host path.
+std::variant<support::FileDescriptor, std::string> openOnDevice(std::string_view devicePath,
+                                                                const support::BeneathOpen& how);
 
 // The run folder, where live processes keep their sockets and pid files.
 inline constexpr std::string_view kRunFolder = "/var/run/duskveil";

@@ -108,8 +108,12 @@ constexpr auto kGroupEndLimit = std::chrono::seconds(10);
 
 int runBoot(const BootOptions& options) {
     SignalWaiter signals;
-    std::optional<BootLock> lock = BootLock::acquire();
+    Result<std::optional<BootLock>> lock = BootLock::acquire();
     if (!lock) {
+        std::fprintf(stderr, "boot: %s\n", lock.error().message.c_str());
+        return 1;
+    }
+    if (!*lock) {
         std::fprintf(stderr, "boot: the device at %s is already booted\n", device::root().c_str());
         return 1;
     }

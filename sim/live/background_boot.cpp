@@ -1,5 +1,6 @@
 #include "sim/live/background_boot.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,9 +28,11 @@ using namespace std::chrono_literals;
 
 constexpr auto kLookInterval = 100ms;
 
-// What the supervisor said, without its last line ends.
-std::string fileText(const std::filesystem::path& file) {
-    std::string text = support::readWholeFile(file.string()).value_or("");
+// What the supervisor said into the boot's log (its first 64 KiB), without its last line ends.
+std::string bootLogText() {
+    auto opened = device::openOnDevice(kBootOutputLog, {.flags = O_RDONLY});
+    auto* fd = std::get_if<support::FileDescriptor>(&opened);
+    std::string text = fd ? support::readAtMost(fd->get(), 64 * 1024).value_or("") : "";
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
@@ -63,14 +66,22 @@ Result<std::vector<BootedAppProcess>> bootInBackground(const std::string& progra
                                                        const std::vector<std::string>& bundleIds,
                                                        std::chrono::milliseconds timeout,
                                                        BootLifetime lifetime) {
-    if (BootLock::held()) {
-        return failure("the device at " + device::root().string() +
-                       " is already booted (`duskveil device shutdown` ends it)");
-    }
+    const std::string alreadyBooted = "the device at " + device::root().string() +
+                                      " is already booted (`duskveil device shutdown` ends it)";
+    // Before anything of the root is written: a boot racing this one stops here.
+    Result<std::optional<BootStartLock>> starting = BootStartLock::acquire();
+    if (!starting) return std::move(starting).error();
+    if (!*starting || BootLock::held()) return failure(alreadyBooted);
     removeConsoleFolders();  // what a console killed outright left behind
-    std::filesystem::path output = *device::hostPath(kBootOutputLog);
-    std::error_code ignored;
-    std::filesystem::create_directories(output.parent_path(), ignored);
+    // The boot's own log, opened beneath the root (a link or a FIFO there is refused, never
+    // followed or waited on), emptied, and handed to the supervisor as its standard error.
+    auto opened = device::openOnDevice(
+        kBootOutputLog, {.flags = O_WRONLY | O_CREAT | O_TRUNC, .mode = 0600, .makeFolders = true});
+    if (auto* error = std::get_if<std::string>(&opened))
+        return failure("cannot write the boot's log: " + *error);
+    const support::FileDescriptor bootLog = std::move(std::get<support::FileDescriptor>(opened));
+    // The spawn opens its stream files by name: this name is the descriptor just opened.
+    const std::filesystem::path bootLogStream = "/proc/self/fd/" + std::to_string(bootLog.get());
     std::vector<std::string> arguments = {"duskveil", "boot"};
     arguments.insert(arguments.end(), bundleIds.begin(), bundleIds.end());
     // A session of its own: a closed terminal or its Ctrl-C never reaches the device.
@@ -79,7 +90,7 @@ Result<std::vector<BootedAppProcess>> bootInBackground(const std::string& progra
     detached.endsWithParent = lifetime == BootLifetime::EndsWithStarter;
     detached.stdinFile = "/dev/null";
     detached.stdoutFile = "/dev/null";
-    detached.stderrFile = output;  // what the supervisor says, this boot's only
+    detached.stderrFile = bootLogStream;  // what the supervisor says, this boot's only
     std::optional<ChildProcess> supervisor;
     try {
         supervisor = ChildProcess::spawn(program, arguments, detached);
@@ -87,7 +98,7 @@ Result<std::vector<BootedAppProcess>> bootInBackground(const std::string& progra
         return failure(e.what());
     }
     auto said = [&] {
-        std::string text = fileText(output);
+        std::string text = bootLogText();
         return text.empty() ? text : ":\n" + text;
     };
     auto deadline = Clock::now() + timeout;

@@ -9,19 +9,20 @@
 #include <string>
 
 #include "platform/device/device_root.h"
+#include "support/lock_file.h"
 
 namespace sim {
 
 Result<SettingsAppLock> SettingsAppLock::take() {
     const auto path = device::hostPath(kSettingsAppLockPath);
     if (!path) return failure("the device root has no run folder for the Settings app");
-    std::error_code ignored;  // a folder that cannot be made shows in the open below
-    std::filesystem::create_directories(path->parent_path(), ignored);
-    support::FileDescriptor file(
-        ::open(path->c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644));
-    if (!file)
-        return failure(path->string() +
-                       ": cannot open the Settings app's lock: " + std::strerror(errno));
+    auto opened = device::openOnDevice(
+        kSettingsAppLockPath, {.flags = O_RDWR | O_CREAT, .mode = 0600, .makeFolders = true});
+    if (auto* error = std::get_if<std::string>(&opened))
+        return failure("cannot open the Settings app's lock: " + *error);
+    support::FileDescriptor file = std::move(std::get<support::FileDescriptor>(opened));
+    if (std::optional<std::string> refused = support::claimLockFile(file.get(), *path))
+        return failure(*refused);
     while (::flock(file.get(), LOCK_EX) != 0) {
         if (errno != EINTR)
             return failure(path->string() +

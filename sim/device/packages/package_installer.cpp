@@ -16,6 +16,8 @@
 #include "sim/device/packages/member_paths.h"
 #include "sim/device/packages/package_database.h"
 #include "support/file_descriptor.h"
+#include "support/lock_file.h"
+#include "support/open_beneath.h"
 
 namespace sim::packages {
 
@@ -55,13 +57,20 @@ class DatabaseLock {
   public:
     static Result<DatabaseLock> take(const fs::path& root) {
         fs::path folder = root / "var/lib/dpkg";
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        support::FileDescriptor fd(
-            ::open((folder / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0640));
-        if (!fd || ::flock(fd.get(), LOCK_EX) != 0)
-            return failure("cannot lock the device's package database in " + folder.string() +
-                           ": " + std::strerror(errno));
+        // Beneath the root, no link followed; the lock file is this user's alone, 0600.
+        auto opened =
+            support::openBeneath(root, "var/lib/dpkg/lock",
+                                 {.flags = O_RDWR | O_CREAT, .mode = 0600, .makeFolders = true});
+        if (auto* error = std::get_if<std::string>(&opened))
+            return failure("cannot lock the device's package database: " + *error);
+        support::FileDescriptor fd = std::move(std::get<support::FileDescriptor>(opened));
+        if (std::optional<std::string> refused = support::claimLockFile(fd.get(), folder / "lock"))
+            return failure(*refused);
+        while (::flock(fd.get(), LOCK_EX) != 0) {
+            if (errno != EINTR)
+                return failure("cannot lock the device's package database in " + folder.string() +
+                               ": " + std::strerror(errno));
+        }
         return DatabaseLock(std::move(fd));
     }
     DatabaseLock(DatabaseLock&&) = default;

@@ -1,0 +1,116 @@
+#include "support/open_beneath.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace support {
+
+namespace {
+
+std::vector<std::string> componentsOf(std::string_view relative) {
+    std::vector<std::string> parts;
+    while (!relative.empty()) {
+        const std::size_t slash = relative.find('/');
+        std::string_view part = relative.substr(0, slash);
+        if (!part.empty() && part != ".") parts.emplace_back(part);
+        relative.remove_prefix(slash == std::string_view::npos ? relative.size() : slash + 1);
+    }
+    return parts;
+}
+
+std::string why(const std::filesystem::path& path, const char* what) {
+    return path.string() + ": " + what;
+}
+
+std::string why(const std::filesystem::path& path, int error) {
+    if (error == ELOOP || error == ENOTDIR)
+        return why(path, "is a link or passes through one, which is not followed");
+    return path.string() + ": " + std::strerror(error);
+}
+
+int openFolderAt(int at, const std::string& name) {
+    int fd;
+    do {
+        fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+const char* kindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device file, not a regular file";
+    if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+    if (S_ISDIR(mode)) return "is a folder, not a regular file";
+    return "is not a regular file";
+}
+
+}  // namespace
+
+std::variant<FileDescriptor, std::string> openBeneath(const std::filesystem::path& base,
+                                                      std::string_view relative,
+                                                      const BeneathOpen& how) {
+    std::vector<std::string> parts = componentsOf(relative);
+    std::filesystem::path reached = base;
+    for (const std::string& part : parts) {
+        if (part == "..") return why(base / std::string(relative), "climbs out with \"..\"");
+    }
+    // The base itself is the caller's choice (a root given on the command line may be a link).
+    FileDescriptor folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return why(base, errno);
+    if (parts.empty()) {
+        if (how.folder) return folder;
+        return why(base, "is a folder, not a regular file");
+    }
+    const std::size_t folders = how.folder ? parts.size() : parts.size() - 1;
+    for (std::size_t i = 0; i < folders; ++i) {
+        reached /= parts[i];
+        int next = openFolderAt(folder.get(), parts[i]);
+        if (next < 0 && errno == ENOENT && how.makeFolders) {
+            if (::mkdirat(folder.get(), parts[i].c_str(), how.folderMode) != 0 && errno != EEXIST)
+                return why(reached, errno);
+            next = openFolderAt(folder.get(), parts[i]);
+        }
+        if (next < 0) return why(reached, errno);
+        folder.reset(next);
+    }
+    if (how.folder) return folder;
+    reached /= parts.back();
+    // Non-blocking, so that a FIFO put there answers at once instead of waiting for a peer.
+    int fd;
+    do {
+        fd = ::openat(folder.get(), parts.back().c_str(),
+                      how.flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, how.mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ENXIO) return why(reached, "is a FIFO, not a regular file");
+        return why(reached, errno);
+    }
+    FileDescriptor file(fd);
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) return why(reached, errno);
+    if (!S_ISREG(st.st_mode)) return why(reached, kindOf(st.st_mode));
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return why(reached, errno);
+    return file;
+}
+
+std::optional<std::string> readAtMost(int fd, std::size_t limit) {
+    std::string text;
+    char chunk[65536];
+    while (text.size() < limit) {
+        const long n = readSome(fd, chunk, std::min(sizeof chunk, limit - text.size()));
+        if (n < 0) return std::nullopt;
+        if (n == 0) break;
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+}  // namespace support

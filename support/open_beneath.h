@@ -1,0 +1,39 @@
+// Opening a file of a folder tree that others may have written into (a device root) without
+// being led out of it: every component is opened relative to the one before with O_NOFOLLOW,
+// so no link is followed on the way, ".." is refused, and the file itself must be of the kind
+// asked for (a regular file or a folder): a FIFO is never waited on (it is opened
+// non-blocking, then refused), and a device file or socket is refused too.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "support/file_descriptor.h"
+
+namespace support {
+
+struct BeneathOpen {
+    int flags = 0;             // O_RDONLY, O_RDWR | O_CREAT, O_WRONLY | O_APPEND | O_CREAT...
+    mode_t mode = 0600;        // for a file O_CREAT makes
+    bool folder = false;       // the path names a folder (opened O_DIRECTORY), not a file
+    bool makeFolders = false;  // folders missing on the way are made, mode `folderMode`
+    mode_t folderMode = 0755;
+};
+
+// The open descriptor of `relative` (components separated by '/', none of them "..") under
+// the folder `base`, or a message naming the host path and what is wrong. The descriptor is
+// blocking again when it is a regular file.
+std::variant<FileDescriptor, std::string> openBeneath(const std::filesystem::path& base,
+                                                      std::string_view relative,
+                                                      const BeneathOpen& how);
+
+// Up to `limit` bytes of `fd` from where it stands (the rest, if any, is left unread); none
+// when a read fails.
+std::optional<std::string> readAtMost(int fd, std::size_t limit);
+
+}  // namespace support
