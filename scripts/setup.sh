@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-dev pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libplist-dev libplist-utils libpng-dev libssl-dev liburiparser-dev
-  libcli11-dev nlohmann-json3-dev libfmt-dev
+  libcli11-dev nlohmann-json3-dev libfmt-dev libwebp-dev
   libpango1.0-dev fonts-dejavu-core
   dpkg help2man zsh
   libevent-dev chromium nodejs

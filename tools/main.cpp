@@ -18,12 +18,14 @@ int main(int argc, char** argv) {
     tools::addDemoCommand(app);
     tools::addNotifyCommand(app);
     tools::addImageCommand(app);
+    tools::addImageDiffCommand(*app.get_subcommand("image"));
     tools::addDefaultsCommand(app);
     tools::addPlistCommand(app);
     tools::addDeviceLiveCommands(app);
     tools::addAppCommand(app);
     tools::addAppsCommand(app);
     tools::addScreenshotCommand(app);
+    tools::addRecordCommand(app);
     tools::addOpenUrlCommand(app);
     tools::addLogCommand(app);
     tools::addConsoleCommand(app);

@@ -96,6 +96,14 @@ json ProtocolSession::execute(const Command& command) {
         if (drawn->is_object()) answer.update(*drawn);
         return answer;
     }
+    if (auto* c = std::get_if<FrameCommand>(&command)) {
+        if (!services_.frame) return failure("this host shows no screen");
+        sim::Result<json> drawn = services_.frame(*this, *c);
+        if (!drawn) return failure(drawn.error().message);
+        json answer = success();
+        answer.update(*drawn);
+        return answer;
+    }
     if (auto* c = std::get_if<OpenUrlCommand>(&command)) {
         if (!services_.openURL) return failure("this host takes no URLs");
         json answer = success();

@@ -28,12 +28,17 @@ struct SessionServices {
     std::function<sim::Result<nlohmann::ordered_json>(id object, const std::string& path)> snapshot;
     // Whether an injected library replaced the method that `sel` runs on instances of `cls`.
     std::function<bool(Class cls, SEL sel)> hooked;
-    // The app itself (`status`), its screen (`screenshot`) and a URL handed to it (`openurl`):
+    // The app itself (`status`), its screen (`screenshot`, `frame`) and a URL handed to it
+    // (`openurl`):
     // an app that shows nothing on its own lacks them, and the commands say so.
     std::function<nlohmann::ordered_json(ProtocolSession& session)> status;
     std::function<sim::Result<nlohmann::ordered_json>(ProtocolSession& session,
                                                       const std::string& path)>
         screenshot;
+    // The screen as raw pixels (`frame`): the answer's members, or why there is none.
+    std::function<sim::Result<nlohmann::ordered_json>(ProtocolSession& session,
+                                                      const FrameCommand& frame)>
+        frame;
     std::function<nlohmann::ordered_json(const std::string& url)> openURL;
 };
 

@@ -64,6 +64,8 @@ void addLaunchCommand(CLI::App& app);
 void addDemoCommand(CLI::App& app);
 void addNotifyCommand(CLI::App& app);
 void addImageCommand(CLI::App& app);
+// image diff, into the image command that addImageCommand made.
+void addImageDiffCommand(CLI::App& image);
 void addDefaultsCommand(CLI::App& app);
 void addPlistCommand(CLI::App& app);
 
@@ -74,6 +76,7 @@ void addDeviceLiveCommands(CLI::App& app);
 void addAppCommand(CLI::App& app);
 void addAppsCommand(CLI::App& app);
 void addScreenshotCommand(CLI::App& app);
+void addRecordCommand(CLI::App& app);
 void addOpenUrlCommand(CLI::App& app);
 void addLogCommand(CLI::App& app);
 void addConsoleCommand(CLI::App& app);

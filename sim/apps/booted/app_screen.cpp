@@ -71,17 +71,26 @@ json AppScreen::status(ProtocolSession& session) {
             {"maps", std::move(maps)}, {"lastURL", lastURL_ ? json(*lastURL_) : json(nullptr)}};
 }
 
-sim::Result<json> AppScreen::screenshot(const std::string& path) {
+std::vector<ScreenItem> AppScreen::screenItems() const {
     std::vector<ScreenItem> items;
     for (const Shown& shown : maps_) {
         if (shown.look) items.push_back({std::string(shown.entry->mapClass), *shown.look});
     }
+    return items;
+}
+
+sim::Result<json> AppScreen::screenshot(const std::string& path) {
+    const std::vector<ScreenItem> items = screenItems();
     sim::maps::drawing::MapPicture screen = drawScreen(bundleId_, items, lastURL_);
     if (sim::Status written = sim::maps::writePng(screen, path); !written)
         return std::move(written).error();
     return json{{"file", path},
                 {"maps", items.size()},
                 {"luminance", sim::maps::drawing::meanLuminance(screen)}};
+}
+
+json AppScreen::frame(unsigned long long since, unsigned scale) {
+    return frames_.frame(bundleId_, screenItems(), lastURL_, since, scale);
 }
 
 json AppScreen::openURL(const std::string& url) {

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/apps/booted/screen_frames.h"
 #include "sim/apps/protocol_channel.h"
 #include "sim/apps/protocol_session.h"
 #include "sim/maps/catalogue.h"
@@ -45,6 +46,8 @@ class AppScreen {
     nlohmann::ordered_json status(ProtocolSession& session);
     // The screen as a PNG file at a host path: the answer's members, or why it was not written.
     sim::Result<nlohmann::ordered_json> screenshot(const std::string& path);
+    // The screen as raw pixels at `scale`, for a reader that holds frame generation `since`.
+    nlohmann::ordered_json frame(unsigned long long since, unsigned scale);
     // The system hands the app a URL.
     nlohmann::ordered_json openURL(const std::string& url);
 
@@ -60,11 +63,15 @@ class AppScreen {
         std::optional<sim::maps::drawing::MapLook> look;
     };
 
+    // What the screen shows now: each map with a look, under its class.
+    std::vector<ScreenItem> screenItems() const;
+
     std::string bundleId_;
     std::string appName_;
     bool duskveilActive_;
     std::vector<Shown> maps_;
     std::optional<std::string> lastURL_;
+    ScreenFrames frames_;
 };
 
 }  // namespace sim::apps

@@ -171,6 +171,10 @@ int runBootedApp(const std::string& bundleId, int backboarddFd) {
         app.pass();
         return app.screen.screenshot(path);
     };
+    services.frame = [&app](ProtocolSession&, const FrameCommand& frame) -> sim::Result<json> {
+        app.pass();
+        return app.screen.frame(frame.since, frame.scale);
+    };
     services.openURL = [&app](const std::string& url) { return app.screen.openURL(url); };
     app.session = ProtocolSession(std::move(services));
 

@@ -8,6 +8,8 @@
 //   snapshot ID FILE.png        draw the object into a PNG file
 //   status                      the app after a display pass: its maps, their looks, its URL
 //   screenshot FILE.png         the app's screen, as a display pass draws it, into a PNG file
+//   frame SINCE SCALE           the app's screen after a display pass, as raw pixels, unless
+//                               it is still the picture of generation SINCE (0: none held)
 //   openurl "URL"               hand the app a URL, as the system does when it opens one
 //   quit                        end the app
 #pragma once
@@ -70,6 +72,16 @@ struct ScreenshotCommand {
     bool operator==(const ScreenshotCommand&) const = default;
 };
 
+// The pixels per point a frame is drawn at: a phone's screen scales.
+inline constexpr unsigned kMinFrameScale = 1;
+inline constexpr unsigned kMaxFrameScale = 3;
+
+struct FrameCommand {
+    unsigned long long since = 0;  // the generation the client holds; 0 for none
+    unsigned scale = 1;
+    bool operator==(const FrameCommand&) const = default;
+};
+
 struct OpenUrlCommand {
     std::string url;
     bool operator==(const OpenUrlCommand&) const = default;
@@ -79,7 +91,8 @@ struct QuitCommand {
     bool operator==(const QuitCommand&) const = default;
 };
 
-using Command = std::variant<NewCommand, SendCommand, StateCommand, HookedCommand, SnapshotCommand,
-                             StatusCommand, ScreenshotCommand, OpenUrlCommand, QuitCommand>;
+using Command =
+    std::variant<NewCommand, SendCommand, StateCommand, HookedCommand, SnapshotCommand,
+                 StatusCommand, ScreenshotCommand, FrameCommand, OpenUrlCommand, QuitCommand>;
 
 }  // namespace sim::apps

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -277,9 +278,32 @@ ParseResult parseScreenshot(const Words& words) {
     return Command{ScreenshotCommand{words.at(0).text}};
 }
 
-ParseResult parseOpenUrl(const Words& words) {
-    if (sim::Status e = words.expectCount(1, 1, "openurl \"URL\""); !e)
+// A whole number of decimal digits only (no sign, no exponent), within `most`.
+std::optional<unsigned long long> wholeNumber(const Token& token, unsigned long long most) {
+    if (token.kind != Token::Kind::Word || token.text.empty()) return std::nullopt;
+    unsigned long long value = 0;
+    const char* end = token.text.data() + token.text.size();
+    auto [stop, ec] = std::from_chars(token.text.data(), end, value);
+    if (ec != std::errc() || stop != end || value > most) return std::nullopt;
+    return value;
+}
+
+ParseResult parseFrame(const Words& words) {
+    if (sim::Status e = words.expectCount(2, 2, "frame SINCE SCALE"); !e)
         return std::move(e).error();
+    std::optional<unsigned long long> since =
+        wholeNumber(words.at(0), std::numeric_limits<unsigned long long>::max());
+    if (!since)
+        return sim::usageError("'" + words.at(0).text +
+                               "' is not a frame generation (a whole number, 0 for none)");
+    std::optional<unsigned long long> scale = wholeNumber(words.at(1), kMaxFrameScale);
+    if (!scale || *scale < kMinFrameScale)
+        return sim::usageError("'" + words.at(1).text + "' is not a scale (1, 2 or 3)");
+    return Command{FrameCommand{*since, static_cast<unsigned>(*scale)}};
+}
+
+ParseResult parseOpenUrl(const Words& words) {
+    if (sim::Status e = words.expectCount(1, 1, "openurl \"URL\""); !e) return std::move(e).error();
     if (words.at(0).kind != Token::Kind::String)
         return sim::usageError("the URL must be a \"string\"");
     if (words.at(0).text.empty()) return sim::usageError("the URL is empty");
@@ -309,12 +333,13 @@ ParseResult parseCommand(std::string_view line) {
         if (keyword.text == "snapshot") return parseSnapshot(words);
         if (keyword.text == "status") return parseStatus(words);
         if (keyword.text == "screenshot") return parseScreenshot(words);
+        if (keyword.text == "frame") return parseFrame(words);
         if (keyword.text == "openurl") return parseOpenUrl(words);
         if (keyword.text == "quit") return parseQuit(words);
     }
     return sim::usageError(
         "unknown command '" + keyword.text +
-        "' (known: new, send, state, hooked, snapshot, status, screenshot, openurl, quit)");
+        "' (known: new, send, state, hooked, snapshot, status, screenshot, frame, openurl, quit)");
 }
 
 }  // namespace sim::apps

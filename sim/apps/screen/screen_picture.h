@@ -14,6 +14,7 @@ namespace sim::apps {
 struct ScreenItem {
     std::string caption;  // the map's class
     sim::maps::drawing::MapLook look;
+    bool operator==(const ScreenItem&) const = default;
 };
 
 inline constexpr std::size_t kCaptionStripHeight = 16;

@@ -26,6 +26,7 @@ struct ElementStyle {
     // Points: a line's width (geometry.fill) or an outline's width on each side
     // (geometry.stroke; 0 draws none). Labels and icons have none.
     double weight = 0;
+    bool operator==(const ElementStyle&) const = default;
 };
 
 struct SceneStyle {
@@ -33,6 +34,7 @@ struct SceneStyle {
 
     ElementStyle& at(Feature f, Element e) { return elements[index(f)][index(e)]; }
     const ElementStyle& at(Feature f, Element e) const { return elements[index(f)][index(e)]; }
+    bool operator==(const SceneStyle&) const = default;
 };
 
 // The style a toolkit's named colours and road widths give.
@@ -44,6 +46,8 @@ struct MapLook {
     std::string name;
     SceneStyle style;
     bool inverted = false;  // a "colorInvert" layer filter applies to the drawn map
+    // Two looks that compare equal draw the same picture.
+    bool operator==(const MapLook&) const = default;
 };
 
 inline MapLook makeLook(std::string name, const MapColours& colours, const RoadWidths& roads = {},

@@ -1,0 +1,45 @@
+// The frames a booted app hands a recorder: its screen as raw pixels with a generation number
+// that changes only when the picture does, so a reader that holds the current generation gets
+// no pixels at all, and an unchanged screen is neither drawn again nor sent again.
+//
+// Not thread-safe: the app's screen calls it with the app's lock held.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "sim/apps/screen/screen_picture.h"
+
+namespace sim::apps {
+
+// The screen drawn at `scale` pixels per point: every pixel of the screen as drawn at one
+// pixel per point becomes a square of scale × scale.
+sim::maps::drawing::MapPicture magnified(const sim::maps::drawing::MapPicture& picture,
+                                         unsigned scale);
+
+class ScreenFrames {
+  public:
+    // The answer's members for a reader that holds generation `since` (0: none): "generation",
+    // "width", "height", "scale", and "rgba" (base64 of the pixels) only when the reader's
+    // generation is not the current one.
+    // `seed` is the town the screen's maps show (the app's bundle identifier).
+    nlohmann::ordered_json frame(const std::string& seed, const std::vector<ScreenItem>& items,
+                                 const std::optional<std::string>& pageText,
+                                 unsigned long long since, unsigned scale);
+
+  private:
+    struct Drawn {
+        std::vector<ScreenItem> items;
+        std::optional<std::string> pageText;
+        unsigned scale = 1;
+        sim::maps::drawing::MapPicture picture;
+        unsigned long long generation = 0;
+    };
+    std::optional<Drawn> last_;
+    unsigned long long generations_ = 0;
+};
+
+}  // namespace sim::apps
