@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim/apps/protocol/command.h"
+#include "sim/device/bundle_identifier.h"
 #include "sim/live/device_state.h"
 #include "sim/recording/screen_recorder.h"
 #include "tools/commands/command.h"
@@ -34,6 +35,9 @@ Status checkOptions(const RecordOptions& options) {
         return usageError("--all records every running app: give only OUT.webp");
     if (!options.all && options.words.size() != 2)
         return usageError("give BUNDLE_ID and OUT.webp, or --all and OUT.webp");
+    if (!options.all) {
+        if (Status valid = sim::checkBundleIdentifier(options.words.front()); !valid) return valid;
+    }
     if (!std::isfinite(options.seconds) || options.seconds <= 0 || options.seconds > kMaxSeconds)
         return usageError("--seconds must be more than 0 and at most " +
                           std::to_string(static_cast<int>(kMaxSeconds)));

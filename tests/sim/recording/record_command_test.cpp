@@ -192,6 +192,7 @@ TEST(Record, WrongInputIsOneLineAndAnExitStatus) {
         std::string says;
     } cases[] = {
         {{"com.example.Nothing", out}, 1, "no installed app has bundle identifier"},
+        {{"../com.apple.Maps", out}, 2, "is not a bundle identifier"},
         {{"com.apple.mobilesafari", out}, 1, "com.apple.mobilesafari is not running"},
         {{"com.apple.Maps", out, "--fps", "0"}, 2, "--fps must be a whole number from 1 to 60"},
         {{"com.apple.Maps", out, "--fps", "61"}, 2, "--fps must be a whole number"},
