@@ -55,13 +55,22 @@ const char* kindOf(mode_t mode) {
 std::variant<FileDescriptor, std::string> openBeneath(const std::filesystem::path& base,
                                                       std::string_view relative,
                                                       const BeneathOpen& how) {
+    // The base itself is the caller's choice (a root given on the command line may be a link).
+    FileDescriptor folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return why(base, errno);
+    return openBeneathAt(folder.get(), base, relative, how);
+}
+
+std::variant<FileDescriptor, std::string> openBeneathAt(int baseFolder,
+                                                        const std::filesystem::path& base,
+                                                        std::string_view relative,
+                                                        const BeneathOpen& how) {
     std::vector<std::string> parts = componentsOf(relative);
     std::filesystem::path reached = base;
     for (const std::string& part : parts) {
         if (part == "..") return why(base / std::string(relative), "climbs out with \"..\"");
     }
-    // The base itself is the caller's choice (a root given on the command line may be a link).
-    FileDescriptor folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(::fcntl(baseFolder, F_DUPFD_CLOEXEC, 0));
     if (!folder) return why(base, errno);
     if (parts.empty()) {
         if (how.folder) return folder;

@@ -32,6 +32,12 @@ std::variant<FileDescriptor, std::string> openBeneath(const std::filesystem::pat
                                                       std::string_view relative,
                                                       const BeneathOpen& how);
 
+// The same beneath a folder already open (`baseFolder`, named `base` in messages).
+std::variant<FileDescriptor, std::string> openBeneathAt(int baseFolder,
+                                                        const std::filesystem::path& base,
+                                                        std::string_view relative,
+                                                        const BeneathOpen& how);
+
 // Up to `limit` bytes of `fd` from where it stands (the rest, if any, is left unread); none
 // when a read fails.
 std::optional<std::string> readAtMost(int fd, std::size_t limit);

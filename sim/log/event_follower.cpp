@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "sim/log/event_log.h"
+#include "sim/log/log_place.h"
 
 namespace sim::log {
 
@@ -19,13 +21,24 @@ constexpr std::chrono::milliseconds kPollInterval{20};
 
 ino_t inodeOf(const std::filesystem::path& file) {
     struct stat info {};
-    return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+    return ::lstat(file.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
 }  // namespace
 
 EventFollower::EventFollower(std::filesystem::path file, bool fromStart) : file_(std::move(file)) {
-    if (openCurrent() && !fromStart) ::lseek(fd_.get(), 0, SEEK_END);
+    if (openCurrent() && !fromStart) {
+        // The lines there now are not new; they are counted, within the readers' limit, so
+        // that a later note names the right line.
+        char chunk[65536];
+        std::size_t read = 0;
+        for (long n; read < kEventFileReadLimit &&
+                     (n = support::readSome(fd_.get(), chunk, sizeof chunk)) > 0;) {
+            read += static_cast<std::size_t>(n);
+            lineNumber_ += static_cast<std::size_t>(std::count(chunk, chunk + n, '\n'));
+        }
+        ::lseek(fd_.get(), 0, SEEK_END);
+    }
 }
 
 bool EventFollower::openCurrent() {
@@ -33,18 +46,44 @@ bool EventFollower::openCurrent() {
 }
 
 bool EventFollower::openAt(const std::filesystem::path& file) {
-    support::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    const LogPlace place = logPlaceOf(file);
+    auto opened = place.open({.flags = O_RDONLY});
+    if (auto* fault = std::get_if<std::string>(&opened)) {
+        if (!place.missing(opened) && *fault != lastFault_) {
+            ready_.push_back(unreadableLine(file.filename().string(), 0, *fault));
+            lastFault_ = *fault;
+        }
+        return false;
+    }
+    support::FileDescriptor fd = std::move(std::get<support::FileDescriptor>(opened));
     struct stat info {};
-    if (!fd || ::fstat(fd.get(), &info) != 0) return false;
+    if (::fstat(fd.get(), &info) != 0) return false;
     fd_ = std::move(fd);
     inode_ = info.st_ino;
+    fileName_ = file.filename().string();
+    lineNumber_ = 0;
     pending_.clear();
+    pendingTooLong_ = false;
+    lastFault_.clear();
     return true;
 }
 
 bool EventFollower::movedAside() const {
     struct stat info {};
-    return ::stat(file_.c_str(), &info) == 0 && info.st_ino != inode_;
+    return ::lstat(file_.c_str(), &info) == 0 && info.st_ino != inode_;
+}
+
+void EventFollower::takeLine(std::string_view line) {
+    ++lineNumber_;
+    std::string why;
+    if (pendingTooLong_) {
+        why = "longer than " + std::to_string(kEventLineLimit) + " bytes";
+        pendingTooLong_ = false;
+    } else if (std::optional<nlohmann::ordered_json> event = parseEventLine(line, why)) {
+        ready_.push_back(std::move(*event));
+        return;
+    }
+    if (!why.empty()) ready_.push_back(unreadableLine(fileName_, lineNumber_, why));
 }
 
 bool EventFollower::readAvailable() {
@@ -54,14 +93,26 @@ bool EventFollower::readAvailable() {
     for (;;) {
         const long n = support::readSome(fd_.get(), chunk, sizeof chunk);
         if (n <= 0) break;
-        pending_.append(chunk, static_cast<std::size_t>(n));
         got = true;
-    }
-    // Only whole lines leave: a line still being written stays until its end arrives.
-    std::size_t end = pending_.rfind('\n');
-    if (end != std::string::npos) {
-        lines_.append(pending_, 0, end + 1);
-        pending_.erase(0, end + 1);
+        // Only whole lines leave: a line still being written stays until its end arrives,
+        // and of a line past the limit nothing more than the limit is ever held.
+        std::string_view data(chunk, static_cast<std::size_t>(n));
+        while (!data.empty()) {
+            const std::size_t end = data.find('\n');
+            const std::string_view piece = data.substr(0, end);
+            if (!pendingTooLong_) {
+                if (pending_.size() + piece.size() > kEventLineLimit) {
+                    pendingTooLong_ = true;
+                    pending_.clear();
+                } else {
+                    pending_.append(piece);
+                }
+            }
+            if (end == std::string_view::npos) break;
+            takeLine(pending_);
+            pending_.clear();
+            data.remove_prefix(end + 1);
+        }
     }
     return got;
 }
@@ -69,12 +120,10 @@ bool EventFollower::readAvailable() {
 std::optional<nlohmann::ordered_json> EventFollower::next(std::chrono::milliseconds timeout) {
     auto deadline = Clock::now() + timeout;
     for (;;) {
-        while (!lines_.empty()) {
-            std::size_t end = lines_.find('\n');
-            std::string line = lines_.substr(0, end);
-            lines_.erase(0, end + 1);
-            auto event = nlohmann::ordered_json::parse(line, nullptr, false);
-            if (event.is_object()) return event;
+        if (!ready_.empty()) {
+            nlohmann::ordered_json event = std::move(ready_.front());
+            ready_.pop_front();
+            return event;
         }
         if (!fd_) {
             // No log yet: the first event creates it, and every event of it is new.
@@ -84,7 +133,7 @@ std::optional<nlohmann::ordered_json> EventFollower::next(std::chrono::milliseco
             // Moved aside: the old file may have taken a line after the read above and before
             // the move, so it is drained once more; the rest of the events are in the new
             // file, from its start.
-            if (lines_.empty() && movedAside()) {
+            if (ready_.empty() && movedAside()) {
                 readAvailable();
                 // Moved more than once since the last look: the generation before the current
                 // one is still on disk, whole; any older one is gone, as the bound wants.
@@ -94,7 +143,7 @@ std::optional<nlohmann::ordered_json> EventFollower::next(std::chrono::milliseco
                 if (openCurrent()) readAvailable();
             }
         }
-        if (!lines_.empty()) continue;
+        if (!ready_.empty()) continue;
         auto now = Clock::now();
         if (now >= deadline) return std::nullopt;
         std::this_thread::sleep_for(std::min<Clock::duration>(kPollInterval, deadline - now));

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <fstream>
 
 #include "platform/device/device_root.h"
+#include "sim/log/log_place.h"
 #include "support/file_descriptor.h"
 
 namespace sim::log {
@@ -51,45 +53,134 @@ std::filesystem::path previousEventLogFile(const std::filesystem::path& file) {
     return file.string() + ".1";
 }
 
+std::optional<json> parseEventLine(std::string_view line, std::string& why) {
+    why.clear();
+    if (line.size() > kEventLineLimit) {
+        why = "longer than " + std::to_string(kEventLineLimit) + " bytes";
+        return std::nullopt;
+    }
+    // The depth, counted without recursion before anything parses the line.
+    std::size_t depth = 0;
+    bool inString = false, escaped = false;
+    for (char c : line) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kEventDepthLimit) {
+                why = "nested deeper than " + std::to_string(kEventDepthLimit) + " levels";
+                return std::nullopt;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    json event = json::parse(line, nullptr, /*allow_exceptions=*/false);
+    if (!event.is_object()) return std::nullopt;
+    return event;
+}
+
+json unreadableLine(const std::string& file, std::size_t number, const std::string& why) {
+    json note = {{"event", kind::kUnreadableLine}, {"file", file}};
+    if (number > 0) note["line"] = number;
+    note["why"] = why;
+    return note;
+}
+
 bool appendEventTo(const std::filesystem::path& file, std::uintmax_t limit, std::string_view kind,
                    const json& fields) {
     json event = {{"time", timestampNow()}, {"event", kind}};
     if (fields.is_object()) event.update(fields);
     std::string line = event.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 
-    std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
+    // The log's folder and files are reached beneath the root, no link followed, and written
+    // only when they are regular files: a FIFO put there would hang every process that logs,
+    // a link would take the events elsewhere.
+    const LogPlace place = logPlaceOf(file);
+    auto folder = place.openFolder(true);
+    auto* dir = std::get_if<support::FileDescriptor>(&folder);
+    if (!dir) return false;
     // The lock file serialises the size check and the move aside between processes; appends
     // that need no move still hold it, so no append lands in a file being moved.
-    support::FileDescriptor lock(
-        ::open((file.string() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lock.get() < 0) return false;
-    while (::flock(lock.get(), LOCK_EX) != 0) {
+    auto lock = place.openIn(dir->get(), place.name + ".lock", {.flags = O_RDWR | O_CREAT});
+    auto* lockFd = std::get_if<support::FileDescriptor>(&lock);
+    if (!lockFd) return false;
+    while (::flock(lockFd->get(), LOCK_EX) != 0) {
         if (errno != EINTR) return false;
     }
+    const support::BeneathOpen appending{.flags = O_WRONLY | O_CREAT | O_APPEND};
+    auto out = place.openIn(dir->get(), place.name, appending);
+    auto* outFd = std::get_if<support::FileDescriptor>(&out);
+    if (!outFd) return false;
     struct stat info {};
-    if (::stat(file.c_str(), &info) == 0 &&
+    if (::fstat(outFd->get(), &info) == 0 &&
         static_cast<std::uintmax_t>(info.st_size) + line.size() > limit) {
-        std::filesystem::rename(file, previousEventLogFile(file), ignored);
+        const std::string previous = place.name + ".1";
+        if (::renameat(dir->get(), place.name.c_str(), dir->get(), previous.c_str()) == 0) {
+            out = place.openIn(dir->get(), place.name, appending);
+            outFd = std::get_if<support::FileDescriptor>(&out);
+            if (!outFd) return false;
+        }
     }
-    support::FileDescriptor out(
-        ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600));
-    return out.get() >= 0 && writeOnce(out.get(), line);
+    return writeOnce(outFd->get(), line);
 }
 
 bool appendEvent(std::string_view kind, const json& fields) {
     return appendEventTo(eventLogFile(), kEventLogLimit, kind, fields);
 }
 
+namespace {
+
+// The events and notes of one generation of the log, read within kEventFileReadLimit.
+void readGeneration(const std::filesystem::path& file, std::vector<json>& events) {
+    const LogPlace place = logPlaceOf(file);
+    const std::string name = file.filename().string();
+    auto opened = place.open({.flags = O_RDONLY});
+    if (auto* error = std::get_if<std::string>(&opened)) {
+        if (!place.missing(opened)) events.push_back(unreadableLine(name, 0, *error));
+        return;
+    }
+    const int fd = std::get<support::FileDescriptor>(opened).get();
+    std::optional<std::string> text = support::readAtMost(fd, kEventFileReadLimit + 1);
+    if (!text) {
+        events.push_back(
+            unreadableLine(name, 0, std::string("cannot read it: ") + std::strerror(errno)));
+        return;
+    }
+    const bool cut = text->size() > kEventFileReadLimit;
+    if (cut) text->resize(kEventFileReadLimit);
+    std::string_view rest = *text;
+    std::string why;
+    for (std::size_t number = 1; !rest.empty(); ++number) {
+        const std::size_t end = rest.find('\n');
+        if (end == std::string_view::npos && cut) break;  // the line the limit cut
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (std::optional<json> event = parseEventLine(line, why))
+            events.push_back(std::move(*event));
+        else if (!why.empty())
+            events.push_back(unreadableLine(name, number, why));
+    }
+    if (cut)
+        events.push_back(unreadableLine(name, 0,
+                                        "larger than " + std::to_string(kEventFileReadLimit) +
+                                            " bytes; the rest was not read"));
+}
+
+}  // namespace
+
 std::vector<json> readEvents(const std::filesystem::path& file) {
     std::vector<json> events;
-    for (const std::filesystem::path& generation : {previousEventLogFile(file), file}) {
-        std::ifstream in(generation);
-        for (std::string line; std::getline(in, line);) {
-            json event = json::parse(line, nullptr, /*allow_exceptions=*/false);
-            if (event.is_object()) events.push_back(std::move(event));
-        }
-    }
+    readGeneration(previousEventLogFile(file), events);
+    readGeneration(file, events);
     return events;
 }
 

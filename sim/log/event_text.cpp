@@ -56,6 +56,12 @@ std::string body(const json& event) {
 }  // namespace
 
 std::string describeEvent(const json& event) {
+    if (text(event, "event") == kind::kUnreadableLine) {
+        const std::string line = text(event, "line");
+        return (line.empty() ? text(event, "file")
+                             : "line " + line + " of " + text(event, "file")) +
+               " not shown: " + text(event, "why");
+    }
     return clockOf(event) + " " + body(event);
 }
 

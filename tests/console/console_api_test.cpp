@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/log/event_log.h"
 #include "tests/console/running_console.h"
 
 namespace sim::testing {
@@ -331,4 +332,25 @@ TEST(ConsoleLifetime, LeavesADeviceItFoundBootedAsItWas) {
 }
 
 }  // namespace
+// A line nested far deeper than any event, put in the log by hand: the log route shows it as a
+// note and the console, which reads the log for every page load and every stream, lives on.
+TEST_F(ConsoleApi, ALogLineNestedDeepIsANoteAndTheConsoleLivesOn) {
+    device::setRoot(console_->root());
+    const std::filesystem::path file = sim::log::eventLogFile();
+    std::ofstream(file, std::ios::app)
+        << std::string(30000, '[') << std::string(30000, ']') << "\n";
+    ASSERT_TRUE(sim::log::appendEvent("tick", {{"after", true}}));
+    json log = getJson(*console_, "/api/log?limit=1000");
+    ASSERT_TRUE(log.is_array());
+    bool noted = false, after = false;
+    for (const json& event : log) {
+        noted = noted || (event.value("event", "") == "unreadable-line" &&
+                          event.value("why", "").find("nested deeper") != std::string::npos);
+        after = after || event.value("after", false);
+    }
+    EXPECT_TRUE(noted) << log.dump();
+    EXPECT_TRUE(after);
+    EXPECT_TRUE(getJson(*console_, "/api/device").is_object());
+}
+
 }  // namespace sim::testing
