@@ -147,8 +147,12 @@ int DeviceAccess::restartApp(const std::string& bundleId) {
 
 void DeviceAccess::setSwitch(const std::string& key, bool on) {
     std::lock_guard guard(settingsThread_);
-    Status changed = openPage("").setSwitch(key, on);
+    const SettingsPage& page = openPage("");
+    Status changed = page.setSwitch(key, on);
     if (!changed) throw ApiError(404, changed.error().message);
+    // A switch the file does not hold afterwards is a conflict with what the file is.
+    if (Status made = page.checkSwitchShows(key, on); !made)
+        throw ApiError(409, made.error().message);
 }
 
 void DeviceAccess::tap(const std::string& label, std::string_view page) {

@@ -125,6 +125,21 @@ Status SettingsPage::setSwitch(std::string_view key, bool on) const {
     return {};
 }
 
+Status SettingsPage::checkSwitchShows(std::string_view key, bool on) const {
+    Result<std::vector<SettingsRow>> shown = rows();
+    if (!shown) return std::move(shown).error();
+    const std::string wanted = on ? "on" : "off";
+    for (const SettingsRow& row : *shown) {
+        if (row.key != key || row.cell != "PSSwitchCell") continue;
+        if (row.value == wanted) return {};
+        return failure("the switch " + std::string(key) + " was not changed to " + wanted +
+                       ": its preference file still holds " + row.value +
+                       " (the Settings page left a file it cannot read as it is unchanged; see "
+                       "the device's log)");
+    }
+    return failure("no switch with key \"" + std::string(key) + "\" on " + title_);
+}
+
 Status SettingsPage::tap(std::string_view label) const {
     PSSpecifier* row = find(label, [](PSSpecifier* r, std::string_view l) {
         return r->name()->utf8() == l && r->action() != nullptr;

@@ -38,6 +38,10 @@ class SettingsPage {
     // Sends the switch row with this key its setter (setPreferenceValue:specifier:); an error
     // when the page has no such switch.
     Status setSwitch(std::string_view key, bool on) const;
+    // After setSwitch: nothing when the switch now shows `on` (read again through its getter,
+    // so from the file); else an Error saying the change was not made and what the file holds.
+    // The page refuses to replace a file it cannot read as it is, so a set may store nothing.
+    Status checkSwitchShows(std::string_view key, bool on) const;
     // Runs the action of the row with this label: the selector alone, or with the row's
     // specifier when it takes an argument ("openPackageLink:"); an error when no row of that
     // label has an action.

@@ -353,4 +353,29 @@ TEST_F(ConsoleApi, ALogLineNestedDeepIsANoteAndTheConsoleLivesOn) {
     EXPECT_TRUE(getJson(*console_, "/api/device").is_object());
 }
 
+// A settings file the page reads but will not replace (an XML date's fraction, which writing
+// back would drop): the switch's change is not made, and the POST says so with 409.
+TEST_F(ConsoleApi, ASwitchTheFileCannotTakeIsAConflict) {
+    device::setRoot(console_->root());
+    const std::filesystem::path file =
+        console_->root() / "var/mobile/Library/Preferences/com.kestrane.duskveilsettings.plist";
+    std::string before;
+    if (std::filesystem::exists(file)) before = tools::testing::readWhole(file);
+    const std::string held =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>enabled</key><false/><key>when</key><date>2001-01-01T00:00:00.5Z</date>"
+        "</dict></plist>\n";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << held;
+    auto result = console_->post("/api/settings/enabled", console_->withToken(), "true");
+    const std::string after = tools::testing::readWhole(file);
+    if (before.empty())
+        std::filesystem::remove(file);
+    else
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << before;
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 409) << result->body;
+    EXPECT_NE(result->body.find("was not changed to on"), std::string::npos) << result->body;
+    EXPECT_EQ(after, held);
+}
+
 }  // namespace sim::testing

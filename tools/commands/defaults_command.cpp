@@ -18,6 +18,7 @@
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
+#include "sim/settings/settings_app_lock.h"
 #include "tools/commands/command.h"
 #include "tools/commands/json_output.h"
 #include "tools/commands/property_list_text.h"
@@ -76,6 +77,18 @@ Status writeDomain(const std::string& domain, const NSDictionary& values) {
         return failure("cannot write " + devicePathOf(domain) +
                        " (its folder is missing or not writable, or a value cannot be stored)");
     return {};
+}
+
+// Read back after a write: the change is made only when the file holds it (`value`, or no
+// value at all for none).
+Status checkDomainHolds(const std::string& domain, const std::string& key,
+                        const objc::Object* value) {
+    Result<objc::Ref<NSMutableDictionary>> values = readDomain(domain);
+    if (!values) return std::move(values).error();
+    const objc::Object* held = *values ? (*values)->objectForKey(key) : nullptr;
+    if (value ? objc::isEqual(held, value) : held == nullptr) return {};
+    return failure(devicePathOf(domain) + " does not hold the change to \"" + key +
+                   "\" after it was written");
 }
 
 std::string lowered(std::string text) {
@@ -154,15 +167,23 @@ Outcome writeCommand(const DefaultsOptions& options) {
             ": defaults write DOMAIN KEY [-bool|-int|-float|-string] VALUE");
     Result<objc::Ref<objc::Object>> value = typedValue(options.type, options.value.front());
     if (!value) return std::move(value).error();
+    // One writer at a time for the file, the device's Settings app among them: its lock is
+    // held from the read to the write, as the Settings host holds it around a panel action.
+    Result<sim::SettingsAppLock> oneWriter = sim::SettingsAppLock::take();
+    if (!oneWriter) return std::move(oneWriter).error();
     Result<objc::Ref<NSMutableDictionary>> values = readDomain(options.domain, ReadFor::Rewriting);
     if (!values) return std::move(values).error();
     objc::Ref<NSMutableDictionary> updated = *values ? *values : NSMutableDictionary::dictionary();
     updated->setObject(value->get(), options.key);
-    return outcomeOf(writeDomain(options.domain, *updated));
+    if (Status written = writeDomain(options.domain, *updated); !written)
+        return std::move(written).error();
+    return outcomeOf(checkDomainHolds(options.domain, options.key, value->get()));
 }
 
 Outcome deleteCommand(const DefaultsOptions& options) {
     if (Status domain = checkDomain(options.domain); !domain) return std::move(domain).error();
+    Result<sim::SettingsAppLock> oneWriter = sim::SettingsAppLock::take();
+    if (!oneWriter) return std::move(oneWriter).error();
     // Removing the whole domain writes nothing back; removing one key rewrites the rest.
     Result<objc::Ref<NSMutableDictionary>> values =
         readDomain(options.domain, options.key.empty() ? ReadFor::Showing : ReadFor::Rewriting);
@@ -179,7 +200,9 @@ Outcome deleteCommand(const DefaultsOptions& options) {
     if (!(*values)->objectForKey(options.key))
         return failure("the domain " + options.domain + " holds no key \"" + options.key + "\"");
     (*values)->removeObjectForKey(NSString::string(options.key).get());
-    return outcomeOf(writeDomain(options.domain, **values));
+    if (Status written = writeDomain(options.domain, **values); !written)
+        return std::move(written).error();
+    return outcomeOf(checkDomainHolds(options.domain, options.key, nullptr));
 }
 
 }  // namespace

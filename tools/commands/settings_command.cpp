@@ -133,11 +133,14 @@ Outcome getCommand(const SettingsOptions& options) {
 }
 
 // Sends the switch its setter, as a tap on it would, and prints what it shows afterwards.
+// A change the file does not hold afterwards is no change: the value it still holds is
+// printed, and the command fails with the reason.
 Outcome setSwitch(const sim::SettingsPage& page, const std::string& key, bool on) {
     if (Status set = page.setSwitch(key, on); !set) return std::move(set).error();
     Result<sim::SettingsRow> row = rowWithKey(page, key);
     if (!row) return std::move(row).error();
     printValue(*row);
+    if (Status made = page.checkSwitchShows(key, on); !made) return std::move(made).error();
     return kSuccess;
 }
 

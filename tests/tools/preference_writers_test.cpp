@@ -1,0 +1,108 @@
+// Writers of one preference file at once, as real processes on a fresh device: `defaults
+// write|delete` and `settings set` take the Settings app's lock, so none loses another's
+// change; and a change the file does not hold afterwards is reported as not made.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "platform/foundation/NSDictionary.h"
+#include "platform/foundation/NSNumber.h"
+#include "sim/device/child_process.h"
+#include "tests/sim/temp_root.h"
+#include "tests/tools/tool_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using tools::testing::readWhole;
+using tools::testing::runTool;
+
+constexpr const char* kSettingsFile =
+    "/var/mobile/Library/Preferences/com.kestrane.duskveilsettings.plist";
+constexpr const char* kDomain = "com.kestrane.duskveilsettings";
+
+// Every command of `commands` started at once, each waited for; their exit statuses.
+std::vector<int> runAtOnce(const std::vector<std::vector<std::string>>& commands) {
+    std::vector<sim::ChildProcess> running;
+    sim::SpawnOptions quiet;
+    quiet.quietStdout = true;
+    for (const std::vector<std::string>& arguments : commands) {
+        std::vector<std::string> argv{"duskveil"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        running.push_back(sim::ChildProcess::spawn(DUSKVEIL_TOOL_PATH, argv, quiet));
+    }
+    std::vector<int> statuses;
+    for (sim::ChildProcess& process : running) {
+        std::optional<sim::ExitStatus> end = process.waitFor(std::chrono::seconds(60));
+        statuses.push_back(end && end->signal == 0 ? end->code : -1);
+    }
+    return statuses;
+}
+
+TEST(PreferenceWriters, RacingWritersOfOneDomainLoseNothing) {
+    sim::testing::TempRoot root;
+    struct Round {
+        const char* what;
+        std::vector<std::vector<std::string>> commands;
+        std::vector<std::pair<std::string, int>> held;  // key, integer value (1/0 for booleans)
+    };
+    Round writes{"20 defaults writes and a settings set", {}, {{"enabled", 1}}};
+    for (int i = 0; i < 20; ++i) {
+        const std::string key = "key" + std::to_string(i);
+        writes.commands.push_back({"defaults", "write", kDomain, key, "-int", std::to_string(i)});
+        writes.held.emplace_back(key, i);
+    }
+    writes.commands.push_back({"settings", "set", "enabled", "on"});
+    Round deletes{"10 defaults deletes, 10 writes and a settings set", {}, {{"enabled", 0}}};
+    for (int i = 0; i < 20; ++i) {
+        const std::string key = "key" + std::to_string(i);
+        if (i % 2)
+            deletes.commands.push_back({"defaults", "delete", kDomain, key});
+        else
+            deletes.commands.push_back({"defaults", "write", kDomain, key, "-int", "100"});
+        if (i % 2 == 0) deletes.held.emplace_back(key, 100);
+    }
+    deletes.commands.push_back({"settings", "set", "enabled", "off"});
+    for (const Round& round : {writes, deletes}) {
+        for (int status : runAtOnce(round.commands)) EXPECT_EQ(status, 0) << round.what;
+        objc::Ref<NSDictionary> file = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+        ASSERT_TRUE(file) << round.what;
+        for (const auto& [key, value] : round.held) {
+            auto* number = objc::cast<NSNumber>(file->objectForKey(key));
+            ASSERT_TRUE(number) << round.what << ": lost " << key;
+            EXPECT_EQ(number->integerValue(), value) << round.what << ": " << key;
+        }
+        if (&round == &deletes) {
+            for (int i = 1; i < 20; i += 2)
+                EXPECT_FALSE(file->objectForKey("key" + std::to_string(i)))
+                    << "a deleted key came back: key" << i;
+        }
+    }
+}
+
+// A settings file the page reads but will not replace (an XML date's fraction, which writing
+// back would drop): a switch set stores nothing, so the command says so and prints the value
+// the file still holds.
+TEST(PreferenceWriters, AChangeTheFileDoesNotHoldIsReportedAsNotMade) {
+    sim::testing::TempRoot root;
+    const fs::path file = root.host(kSettingsFile);
+    const std::string held =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+        "<key>enabled</key><true/><key>when</key><date>2001-01-01T00:00:00.5Z</date>"
+        "</dict></plist>\n";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << held;
+    tools::testing::ToolResult set = runTool({"settings", "set", "enabled", "off"});
+    EXPECT_EQ(set.status, 1) << set.err;
+    EXPECT_EQ(set.out, "enabled = on\n");
+    // The page logs why it left the file; the command's own line says what was not made.
+    EXPECT_THAT(set.err, HasSubstr("duskveil: the switch enabled was not changed to off: its "
+                                   "preference file still holds on"));
+    EXPECT_EQ(readWhole(file), held);
+}
+
+}  // namespace
