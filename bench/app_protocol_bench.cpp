@@ -5,6 +5,7 @@
 #include "injector/night_style.h"
 #include "sim/apps/protocol/command_parser.h"
 #include "sim/apps/protocol_session.h"
+#include "sim/apps/screen/screen_picture.h"
 #include "sim/maps/drawing/contact_sheet.h"
 #include "sim/maps/drawing/google_style.h"
 #include "sim/maps/drawing/map_drawing.h"
@@ -77,6 +78,36 @@ void BM_ApplyNightStyle(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ApplyNightStyle);
+
+// One app's phone screen at scale 2 (780x1688: the status and title bars, both of the Google
+// app's maps with their labels, the captions' text), its towns kept as the app keeps them;
+// then that picture encoded.
+sim::apps::ScreenContent googleScreen() {
+    return {
+        "com.google.Maps",
+        "GoogleMaps",
+        {{"GMSMapView", nightLook()}, {"GMSTilesEntityProvider", sim::maps::googleMapsDayLook()}},
+        {}};
+}
+
+void BM_DrawPhoneScreen(benchmark::State& state) {
+    const sim::apps::ScreenContent content = googleScreen();
+    sim::apps::drawScreen(content, 2);  // the towns are made once, on the first frame
+    for (auto _ : state) {
+        sim::maps::drawing::MapPicture screen = sim::apps::drawScreen(content, 2);
+        benchmark::DoNotOptimize(screen.rgba.data());
+    }
+}
+BENCHMARK(BM_DrawPhoneScreen)->Unit(benchmark::kMillisecond);
+
+void BM_EncodePhoneScreen(benchmark::State& state) {
+    sim::maps::drawing::MapPicture screen = sim::apps::drawScreen(googleScreen(), 2);
+    for (auto _ : state) {
+        auto png = sim::maps::drawing::encodePng(screen);
+        benchmark::DoNotOptimize(png);
+    }
+}
+BENCHMARK(BM_EncodePhoneScreen)->Unit(benchmark::kMillisecond);
 
 // The demo's contact sheet: eight rows of four 240x180 looks, a header and the rows' labels
 // drawn as text, then the whole sheet encoded as PNG.

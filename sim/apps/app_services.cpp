@@ -3,6 +3,8 @@
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSString.h"
 #include "sim/apps/message_dispatch.h"
+#include "sim/apps/screen/screen_picture.h"
+#include "sim/maps/catalogue.h"
 #include "sim/maps/drawing/map_drawing.h"
 #include "sim/maps/map_classes.h"
 #include "sim/maps/picture_file.h"
@@ -31,10 +33,17 @@ sim::Result<json> snapshot(id object, const std::string& path) {
         return sim::failure(std::string(class_getName(object_getClass(object))) +
                             " is no map that draws itself");
     namespace drawing = sim::maps::drawing;
+    // The map as the app's screen shows it: its town, at the size its screen gives it, at one
+    // pixel per point.
     NSString* bundleId =
         NSBundle::mainBundle() ? NSBundle::mainBundle()->bundleIdentifier() : nullptr;
-    std::shared_ptr<const drawing::MapScene> scene = drawing::sharedScene(
-        bundleId ? bundleId->utf8() : "", drawing::kSnapshotWidth, drawing::kSnapshotHeight);
+    const std::string seed = bundleId ? bundleId->utf8() : "";
+    std::size_t shown = 0;
+    for (const sim::maps::MapClassEntry& entry : sim::maps::mapCatalogue())
+        shown += entry.app.bundleId == seed;
+    const ScreenFrame frame = mapFrame(0, shown);
+    std::shared_ptr<const drawing::MapScene> scene =
+        drawing::sharedScene(seed, frame.width, frame.height);
     drawing::MapPicture picture = drawing::drawMap(*scene, *look);
     if (sim::Status written = sim::maps::writePng(picture, path); !written)
         return std::move(written).error();

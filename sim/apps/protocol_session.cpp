@@ -90,7 +90,7 @@ json ProtocolSession::execute(const Command& command) {
     }
     if (auto* c = std::get_if<ScreenshotCommand>(&command)) {
         if (!services_.screenshot) return failure("this host shows no screen");
-        sim::Result<json> drawn = services_.screenshot(*this, c->path);
+        sim::Result<json> drawn = services_.screenshot(*this, c->path, c->scale);
         if (!drawn) return failure(drawn.error().message);
         json answer = success();
         if (drawn->is_object()) answer.update(*drawn);

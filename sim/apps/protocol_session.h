@@ -33,7 +33,7 @@ struct SessionServices {
     // an app that shows nothing on its own lacks them, and the commands say so.
     std::function<nlohmann::ordered_json(ProtocolSession& session)> status;
     std::function<sim::Result<nlohmann::ordered_json>(ProtocolSession& session,
-                                                      const std::string& path)>
+                                                      const std::string& path, int scale)>
         screenshot;
     // The screen as raw pixels (`frame`): the answer's members, or why there is none.
     std::function<sim::Result<nlohmann::ordered_json>(ProtocolSession& session,

@@ -230,7 +230,10 @@ Result<DemoResult> runDemo(const DemoOptions& options) {
     }
     result.contactSheet = options.outputFolder / "contact-sheet.png";
     sim::Status written = maps::writePng(
-        maps::drawing::labelledContactSheet({"day", "night", "Noctis off", "Noctis on"}, sheetRows),
+        maps::drawing::labelledContactSheet(
+            {"day", "night", "Noctis off", "Noctis on"}, sheetRows, {},
+            "day: night mode off.  night: night mode on.  Noctis off, Noctis on: night mode "
+            "following Noctis, with Noctis's own switch off, then on."),
         result.contactSheet.string());
     if (!written) return std::move(written).error();
     say(options, "contact sheet: day, night, Noctis off and Noctis on for every map");

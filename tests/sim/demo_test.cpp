@@ -123,13 +123,19 @@ TEST(Demo, EveryMapTurnsDarkWithNightModeAndFollowsNoctis) {
     const sim::maps::drawing::SheetLayout layout;
     const MapPicture day = pictureOfFile(result.rows.front().dayPicture);
     const std::size_t cellWidth = day.width + layout.gap, cellHeight = day.height + layout.gap;
-    const std::size_t left = layout.labelWidth + layout.gap, top = layout.headerHeight + layout.gap;
+    const std::size_t left = layout.labelWidth + layout.gap,
+                      top =
+                          layout.headerHeight + sim::maps::drawing::kSheetLegendHeight + layout.gap;
     ASSERT_EQ(sheet.width, left + 4 * cellWidth) << "day, night, Noctis off, Noctis on";
     ASSERT_EQ(sheet.height, top + result.rows.size() * cellHeight);
     for (std::size_t column = 0; column < 4; ++column) {
         EXPECT_GT(inkIn(sheet, left + column * cellWidth, 0, day.width, layout.headerHeight), 50u)
             << "the title of column " << column;
     }
+    EXPECT_GT(inkIn(sheet, left, layout.headerHeight, 4 * cellWidth,
+                    sim::maps::drawing::kSheetLegendHeight),
+              400u)
+        << "the legend under the titles";
     for (std::size_t r = 0; r < result.rows.size(); ++r) {
         EXPECT_GT(inkIn(sheet, 0, top + r * cellHeight, layout.labelWidth, 20), 50u)
             << result.rows[r].mapClass << ": its app's name";

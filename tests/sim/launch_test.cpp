@@ -75,6 +75,29 @@ TEST(Launch, ServesTheLineProtocolAndGoesOnAfterBadLines) {
     EXPECT_TRUE(sim::findProcesses(root.runFolder(), "Maps").empty());
 }
 
+// Whether the process has the text stack's libraries mapped.
+bool mapsTextStack(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string all((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(all.empty());
+    return all.find("libpango") != std::string::npos ||
+           all.find("libduskveil_text") != std::string::npos;
+}
+
+// An app loads pango and the fonts only when it first draws text, not when it starts or shows
+// its maps.
+TEST(Launch, TheTextStackIsLoadedOnlyWhenTextIsDrawn) {
+    sim::testing::TempRoot root;
+    LaunchedApp maps("com.apple.Maps");
+    EXPECT_EQ(maps.answer("new MKMapView"), R"({"ok":true,"id":"v1"})");
+    EXPECT_EQ(maps.answer("send v1 layoutSubviews"), R"({"ok":true,"result":null})");
+    EXPECT_FALSE(mapsTextStack(maps.process().pid()));
+    std::string picture = (root.path() / "maps.png").string();
+    ASSERT_EQ(maps.request("snapshot v1 \"" + picture + "\"")["ok"], true);
+    EXPECT_TRUE(mapsTextStack(maps.process().pid())) << "the map's labels are text";
+    EXPECT_EQ(maps.answer("quit"), R"({"ok":true})");
+}
+
 // A snapshot replaces its file whole and only when it is a regular file or nothing yet: a FIFO
 // there once hung the app, and a link there was written through.
 TEST(Launch, SnapshotReplacesOnlyARegularFileAndAnswersEveryOtherClearly) {

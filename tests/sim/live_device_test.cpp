@@ -207,8 +207,18 @@ TEST(LiveDevice, AScreenshotShowsEveryMapAndIsDarkerAtNight) {
 
     auto picture = sim::maps::readPng(day.string());
     ASSERT_TRUE(picture);
-    EXPECT_GE(static_cast<double>(picture->height),
-              2 * sim::maps::drawing::kSnapshotHeight);  // both of its maps
+    EXPECT_EQ(picture->width, 780u) << "a phone's 390 by 844 points at scale 2 by default";
+    EXPECT_EQ(picture->height, 1688u);
+    for (auto [scale, width] : {std::pair{"1", 390u}, std::pair{"3", 1170u}}) {
+        const std::filesystem::path scaled = device.root().path() / "scaled.png";
+        ASSERT_EQ(
+            device.run({"screenshot", "com.google.Maps", scaled.string(), "--scale", scale}).code,
+            0);
+        auto shown = sim::maps::readPng(scaled.string());
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->width, width) << "scale " << scale;
+    }
+    EXPECT_EQ(device.run({"screenshot", "com.google.Maps", day.string(), "--scale", "4"}).code, 2);
     const double dayLuminance = pictureLuminance(day);
     const double nightLuminance = pictureLuminance(night);
     EXPECT_GT(dayLuminance, 0.5);

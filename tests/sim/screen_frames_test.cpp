@@ -41,20 +41,20 @@ MapPicture picturesOf(const nlohmann::ordered_json& answer) {
 TEST(ScreenFrames, AnUnchangedScreenKeepsItsGenerationAndSendsNoPixels) {
     ScreenFrames frames;
     const std::vector<ScreenItem> day{mapIn(kDay)};
-    const auto first = frames.frame(kTown, day, std::nullopt, 0, 1);
+    const auto first = frames.frame({kTown, "Frames", day, std::nullopt}, 0, 1);
     ASSERT_TRUE(first.contains("rgba"));
     const unsigned long long generation = first["generation"];
     EXPECT_GT(generation, 0u);
 
-    const auto again = frames.frame(kTown, day, std::nullopt, generation, 1);
+    const auto again = frames.frame({kTown, "Frames", day, std::nullopt}, generation, 1);
     EXPECT_EQ(again["generation"], generation);
     EXPECT_FALSE(again.contains("rgba"));
     // A reader that holds nothing, or an older frame, gets the pixels of the same generation.
-    const auto fresh = frames.frame(kTown, day, std::nullopt, 0, 1);
+    const auto fresh = frames.frame({kTown, "Frames", day, std::nullopt}, 0, 1);
     EXPECT_EQ(fresh["generation"], generation);
     EXPECT_EQ(picturesOf(fresh).rgba, picturesOf(first).rgba);
     // The pixels are the screen as a screenshot draws it.
-    EXPECT_EQ(picturesOf(first).rgba, drawScreen(kTown, day, std::nullopt).rgba);
+    EXPECT_EQ(picturesOf(first).rgba, drawScreen({kTown, "Frames", day, std::nullopt}, 1).rgba);
 }
 
 TEST(ScreenFrames, EveryChangeOfWhatTheScreenShowsIsANewGeneration) {
@@ -81,7 +81,8 @@ TEST(ScreenFrames, EveryChangeOfWhatTheScreenShowsIsANewGeneration) {
     };
     unsigned long long held = 0;
     for (const Step& step : steps) {
-        const auto answer = frames.frame(kTown, step.items, step.page, held, step.scale);
+        const auto answer =
+            frames.frame({kTown, "Frames", step.items, step.page}, held, step.scale);
         const unsigned long long generation = answer["generation"];
         EXPECT_EQ(generation != held, step.changes) << step.what;
         EXPECT_EQ(answer.contains("rgba"), step.changes) << step.what;
@@ -92,8 +93,8 @@ TEST(ScreenFrames, EveryChangeOfWhatTheScreenShowsIsANewGeneration) {
 TEST(ScreenFrames, AScaledFrameRepeatsEveryPixelAsASquare) {
     ScreenFrames frames;
     const std::vector<ScreenItem> night{mapIn(kNight)};
-    const MapPicture one = picturesOf(frames.frame(kTown, night, std::nullopt, 0, 1));
-    const MapPicture three = picturesOf(frames.frame(kTown, night, std::nullopt, 0, 3));
+    const MapPicture one = picturesOf(frames.frame({kTown, "Frames", night, std::nullopt}, 0, 1));
+    const MapPicture three = picturesOf(frames.frame({kTown, "Frames", night, std::nullopt}, 0, 3));
     ASSERT_EQ(three.width, one.width * 3);
     ASSERT_EQ(three.height, one.height * 3);
     std::size_t mismatches = 0;

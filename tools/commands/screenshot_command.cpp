@@ -1,5 +1,5 @@
-// duskveil screenshot BUNDLE_ID OUT.png: the app's screen as its next frame draws it (`-`
-// writes the PNG to standard output), as `simctl io screenshot` does.
+// duskveil screenshot BUNDLE_ID OUT.png [--scale N]: the app's phone screen as its next frame
+// draws it (`-` writes the PNG to standard output), as `simctl io screenshot` does.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -49,22 +49,25 @@ Outcome copyToStdout(const fs::path& file) {
     return kSuccess;
 }
 
-Outcome screenshotCommand(const std::string& bundleId, const std::string& out) {
+Outcome screenshotCommand(const std::string& bundleId, const std::string& out, int scale) {
+    if (scale < 1 || scale > 3) return usageError("--scale must be 1, 2 or 3");
+    const std::string scaleWord = " " + std::to_string(scale);
     Result<sim::live::AppLink> link = sim::live::AppLink::toApp(bundleId);
     if (!link) return std::move(link).error();
     if (out == "-") {
         TemporaryPicture picture;
         if (!picture.made()) return failure("cannot make a temporary folder for the picture");
         Result<nlohmann::json> drawn =
-            link->require("screenshot " + sim::live::quoted(picture.file().string()));
+            link->require("screenshot " + sim::live::quoted(picture.file().string()) + scaleWord);
         if (!drawn) return std::move(drawn).error();
         return copyToStdout(picture.file());
     }
     fs::path target = fs::absolute(out);
     Result<nlohmann::json> drawn =
-        link->require("screenshot " + sim::live::quoted(target.string()));
+        link->require("screenshot " + sim::live::quoted(target.string()) + scaleWord);
     if (!drawn) return std::move(drawn).error();
-    std::printf("%s: %d map(s), mean luminance %.3f\n", target.c_str(), drawn->value("maps", 0),
+    std::printf("%s: %dx%d, %d map(s), mean luminance %.3f\n", target.c_str(),
+                drawn->value("width", 0), drawn->value("height", 0), drawn->value("maps", 0),
                 drawn->value("luminance", 0.0));
     return kSuccess;
 }
@@ -74,14 +77,18 @@ Outcome screenshotCommand(const std::string& bundleId, const std::string& out) {
 void addScreenshotCommand(CLI::App& app) {
     auto bundleId = std::make_shared<std::string>();
     auto out = std::make_shared<std::string>();
+    auto scale = std::make_shared<int>(2);
     CLI::App* screenshot = app.add_subcommand(
-        "screenshot", "The app's screen as its next frame draws it, every map labelled, as PNG");
+        "screenshot",
+        "The app's phone screen as its next frame draws it, every map labelled, as PNG");
     screenshot->add_option("bundle_id", *bundleId, "The app's bundle identifier")->required();
     screenshot->add_option("out", *out, "The PNG file to write, or - for standard output")
         ->required();
-    setExample(*screenshot, "duskveil screenshot com.google.Maps google.png");
+    screenshot->add_option("--scale", *scale,
+                           "Pixels per point of the 390x844 screen: 1, 2 (default) or 3");
+    setExample(*screenshot, "duskveil screenshot com.google.Maps google.png --scale 3");
     setAction(*screenshot, {.device = DeviceUse::Existing},
-              [bundleId, out] { return screenshotCommand(*bundleId, *out); });
+              [bundleId, out, scale] { return screenshotCommand(*bundleId, *out, *scale); });
 }
 
 }  // namespace tools

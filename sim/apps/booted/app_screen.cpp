@@ -79,18 +79,25 @@ std::vector<ScreenItem> AppScreen::screenItems() const {
     return items;
 }
 
-sim::Result<json> AppScreen::screenshot(const std::string& path) {
-    const std::vector<ScreenItem> items = screenItems();
-    sim::maps::drawing::MapPicture screen = drawScreen(bundleId_, items, lastURL_);
+ScreenContent AppScreen::screenContent() const {
+    return {bundleId_, appName_, screenItems(), lastURL_};
+}
+
+sim::Result<json> AppScreen::screenshot(const std::string& path, int scale) {
+    const ScreenContent content = screenContent();
+    sim::maps::drawing::MapPicture screen = drawScreen(content, scale);
     if (sim::Status written = sim::maps::writePng(screen, path); !written)
         return std::move(written).error();
     return json{{"file", path},
-                {"maps", items.size()},
+                {"maps", content.maps.size()},
+                {"scale", scale},
+                {"width", screen.width},
+                {"height", screen.height},
                 {"luminance", sim::maps::drawing::meanLuminance(screen)}};
 }
 
 json AppScreen::frame(unsigned long long since, unsigned scale) {
-    return frames_.frame(bundleId_, screenItems(), lastURL_, since, scale);
+    return frames_.frame(screenContent(), since, scale);
 }
 
 json AppScreen::openURL(const std::string& url) {

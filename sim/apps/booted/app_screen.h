@@ -44,8 +44,9 @@ class AppScreen {
     // The app, after a display pass: bundle identifier, name, pid, Duskveil active or inert,
     // each map (id, class, look, recorded state) and the last URL (or null).
     nlohmann::ordered_json status(ProtocolSession& session);
-    // The screen as a PNG file at a host path: the answer's members, or why it was not written.
-    sim::Result<nlohmann::ordered_json> screenshot(const std::string& path);
+    // The screen at a scale (1...3) as a PNG file at a host path: the answer's members, or why
+    // it was not written.
+    sim::Result<nlohmann::ordered_json> screenshot(const std::string& path, int scale);
     // The screen as raw pixels at `scale`, for a reader that holds frame generation `since`.
     nlohmann::ordered_json frame(unsigned long long since, unsigned scale);
     // The system hands the app a URL.
@@ -65,6 +66,8 @@ class AppScreen {
 
     // What the screen shows now: each map with a look, under its class.
     std::vector<ScreenItem> screenItems() const;
+    // All the screen shows now: the maps, the app's name and its last URL.
+    ScreenContent screenContent() const;
 
     std::string bundleId_;
     std::string appName_;

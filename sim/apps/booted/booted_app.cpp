@@ -167,9 +167,9 @@ int runBootedApp(const std::string& bundleId, int backboarddFd) {
         app.pass();
         return app.screen.status(app.session);
     };
-    services.screenshot = [&app](ProtocolSession&, const std::string& path) {
+    services.screenshot = [&app](ProtocolSession&, const std::string& path, int scale) {
         app.pass();
-        return app.screen.screenshot(path);
+        return app.screen.screenshot(path, scale);
     };
     services.frame = [&app](ProtocolSession&, const FrameCommand& frame) -> sim::Result<json> {
         app.pass();

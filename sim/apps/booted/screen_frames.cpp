@@ -29,20 +29,17 @@ MapPicture magnified(const MapPicture& picture, unsigned scale) {
     return out;
 }
 
-json ScreenFrames::frame(const std::string& seed, const std::vector<ScreenItem>& items,
-                         const std::optional<std::string>& pageText, unsigned long long since,
-                         unsigned scale) {
-    const bool sameInputs =
-        last_ && last_->scale == scale && last_->items == items && last_->pageText == pageText;
+json ScreenFrames::frame(const ScreenContent& content, unsigned long long since, unsigned scale) {
+    const bool sameInputs = last_ && last_->scale == scale && last_->content == content;
     if (!sameInputs) {
-        MapPicture picture = magnified(drawScreen(seed, items, pageText), scale);
+        MapPicture picture = magnified(drawScreen(content, 1), scale);
         // Inputs that changed may still draw the very same picture (a look's name changed, its
         // colours did not): the reader then keeps the frame it has.
         const bool samePicture = last_ && last_->picture.width == picture.width &&
                                  last_->picture.height == picture.height &&
                                  last_->picture.rgba == picture.rgba;
         const unsigned long long generation = samePicture ? last_->generation : ++generations_;
-        last_ = Drawn{items, pageText, scale, std::move(picture), generation};
+        last_ = Drawn{content, scale, std::move(picture), generation};
     }
     json answer{{"generation", last_->generation},
                 {"width", last_->picture.width},

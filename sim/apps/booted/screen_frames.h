@@ -25,15 +25,12 @@ class ScreenFrames {
     // The answer's members for a reader that holds generation `since` (0: none): "generation",
     // "width", "height", "scale", and "rgba" (base64 of the pixels) only when the reader's
     // generation is not the current one.
-    // `seed` is the town the screen's maps show (the app's bundle identifier).
-    nlohmann::ordered_json frame(const std::string& seed, const std::vector<ScreenItem>& items,
-                                 const std::optional<std::string>& pageText,
-                                 unsigned long long since, unsigned scale);
+    nlohmann::ordered_json frame(const ScreenContent& content, unsigned long long since,
+                                 unsigned scale);
 
   private:
     struct Drawn {
-        std::vector<ScreenItem> items;
-        std::optional<std::string> pageText;
+        ScreenContent content;
         unsigned scale = 1;
         sim::maps::drawing::MapPicture picture;
         unsigned long long generation = 0;

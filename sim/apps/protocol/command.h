@@ -69,6 +69,7 @@ struct StatusCommand {
 
 struct ScreenshotCommand {
     std::string path;  // a host path, as the client gave it
+    int scale = 2;     // pixels per point: 1, 2 or 3
     bool operator==(const ScreenshotCommand&) const = default;
 };
 

@@ -272,10 +272,18 @@ ParseResult parseStatus(const Words& words) {
 }
 
 ParseResult parseScreenshot(const Words& words) {
-    if (sim::Status e = words.expectCount(1, 1, "screenshot FILE.png"); !e)
-        return std::move(e).error();
+    constexpr const char* kUsage = "screenshot FILE.png [1|2|3]";
+    if (sim::Status e = words.expectCount(1, 2, kUsage); !e) return std::move(e).error();
     if (words.at(0).text.empty()) return sim::usageError("the picture's file name is empty");
-    return Command{ScreenshotCommand{words.at(0).text}};
+    int scale = 2;
+    if (words.count() == 2) {
+        const std::string& given = words.at(1).text;
+        if (words.at(1).kind == Token::Kind::String || given.size() != 1 || given[0] < '1' ||
+            given[0] > '3')
+            return sim::usageError(std::string("usage: ") + kUsage + " (the scale is 1, 2 or 3)");
+        scale = given[0] - '0';
+    }
+    return Command{ScreenshotCommand{words.at(0).text, scale}};
 }
 
 // A whole number of decimal digits only (no sign, no exponent), within `most`.

@@ -11,11 +11,13 @@ namespace {
 constexpr TextStyle kColumnTitle{14, true, {0.92, 0.92, 0.92}};
 constexpr TextStyle kRowTitle{15, true, {1, 1, 1}};
 constexpr TextStyle kRowSubtitle{12, false, {0.75, 0.78, 0.82}};
+constexpr TextStyle kLegend{13, false, {0.85, 0.85, 0.78}};
 
 }  // namespace
 
 MapPicture labelledContactSheet(const std::vector<std::string>& columnTitles,
-                                const std::vector<SheetRow>& rows, const SheetLayout& layout) {
+                                const std::vector<SheetRow>& rows, const SheetLayout& layout,
+                                const std::string& legend) {
     MapPicture sheet;
     const std::size_t columns = columnTitles.size();
     if (rows.empty() || columns == 0) return sheet;
@@ -29,7 +31,8 @@ MapPicture labelledContactSheet(const std::vector<std::string>& columnTitles,
     }
     const std::size_t gap = layout.gap;
     const std::size_t picturesLeft = layout.labelWidth + gap;
-    const std::size_t picturesTop = layout.headerHeight + gap;
+    const std::size_t legendHeight = legend.empty() ? 0 : kSheetLegendHeight;
+    const std::size_t picturesTop = layout.headerHeight + legendHeight + gap;
     sheet.width = picturesLeft + columns * (cellWidth + gap);
     sheet.height = picturesTop + rows.size() * (cellHeight + gap);
     sheet.rgba.assign(sheet.width * sheet.height * 4, layout.background);
@@ -41,6 +44,9 @@ MapPicture labelledContactSheet(const std::vector<std::string>& columnTitles,
         std::size_t top = layout.headerHeight > 20 ? layout.headerHeight - 20 : 0;
         text.draw(sheet, columnTitles[c], left, top, cellWidth, kColumnTitle);
     }
+    if (!legend.empty())
+        text.draw(sheet, legend, picturesLeft, layout.headerHeight + 2, sheet.width - picturesLeft,
+                  kLegend);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         const SheetRow& row = rows[r];
         std::size_t top = picturesTop + r * (cellHeight + gap);

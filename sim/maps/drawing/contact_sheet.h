@@ -15,6 +15,9 @@ struct SheetRow {
     std::vector<const MapPicture*> pictures;  // one per column; missing ones leave a gap
 };
 
+// The band under the column titles that holds the legend, when there is one.
+inline constexpr std::size_t kSheetLegendHeight = 22;
+
 struct SheetLayout {
     std::size_t gap = 8;            // between pictures, and around them
     std::size_t labelWidth = 200;   // the band left of the pictures that holds each row's label
@@ -23,9 +26,11 @@ struct SheetLayout {
 };
 
 // Every cell is as large as the largest picture. Column titles sit at the left of their
-// column in the header band; a row's title (bold) and subtitle sit at the top of its label
-// band. An empty sheet when there are no rows or no columns.
+// column in the header band; a legend, when given, is one line under them, across the sheet;
+// a row's title (bold) and subtitle sit at the top of its label band. An empty sheet when
+// there are no rows or no columns.
 MapPicture labelledContactSheet(const std::vector<std::string>& columnTitles,
-                                const std::vector<SheetRow>& rows, const SheetLayout& layout = {});
+                                const std::vector<SheetRow>& rows, const SheetLayout& layout = {},
+                                const std::string& legend = {});
 
 }  // namespace sim::maps::drawing

@@ -110,17 +110,24 @@ void placeLabels(MapScene& scene) {
         // A line's name runs along it, turned as the line runs where it sits.
         for (const SceneLine& line : scene.lines) {
             if (line.feature != kind.feature || line.name.empty()) continue;
-            for (double share : kSharesAlongLines) {
-                double angle = readingAngleAlong(line.points, share);
-                // Turned masks of near-level lines would gain nothing but a blur.
-                if (std::abs(angle) < 0.04) angle = 0;
-                TextMask mask = render(line.name, angle);
-                auto [w, h] = sizeOf(mask);
-                Point at = pointAlong(line.points, share);
-                Box box{at.x - w / 2, at.y - h / 2, w, h};
-                if (!placer.fits(box)) continue;
-                keep(line.name, std::move(mask), box);
-                break;
+            // Where no turned name fits, a level one may: a slanting name's box is larger than
+            // the name.
+            bool placed = false;
+            for (bool level : {false, true}) {
+                for (double share : kSharesAlongLines) {
+                    double angle = level ? 0 : readingAngleAlong(line.points, share);
+                    // Turned masks of near-level lines would gain nothing but a blur.
+                    if (std::abs(angle) < 0.04) angle = 0;
+                    TextMask mask = render(line.name, angle);
+                    auto [w, h] = sizeOf(mask);
+                    Point at = pointAlong(line.points, share);
+                    Box box{at.x - w / 2, at.y - h / 2, w, h};
+                    if (!placer.fits(box)) continue;
+                    keep(line.name, std::move(mask), box);
+                    placed = true;
+                    break;
+                }
+                if (placed) break;
             }
         }
         for (const SceneArea& area : scene.areas) {

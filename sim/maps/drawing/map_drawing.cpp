@@ -1,6 +1,6 @@
 #include "sim/maps/drawing/map_drawing.h"
 
-#include <cairo.h>
+#include "sim/maps/drawing/cairo_picture.h"
 
 #include <cmath>
 #include <memory>
@@ -10,14 +10,8 @@ namespace sim::maps::drawing {
 
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-struct ContextDeleter {
-    void operator()(cairo_t* c) const { cairo_destroy(c); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-using Context = std::unique_ptr<cairo_t, ContextDeleter>;
+using detail::Context;
+using detail::Surface;
 
 bool shown(const ElementStyle& e) {
     return e.visibility != Visibility::Off;
@@ -194,35 +188,15 @@ class Painter {
 }  // namespace
 
 MapPicture drawMap(const MapScene& scene, const MapLook& look) {
-    MapPicture picture;
-    const std::size_t width = scene.pixelWidth(), height = scene.pixelHeight();
-    if (width == 0 || height == 0) return picture;
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width),
-                                               static_cast<int>(height)));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return picture;
+    Surface surface = detail::rgbSurface(scene.pixelWidth(), scene.pixelHeight());
+    if (!surface) return {};
     {
         Context cr(cairo_create(surface.get()));
-        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return picture;
+        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return {};
         cairo_scale(cr.get(), scene.scale, scene.scale);
         Painter(cr.get(), scene, look.style).paint();
     }
-    cairo_surface_flush(surface.get());
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(surface.get()));
-    picture.width = width;
-    picture.height = height;
-    picture.rgba.resize(width * height * 4);
-    for (std::size_t y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
-        std::uint8_t* out = picture.pixel(0, y);
-        for (std::size_t x = 0; x < width; ++x, out += 4) {
-            std::uint32_t p = row[x];
-            out[0] = static_cast<std::uint8_t>(p >> 16);
-            out[1] = static_cast<std::uint8_t>(p >> 8);
-            out[2] = static_cast<std::uint8_t>(p);
-            out[3] = 255;
-        }
-    }
+    MapPicture picture = detail::pictureOf(surface.get());
     if (look.inverted) invertColours(picture);
     return picture;
 }

@@ -244,8 +244,11 @@ class TownBuilder {
     void pointsOfInterest() {
         constexpr Feature kinds[] = {Feature::Attraction, Feature::Business, Feature::Government,
                                      Feature::Medical, Feature::School};
-        std::size_t wanted = std::max<std::size_t>(
-            4, static_cast<std::size_t>(width_ * height_ / (kStreetSpacing * kStreetSpacing * 3)));
+        // About one for every five blocks, four to twelve, the kinds taken in turn.
+        std::size_t wanted = std::clamp<std::size_t>(
+            static_cast<std::size_t>(width_ * height_ / (kStreetSpacing * kStreetSpacing * 5)), 4,
+            12);
+        std::size_t firstKind = random_.below(std::size(kinds));
         std::vector<Point> candidates;
         for (const Point& p : freeBlocks_) {
             if (p.x > 8 && p.x < width_ - 8 && p.y > 8 && p.y < height_ - 8 && !inWater(p))
@@ -253,7 +256,7 @@ class TownBuilder {
         }
         for (std::size_t i = 0; i < wanted && !candidates.empty(); ++i) {
             std::size_t pick = random_.below(candidates.size());
-            Feature kind = kinds[random_.below(std::size(kinds))];
+            Feature kind = kinds[(firstKind + i) % std::size(kinds)];
             scene_.places.push_back({kind, candidates[pick], names_.place(kind)});
             candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(pick));
         }

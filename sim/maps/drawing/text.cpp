@@ -1,4 +1,5 @@
 #include "sim/maps/drawing/text.h"
+#include "sim/maps/drawing/text_stack.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -46,9 +47,7 @@ std::uint8_t blend(std::uint8_t under, double over, unsigned coverage) {
     return static_cast<std::uint8_t>(under * (1 - a) + std::clamp(over, 0.0, 1.0) * 255 * a + 0.5);
 }
 
-}  // namespace
-
-struct TextRenderer::Fonts {
+struct Fonts {
     GObjectPtr<PangoFontMap> map{pango_cairo_font_map_new()};
     GObjectPtr<PangoContext> context{map ? pango_font_map_create_context(map.get()) : nullptr};
 
@@ -77,12 +76,19 @@ struct TextRenderer::Fonts {
     }
 };
 
-TextRenderer::TextRenderer() : fonts_(std::make_unique<Fonts>()) {}
-TextRenderer::~TextRenderer() = default;
+void* create() {
+    auto fonts = std::make_unique<Fonts>();
+    return fonts->context ? fonts.release() : nullptr;
+}
 
-TextSize TextRenderer::measure(std::string_view text, const TextStyle& style) const {
+void destroy(void* fonts) {
+    delete static_cast<Fonts*>(fonts);
+}
+
+TextSize measure(void* opaque, std::string_view text, const TextStyle& style) {
+    const Fonts* fonts = static_cast<const Fonts*>(opaque);
     if (text.empty()) return {};
-    GObjectPtr<PangoLayout> layout = fonts_->layout(text, style, 0);
+    GObjectPtr<PangoLayout> layout = fonts->layout(text, style, 0);
     if (!layout) return {};
     int width = 0, height = 0;
     pango_layout_get_pixel_size(layout.get(), &width, &height);
@@ -90,11 +96,12 @@ TextSize TextRenderer::measure(std::string_view text, const TextStyle& style) co
             static_cast<std::size_t>(std::max(height, 0))};
 }
 
-bool TextRenderer::draw(MapPicture& picture, std::string_view text, std::size_t left,
-                        std::size_t top, std::size_t maxWidth, const TextStyle& style) const {
+bool draw(void* opaque, MapPicture& picture, std::string_view text, std::size_t left,
+          std::size_t top, std::size_t maxWidth, const TextStyle& style) {
+    const Fonts* fonts = static_cast<const Fonts*>(opaque);
     if (text.empty() || left >= picture.width || top >= picture.height) return true;
     int limit = static_cast<int>(std::min<std::size_t>(maxWidth, kMaxTextSide));
-    GObjectPtr<PangoLayout> layout = fonts_->layout(text, style, limit);
+    GObjectPtr<PangoLayout> layout = fonts->layout(text, style, limit);
     if (!layout) return false;
     int measuredWidth = 0, measuredHeight = 0;
     pango_layout_get_pixel_size(layout.get(), &measuredWidth, &measuredHeight);
@@ -103,7 +110,7 @@ bool TextRenderer::draw(MapPicture& picture, std::string_view text, std::size_t 
     if (width == 0 || height == 0) return false;
     auto [surface, context] = coverageSurface(width, height);
     if (!context) return false;
-    pango_cairo_update_context(context.get(), fonts_->context.get());
+    pango_cairo_update_context(context.get(), fonts->context.get());
     pango_layout_context_changed(layout.get());
     cairo_set_source_rgba(context.get(), 0, 0, 0, 1);
     cairo_move_to(context.get(), 0, 0);
@@ -128,11 +135,12 @@ bool TextRenderer::draw(MapPicture& picture, std::string_view text, std::size_t 
     return true;
 }
 
-TextMask TextRenderer::mask(std::string_view text, const TextStyle& style, double halo,
-                            double angle) const {
+TextMask mask(void* opaque, std::string_view text, const TextStyle& style, double halo,
+              double angle) {
+    const Fonts* fonts = static_cast<const Fonts*>(opaque);
     TextMask result;
     if (text.empty() || !std::isfinite(angle)) return result;
-    GObjectPtr<PangoLayout> layout = fonts_->layout(text, style, 0);
+    GObjectPtr<PangoLayout> layout = fonts->layout(text, style, 0);
     if (!layout) return result;
     int textWidth = 0, textHeight = 0;
     pango_layout_get_pixel_size(layout.get(), &textWidth, &textHeight);
@@ -154,7 +162,7 @@ TextMask TextRenderer::mask(std::string_view text, const TextStyle& style, doubl
         cairo_rotate(cr, angle);
         cairo_translate(cr, -textWidth / 2.0, -textHeight / 2.0);
     }
-    pango_cairo_update_context(fill.get(), fonts_->context.get());
+    pango_cairo_update_context(fill.get(), fonts->context.get());
     pango_layout_context_changed(layout.get());
 
     cairo_move_to(outline.get(), 0, 0);
@@ -181,4 +189,12 @@ TextMask TextRenderer::mask(std::string_view text, const TextStyle& style, doubl
     return result;
 }
 
+}  // namespace
+
 }  // namespace sim::maps::drawing
+
+extern "C" const sim::maps::drawing::detail::TextStackApi* duskveil_text_stack() {
+    namespace d = sim::maps::drawing;
+    static const d::detail::TextStackApi api{d::create, d::destroy, d::measure, d::draw, d::mask};
+    return &api;
+}

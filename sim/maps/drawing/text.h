@@ -1,6 +1,6 @@
-// Text drawn into a picture with a real font stack: pango lays a line out in the DejaVu fonts
-// (found through fontconfig) and cairo renders its coverage, which is then blended into the
-// picture in the colour asked for.
+// Text drawn into a picture with a real font stack: pango lays a line out in the DejaVu Sans
+// family (found through fontconfig), the one family of every text the simulator draws, and
+// cairo renders its coverage, which is then blended into the picture in the colour asked for.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +34,9 @@ struct TextSize {
 };
 
 // A font stack of its own: its font map and the caches pango and fontconfig fill go with it,
-// so a process that draws text keeps nothing once it is done. One thread at a time.
+// so a process that draws text keeps nothing once it is done. One thread at a time. The text
+// stack is loaded on the first renderer (text_stack.h); when it cannot be, nothing is drawn
+// and draw answers false.
 class TextRenderer {
   public:
     TextRenderer();
@@ -59,8 +61,7 @@ class TextRenderer {
                   double angle = 0) const;
 
   private:
-    struct Fonts;
-    std::unique_ptr<Fonts> fonts_;
+    void* fonts_ = nullptr;  // the text stack's own, made and freed through it
 };
 
 }  // namespace sim::maps::drawing

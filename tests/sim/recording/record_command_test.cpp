@@ -64,7 +64,7 @@ DecodedAnimation decodeFile(const std::filesystem::path& file) {
 
 MapPicture screenshot(const BootedDevice& device, const std::string& bundleId) {
     const std::filesystem::path file = device.root().path() / (bundleId + ".png");
-    EXPECT_EQ(device.run({"screenshot", bundleId, file.string()}).code, 0);
+    EXPECT_EQ(device.run({"screenshot", bundleId, file.string(), "--scale", "1"}).code, 0);
     return sim::maps::readPng(file.string()).value_or(MapPicture{});
 }
 
