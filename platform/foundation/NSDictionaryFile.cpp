@@ -47,6 +47,12 @@ NSMutableDictionary::ContentsToRewrite NSMutableDictionary::contentsToRewriteFil
         case PropertyListFileStatus::Missing:
         case PropertyListFileStatus::NotAPropertyList:
             return {dictionary(), true, {}};
+        case PropertyListFileStatus::BeyondLimits:
+            return keep(
+                "the file is a property list this reader refuses for its own limits or "
+                "encodings (nested past " +
+                std::to_string(kMaxPropertyListDepth) +
+                ", too many values, or XML with a byte-order mark or in UTF-16)");
         case PropertyListFileStatus::Unreadable:
             return keep("the file cannot be read (permission, an I/O error, or larger than " +
                         std::to_string(kMaxPropertyListBytes) + " bytes)");

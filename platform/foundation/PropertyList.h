@@ -43,6 +43,11 @@ struct PropertyListContent {
     // lone UTF-16 surrogate, an integer past 64 bits, an XML integer or date libplist rounds):
     // the value is fine to consult, but writing it back would change the file.
     bool everyValueExact = true;
+    // With no value: the bytes are a property list that this layer refuses for its own reasons
+    // (nested past kMaxPropertyListDepth, more values than kMaxPropertyListExpandedValues, or
+    // XML with a byte-order mark or in UTF-16), which other readers take. Such a file is no
+    // garbage to be replaced: a writer leaves it as it is.
+    bool refusedByLimits = false;
 };
 
 // The value a property list's bytes hold, or none when they are not a whole, well-formed
@@ -58,6 +63,8 @@ enum class PropertyListFileStatus {
     Unreadable,        // there, but not read: permission, an I/O error, not a regular file,
                        // larger than kMaxPropertyListBytes
     NotAPropertyList,  // read whole, but its bytes are not a property list of ours
+    BeyondLimits,      // read whole, a property list this layer refuses for its own limits or
+                       // encodings (PropertyListContent::refusedByLimits)
 };
 
 struct PropertyListFile {

@@ -276,10 +276,19 @@ PropertyListContent parse(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > kMaxPropertyListBytes) return {};
     auto length = static_cast<std::uint32_t>(bytes.size());
     const bool binary = ::plist_is_binary(bytes.data(), length) != 0;
+    // XML in an encoding libplist 2.2 does not take is still the platform's property list.
+    if (!binary && detail::xmlInAnotherEncoding(bytes)) return {nullptr, true, true};
     auto checked = binary ? detail::checkBinaryPropertyList(
                                 bytes, {kMaxPropertyListDepth, kMaxPropertyListExpandedValues})
                           : detail::checkXmlPropertyList(bytes, kMaxPropertyListDepth);
-    if (!checked) return {};
+    if (!checked) {
+        // Whether only this layer's limits refused it: the same linear checks without them.
+        constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1) / 2;  // no overflow past it
+        const bool sound =
+            binary ? detail::checkBinaryPropertyList(bytes, {kNoLimit, kNoLimit}).has_value()
+                   : detail::checkXmlPropertyList(bytes, kNoLimit).has_value();
+        return {nullptr, true, sound};
+    }
     plist_t root = nullptr;
     if (binary) {
         ::plist_from_bin(bytes.data(), length, &root);
@@ -309,7 +318,10 @@ PropertyListFile readPropertyListFile(const std::filesystem::path& hostFile) {
     FileBytes file = readCapped(hostFile);
     if (file.status != PropertyListFileStatus::Read) return {file.status, {}};
     PropertyListContent content = propertyListContentFromBytes(file.bytes);
-    if (!content.value) return {PropertyListFileStatus::NotAPropertyList, {}};
+    if (!content.value)
+        return {content.refusedByLimits ? PropertyListFileStatus::BeyondLimits
+                                        : PropertyListFileStatus::NotAPropertyList,
+                {}};
     return {PropertyListFileStatus::Read, std::move(content)};
 }
 

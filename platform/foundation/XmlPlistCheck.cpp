@@ -21,19 +21,31 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// Plain decimal within the signed or the unsigned 64-bit range: what libplist reads exactly.
+// Decimal, or hexadecimal after "0x", with an optional sign, within the signed or the
+// unsigned 64-bit range: what libplist reads exactly ("+1" is 1, "0x10" is 16; written back
+// they become plain decimal, the same value).
 bool isExactInteger(std::string_view text) {
     text = trimmed(text);
     const bool negative = !text.empty() && text.front() == '-';
-    if (negative) text.remove_prefix(1);
+    if (negative || (!text.empty() && text.front() == '+')) text.remove_prefix(1);
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    if (hex) text.remove_prefix(2);
     if (text.empty()) return false;
     const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : UINT64_MAX;
+    const std::uint64_t base = hex ? 16 : 10;
     std::uint64_t value = 0;
     for (char c : text) {
-        if (!isDigit(c)) return false;
-        const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (limit - digit) / 10) return false;
-        value = value * 10 + digit;
+        std::uint64_t digit;
+        if (isDigit(c))
+            digit = static_cast<std::uint64_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<std::uint64_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<std::uint64_t>(c - 'A' + 10);
+        else
+            return false;
+        if (value > (limit - digit) / base) return false;
+        value = value * base + digit;
     }
     return true;
 }
@@ -149,6 +161,12 @@ std::optional<CheckedPropertyList> checkXmlPropertyList(std::string_view bytes,
         }
     }
     return checked;
+}
+
+bool xmlInAnotherEncoding(std::string_view bytes) {
+    const std::string_view head = bytes.substr(0, 4);
+    return head.starts_with("\xEF\xBB\xBF") || head.starts_with("\xFF\xFE") ||
+           head.starts_with("\xFE\xFF") || head.find('\0') != std::string_view::npos;
 }
 
 }  // namespace foundation::detail

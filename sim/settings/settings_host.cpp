@@ -126,18 +126,23 @@ Status SettingsPage::setSwitch(std::string_view key, bool on) const {
 }
 
 Status SettingsPage::checkSwitchShows(std::string_view key, bool on) const {
-    Result<std::vector<SettingsRow>> shown = rows();
-    if (!shown) return std::move(shown).error();
-    const std::string wanted = on ? "on" : "off";
-    for (const SettingsRow& row : *shown) {
-        if (row.key != key || row.cell != "PSSwitchCell") continue;
-        if (row.value == wanted) return {};
-        return failure("the switch " + std::string(key) + " was not changed to " + wanted +
-                       ": its preference file still holds " + row.value +
-                       " (the Settings page left a file it cannot read as it is unchanged; see "
-                       "the device's log)");
-    }
-    return failure("no switch with key \"" + std::string(key) + "\" on " + title_);
+    PSSpecifier* row = find(key, [](PSSpecifier* r, std::string_view k) {
+        return r->cellType() == preferences::PSSwitchCell && stringProperty(r, "key") == k;
+    });
+    if (!row) return failure("no switch with key \"" + std::string(key) + "\" on " + title_);
+    // The file itself, read as a device reader reads it: a file the page left as it is because
+    // it cannot read it shows the switch's default through the getter, and that is no change.
+    const std::string file =
+        "/User/Library/Preferences/" + stringProperty(row, "defaults") + ".plist";
+    Result<SettingsAppLock> oneActionAtATime = SettingsAppLock::take();
+    if (!oneActionAtATime) return std::move(oneActionAtATime).error();
+    objc::Ref<NSDictionary> held = NSDictionary::dictionaryWithContentsOfFile(file);
+    auto* number = held ? objc::cast<NSNumber>(held->objectForKey(std::string(key))) : nullptr;
+    if (number && number->boolValue() == on) return {};
+    return failure("the switch " + std::string(key) + " was not changed to " + (on ? "on" : "off") +
+                   ": " + file + (held ? " does not hold it" : " cannot be read as it is") +
+                   " (the Settings page leaves a file it cannot read as it is unchanged; see the "
+                   "device's log)");
 }
 
 Status SettingsPage::tap(std::string_view label) const {

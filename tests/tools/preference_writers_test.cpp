@@ -100,9 +100,70 @@ TEST(PreferenceWriters, AChangeTheFileDoesNotHoldIsReportedAsNotMade) {
     EXPECT_EQ(set.status, 1) << set.err;
     EXPECT_EQ(set.out, "enabled = on\n");
     // The page logs why it left the file; the command's own line says what was not made.
-    EXPECT_THAT(set.err, HasSubstr("duskveil: the switch enabled was not changed to off: its "
-                                   "preference file still holds on"));
+    EXPECT_THAT(set.err, HasSubstr("duskveil: the switch enabled was not changed to off: "
+                                   "/User/Library/Preferences/com.kestrane.duskveilsettings.plist "
+                                   "does not hold it"));
     EXPECT_EQ(readWhole(file), held);
+}
+
+// Settings files that are sound property lists (other readers take them) but that this layer
+// refuses for its own limits or encodings: the page leaves each as it is and the set fails.
+TEST(PreferenceWriters, APropertyListPastTheLayersLimitsIsNeverReplaced) {
+    sim::testing::TempRoot root;
+    const fs::path file = root.host(kSettingsFile);
+    const std::string body =
+        "<plist version=\"1.0\"><dict><key>enabled</key><true/><key>Settings-com.apple.Maps"
+        "</key><true/></dict></plist>\n";
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body;
+    auto utf16 = [](const std::string& ascii, bool bigEndian) {
+        std::string out;
+        for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    std::string deep =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
+        "<dict><key>enabled</key><true/><key>deep</key>";
+    for (int i = 0; i < 600; ++i) deep += "<array>";
+    for (int i = 0; i < 600; ++i) deep += "</array>";
+    deep += "</dict></plist>\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"nested past the limit", deep},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + declared},
+        {"UTF-16 little-endian with a mark",
+         "\xFF\xFE" + utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + body, false)},
+        {"UTF-16 big-endian without a mark",
+         utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + body, true)},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        tools::testing::ToolResult set = runTool({"settings", "set", "enabled", "off"});
+        EXPECT_EQ(set.status, 1) << c.what << ": " << set.out << set.err;
+        EXPECT_EQ(readWhole(file), c.bytes) << c.what << " was replaced";
+    }
+}
+
+// Integers written "+1" or in hexadecimal are exact values: a switch stores its change over them
+// and the other values stay, written back as plain decimal.
+TEST(PreferenceWriters, SignedAndHexadecimalIntegersAreExactValues) {
+    sim::testing::TempRoot root;
+    const fs::path file = root.host(kSettingsFile);
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>enabled</key><integer>+1</integer><key>other</key><integer>0x10</integer>"
+           "</dict></plist>\n";
+    tools::testing::ToolResult set = runTool({"settings", "set", "enabled", "off"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.out, "enabled = off\n");
+    objc::Ref<NSDictionary> held = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+    ASSERT_TRUE(held);
+    auto* other = objc::cast<NSNumber>(held->objectForKey("other"));
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->integerValue(), 16);
+    EXPECT_NE(readWhole(file).find("<integer>16</integer>"), std::string::npos);
 }
 
 }  // namespace

@@ -77,6 +77,13 @@ sim::Result<objc::Ref<objc::Object>> readPropertyListFile(const fs::path& file,
             return sim::failure(shown + " does not exist");
         case foundation::PropertyListFileStatus::Unreadable:
             return sim::failure("cannot read " + shown + " (permission, or an I/O error)");
+        case foundation::PropertyListFileStatus::BeyondLimits:
+            return sim::failure(shown +
+                                " is a property list the property-list layer refuses for its own "
+                                "limits or encodings (it reads XML in UTF-8 without a byte-order "
+                                "mark, nested at most " +
+                                std::to_string(foundation::kMaxPropertyListDepth) +
+                                " deep, within its count of values); it is left as it is");
         case foundation::PropertyListFileStatus::NotAPropertyList:
             return sim::failure(shown +
                                 " is not a property list the property-list layer reads (a whole "
