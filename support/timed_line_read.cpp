@@ -11,8 +11,11 @@ std::optional<std::string> readLineWithin(int fd, std::string& pending,
                                           std::chrono::milliseconds timeout, bool& ended) {
     ended = false;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    // Where the search for the line's end goes on: a long line (a frame's pixels) comes in
+    // many reads, and each read's bytes are searched once, not the whole line again.
+    std::size_t searched = 0;
     for (;;) {
-        if (std::size_t end = pending.find('\n'); end != std::string::npos) {
+        if (std::size_t end = pending.find('\n', searched); end != std::string::npos) {
             std::string line = pending.substr(0, end);
             pending.erase(0, end + 1);
             return line;
@@ -32,6 +35,7 @@ std::optional<std::string> readLineWithin(int fd, std::string& pending,
             ended = true;
             return std::nullopt;
         }
+        searched = pending.size();
         pending.append(chunk, static_cast<std::size_t>(n));
     }
 }
