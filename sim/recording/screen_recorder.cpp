@@ -104,7 +104,8 @@ Result<RecordingSummary> record(const RecordingRequest& request, const std::stri
     int lastTimestamp = -1;
     for (std::size_t tick = 0; tick < ticks; ++tick) {
         std::this_thread::sleep_until(start + period * static_cast<long>(tick));
-        if (request.stop && request.stop->load(std::memory_order_relaxed)) break;
+        // A stop takes the screens once more, as they are then, and ends the recording.
+        const bool stopping = request.stop && request.stop->load(std::memory_order_relaxed);
         const int timestamp = tick == 0 ? 0 : std::max(lastTimestamp + 1, millisecondsSince(start));
         bool changed = tick == 0;  // the first frames came with the connections
         for (std::size_t n = 0; n < apps.size(); ++n) {
@@ -115,13 +116,15 @@ Result<RecordingSummary> record(const RecordingRequest& request, const std::stri
             }
         }
         ++summary.ticks;
-        if (!changed) continue;
-        MapPicture canvas = layout.compose(apps);
+        MapPicture canvas;
         // An app met again on a new connection sends its picture whole, changed or not.
-        if (canvas.rgba == shown.rgba) continue;
-        if (Status added = encoder->add(canvas, timestamp); !added) return std::move(added).error();
-        lastTimestamp = timestamp;
-        shown = std::move(canvas);
+        if (changed && (canvas = layout.compose(apps)).rgba != shown.rgba) {
+            if (Status added = encoder->add(canvas, timestamp); !added)
+                return std::move(added).error();
+            lastTimestamp = timestamp;
+            shown = std::move(canvas);
+        }
+        if (stopping) break;
     }
     // The last frame lasts until the recording's end: its full length, or now when stopped.
     const int end = std::max(lastTimestamp + 1, summary.ticks == ticks

@@ -23,8 +23,8 @@ struct RecordingRequest {
     unsigned scale = 1;
     // Called once the first frame of every app is in: the recording runs from then on.
     std::function<void()> started;
-    // When given and set, the recording ends at the next frame's time (Ctrl-C), and what was
-    // recorded so far is written.
+    // When given and set, the recording ends at the next frame's time (Ctrl-C) with the screens
+    // as they are then, and what was recorded is written.
     const std::atomic<bool>* stop = nullptr;
 };
 

@@ -90,18 +90,15 @@ TEST(ScreenFrames, EveryChangeOfWhatTheScreenShowsIsANewGeneration) {
     }
 }
 
-TEST(ScreenFrames, AScaledFrameRepeatsEveryPixelAsASquare) {
+TEST(ScreenFrames, AFrameIsTheScreenAsDrawnAtItsScale) {
     ScreenFrames frames;
-    const std::vector<ScreenItem> night{mapIn(kNight)};
-    const MapPicture one = picturesOf(frames.frame({kTown, "Frames", night, std::nullopt}, 0, 1));
-    const MapPicture three = picturesOf(frames.frame({kTown, "Frames", night, std::nullopt}, 0, 3));
-    ASSERT_EQ(three.width, one.width * 3);
-    ASSERT_EQ(three.height, one.height * 3);
-    std::size_t mismatches = 0;
-    for (std::size_t y = 0; y < three.height; ++y)
-        for (std::size_t x = 0; x < three.width; ++x)
-            mismatches += std::memcmp(three.pixel(x, y), one.pixel(x / 3, y / 3), 4) != 0;
-    EXPECT_EQ(mismatches, 0u);
+    const ScreenContent night{kTown, "Frames", {mapIn(kNight)}, std::nullopt};
+    for (unsigned scale : {1u, 2u, 3u}) {
+        const MapPicture picture = picturesOf(frames.frame(night, 0, scale));
+        EXPECT_EQ(picture.width, static_cast<std::size_t>(kScreenWidth * scale)) << scale;
+        EXPECT_EQ(picture.height, static_cast<std::size_t>(kScreenHeight * scale)) << scale;
+        EXPECT_TRUE(picture.rgba == drawScreen(night, static_cast<int>(scale)).rgba) << scale;
+    }
 }
 
 }  // namespace

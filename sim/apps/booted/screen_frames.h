@@ -15,11 +15,6 @@
 
 namespace sim::apps {
 
-// The screen drawn at `scale` pixels per point: every pixel of the screen as drawn at one
-// pixel per point becomes a square of scale × scale.
-sim::maps::drawing::MapPicture magnified(const sim::maps::drawing::MapPicture& picture,
-                                         unsigned scale);
-
 class ScreenFrames {
   public:
     // The answer's members for a reader that holds generation `since` (0: none): "generation",

@@ -62,9 +62,10 @@ DecodedAnimation decodeFile(const std::filesystem::path& file) {
     return decoded ? std::move(*decoded) : DecodedAnimation{};
 }
 
-MapPicture screenshot(const BootedDevice& device, const std::string& bundleId) {
+MapPicture screenshot(const BootedDevice& device, const std::string& bundleId,
+                      const std::string& scale = "1") {
     const std::filesystem::path file = device.root().path() / (bundleId + ".png");
-    EXPECT_EQ(device.run({"screenshot", bundleId, file.string(), "--scale", "1"}).code, 0);
+    EXPECT_EQ(device.run({"screenshot", bundleId, file.string(), "--scale", scale}).code, 0);
     return sim::maps::readPng(file.string()).value_or(MapPicture{});
 }
 
@@ -91,15 +92,19 @@ TEST(Record, ANightModeSwitchedOnMeanwhileShowsAsTheDayScreenTurningDark) {
     const MapPicture day = screenshot(device, "com.apple.Maps");
     const std::filesystem::path file = device.root().path() / "maps.webp";
 
+    // Long enough for any machine: Ctrl-C ends it once the app shows night, and the recorder
+    // takes the screen once more as it stops.
     RecordingProcess recording(device.root().path(),
-                               {"com.apple.Maps", file.string(), "--seconds", "4"});
+                               {"com.apple.Maps", file.string(), "--seconds", "120"});
     ASSERT_TRUE(recording.started()) << recording.err();
     ASSERT_EQ(device.run({"settings", "set", "enabled", "true"}).code, 0);
-    for (auto deadline = std::chrono::steady_clock::now() + 15s;
+    for (auto deadline = std::chrono::steady_clock::now() + 30s;
          lookOf(device, "com.apple.Maps") != "night" &&
          std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(20ms);
-    ASSERT_TRUE(recording.running()) << "the app turned dark only after the recording ended";
+    ASSERT_EQ(lookOf(device, "com.apple.Maps"), "night");
+    ASSERT_TRUE(recording.running()) << recording.err();
+    recording.interrupt();
     std::optional<sim::ExitStatus> ended = recording.end();
     ASSERT_TRUE(ended && ended->succeeded()) << recording.err();
     const MapPicture night = screenshot(device, "com.apple.Maps");
@@ -114,8 +119,9 @@ TEST(Record, ANightModeSwitchedOnMeanwhileShowsAsTheDayScreenTurningDark) {
     EXPECT_TRUE(animation.frames[1].picture.rgba == night.rgba) << "the last frame is not dark";
     EXPECT_EQ(animation.frames[0].startMs, 0);
     EXPECT_GT(animation.frames[1].startMs, 0);
-    EXPECT_EQ(animation.frames[1].endMs, 4000);
-    EXPECT_THAT(recording.out(), HasSubstr("40 frame(s) at 10 fps asked of 1 app(s), 2 encoded"));
+    EXPECT_GT(animation.frames[1].endMs, animation.frames[1].startMs);
+    EXPECT_LT(animation.frames[1].endMs, 120000);
+    EXPECT_THAT(recording.out(), HasSubstr("at 10 fps asked of 1 app(s), 2 encoded"));
 }
 
 TEST(Record, AppsStandSideBySideAndUnchangedScreensAreStoredOnce) {
@@ -145,7 +151,7 @@ TEST(Record, AppsStandSideBySideAndUnchangedScreensAreStoredOnce) {
     EXPECT_TRUE(liesAt(both.frames[0].picture, right, 8 + cellWidth + 8, 8))
         << running[1] << " is not on the right";
 
-    // At scale 2 every pixel of the screen is a square of four.
+    // At scale 2 the recording is the screen as the app draws it at scale 2.
     const std::filesystem::path scaled = device.root().path() / "scaled.webp";
     ASSERT_EQ(
         device
@@ -154,15 +160,11 @@ TEST(Record, AppsStandSideBySideAndUnchangedScreensAreStoredOnce) {
         0);
     const DecodedAnimation twice = decodeFile(scaled);
     ASSERT_EQ(twice.frames.size(), 1u);
-    const MapPicture maps = screenshot(device, "com.apple.Maps");
-    ASSERT_EQ(twice.width, maps.width * 2);
-    ASSERT_EQ(twice.height, maps.height * 2);
-    std::size_t mismatches = 0;
-    for (std::size_t y = 0; y < twice.height; ++y)
-        for (std::size_t x = 0; x < twice.width; ++x)
-            mismatches +=
-                std::memcmp(twice.frames[0].picture.pixel(x, y), maps.pixel(x / 2, y / 2), 4) != 0;
-    EXPECT_EQ(mismatches, 0u);
+    const MapPicture atOne = screenshot(device, "com.apple.Maps");
+    const MapPicture atTwo = screenshot(device, "com.apple.Maps", "2");
+    EXPECT_EQ(twice.width, atOne.width * 2);
+    EXPECT_EQ(twice.height, atOne.height * 2);
+    EXPECT_TRUE(twice.frames[0].picture.rgba == atTwo.rgba) << "not the screen at scale 2";
 
     // Ctrl-C ends a long recording early and keeps what it recorded.
     const std::filesystem::path stopped = device.root().path() / "stopped.webp";
