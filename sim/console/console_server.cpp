@@ -158,6 +158,7 @@ struct ConsoleServer::Impl {
     OwnedEvent wakeEvent;
     OwnedEvent keepAlive;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> eventsArrived{false};  // the hub published since the streams were fed
     std::mutex completedLock;
     std::deque<Completion> completed;  // under completedLock
     std::map<evhttp_connection*, std::unique_ptr<Connection>> connections;
@@ -199,7 +200,10 @@ struct ConsoleServer::Impl {
         const timeval every = timevalOf(kStreamKeepAlive);
         event_add(wakeEvent.get(), nullptr);
         event_add(keepAlive.get(), &every);
-        events.setOnPublish([this] { wakeLoop(); });
+        events.setOnPublish([this] {
+            eventsArrived.store(true, std::memory_order_relaxed);
+            wakeLoop();
+        });
         return true;
     }
 
@@ -460,11 +464,9 @@ struct ConsoleServer::Impl {
     void pushEvents() {
         for (auto it = streams.begin(); it != streams.end();) {
             bool open = true;
-            while (open) {
-                std::optional<nlohmann::ordered_json> event =
-                    it->events->next(std::chrono::milliseconds(0));
-                if (!event) break;
-                open = writeToStream(*it, "data: " + event->dump() + "\n\n");
+            for (nlohmann::ordered_json& event : it->events->takeAll()) {
+                open = writeToStream(*it, "data: " + event.dump() + "\n\n");
+                if (!open) break;
             }
             if (open && !it->events->closed()) {
                 ++it;
@@ -498,7 +500,9 @@ struct ConsoleServer::Impl {
         std::uint64_t count = 0;
         [[maybe_unused]] ssize_t ignored = ::read(fd, &count, sizeof count);
         server->deliverCompleted();
-        server->pushEvents();
+        // The streams are looked at only when there is something for them: a worker's answer
+        // costs no walk over every open stream.
+        if (server->eventsArrived.exchange(false, std::memory_order_relaxed)) server->pushEvents();
         if (server->stopping.load(std::memory_order_relaxed))
             event_base_loopbreak(server->base.get());
     }

@@ -27,6 +27,13 @@ std::optional<nlohmann::ordered_json> EventHub::Subscription::next(
     return event;
 }
 
+std::deque<nlohmann::ordered_json> EventHub::Subscription::takeAll() {
+    std::deque<nlohmann::ordered_json> taken;
+    std::lock_guard guard(lock_);
+    taken.swap(events_);
+    return taken;
+}
+
 bool EventHub::Subscription::closed() const {
     std::lock_guard guard(lock_);
     return closed_;

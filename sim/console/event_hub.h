@@ -32,6 +32,8 @@ class EventHub {
         // The next event, waiting at most `timeout`; none when none came or the hub stopped.
         std::optional<nlohmann::ordered_json> next(std::chrono::milliseconds timeout);
         bool closed() const;
+        // Every event waiting now, oldest first, without waiting for more.
+        std::deque<nlohmann::ordered_json> takeAll();
 
       private:
         friend class EventHub;
