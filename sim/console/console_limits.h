@@ -26,8 +26,10 @@ inline constexpr std::size_t kMaxStreamBacklogBytes = 1 << 20;
 // A comment line this often keeps an idle event stream open through proxies and timers.
 inline constexpr std::chrono::seconds kStreamKeepAlive{15};
 // Threads that do the device's work (screenshots through the apps' sockets, the Settings
-// app's actions), and the requests that may wait for one; one more is answered 503.
-inline constexpr std::size_t kDeviceWorkers = 4;
+// app's actions), and the requests that may wait for one; one more is answered 503. Enough
+// workers for a screenshot of every app of the device at once beside the page's own reads:
+// a toggle changes every app, and each app draws its pictures one at a time anyway.
+inline constexpr std::size_t kDeviceWorkers = 12;
 inline constexpr std::size_t kMaxQueuedDeviceWork = 128;
 // A Range header names one range; a request naming more is answered the whole file.
 inline constexpr std::size_t kMaxRanges = 1;

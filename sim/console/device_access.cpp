@@ -129,6 +129,8 @@ Screenshot DeviceAccess::screenshot(const std::string& bundleId) {
 }
 
 int DeviceAccess::restartApp(const std::string& bundleId) {
+    if (Status valid = sim::checkBundleIdentifier(bundleId); !valid)
+        throw ApiError(400, valid.error().message);
     bool installed = false, running = false;
     for (const sim::live::AppProcessState& entry : sim::live::deviceState().apps) {
         if (entry.app.bundleId != bundleId) continue;
