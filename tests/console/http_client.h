@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -60,7 +61,16 @@ class HttpConnection {
     int fd() const { return fd_.get(); }
     void close() { fd_.reset(); }
 
-    bool sendRaw(std::string_view bytes) { return fd_ && support::writeAll(fd_.get(), bytes); }
+    // False once the peer has closed the connection: no SIGPIPE, a test goes on.
+    bool sendRaw(std::string_view bytes) {
+        while (fd_ && !bytes.empty()) {
+            const ssize_t sent = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent < 0 && errno == EINTR) continue;
+            if (sent <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return fd_.valid();
+    }
 
     // The request's text: Host (unless given), Content-Length for a body, then `headers`.
     std::string requestText(const std::string& method, const std::string& path,
