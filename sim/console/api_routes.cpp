@@ -41,6 +41,15 @@ std::size_t logLimit(const HttpRequest& request) {
     return std::min<std::size_t>(limit, 10000);
 }
 
+// The picture's pixels a point, from the address's `scale` (default 2, as on a phone).
+int screenshotScale(const HttpRequest& request) {
+    std::optional<std::string> text = request.parameter("scale");
+    if (!text) return 2;
+    if (*text != "1" && *text != "2" && *text != "3")
+        throw ApiError(400, "a screenshot's scale is 1, 2 or 3");
+    return (*text)[0] - '0';
+}
+
 using Route = std::function<HttpReply(const HttpRequest&, const std::smatch&, DeviceAccess&)>;
 
 struct RouteRow {
@@ -63,8 +72,8 @@ const std::vector<RouteRow>& routes() {
                 return jsonReply(d.page(m[1].str()));
             });
         add("GET", R"(/api/apps/([A-Za-z0-9.\-]+)/screenshot\.png)",
-            [](const HttpRequest&, const std::smatch& m, DeviceAccess& d) {
-                Screenshot shot = d.screenshot(m[1].str());
+            [](const HttpRequest& r, const std::smatch& m, DeviceAccess& d) {
+                Screenshot shot = d.screenshot(m[1].str(), screenshotScale(r));
                 std::string looks;
                 for (const std::string& look : shot.looks)
                     looks += (looks.empty() ? "" : ",") + look;

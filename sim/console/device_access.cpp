@@ -99,7 +99,8 @@ json DeviceAccess::device() {
             {"noctis", sim::nameOf(sim::currentNoctisState())}};
 }
 
-Screenshot DeviceAccess::screenshot(const std::string& bundleId) {
+Screenshot DeviceAccess::screenshot(const std::string& bundleId, int scale) {
+    if (scale < 1 || scale > 3) throw ApiError(400, "a screenshot's scale is 1, 2 or 3");
     // A shutdown of the device took the folder with it; a device booted again since draws here.
     std::error_code missing;
     if (!fs::is_directory(pictures_, missing)) {
@@ -113,7 +114,8 @@ Screenshot DeviceAccess::screenshot(const std::string& bundleId) {
         throw ApiError(400, valid.error().message);
     Result<sim::live::AppLink> link = sim::live::AppLink::toApp(bundleId);
     if (!link) throw ApiError(404, link.error().message);
-    Result<nlohmann::json> drawn = link->require("screenshot " + sim::live::quoted(file.string()));
+    Result<nlohmann::json> drawn = link->require("screenshot " + sim::live::quoted(file.string()) +
+                                                 " " + std::to_string(scale));
     if (!drawn) throw ApiError(404, drawn.error().message);
     // The looks the picture shows, asked of the app right after it drew them, so that a page
     // never labels a picture with looks of another time.

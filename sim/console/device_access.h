@@ -49,7 +49,8 @@ class DeviceAccess {
     // A page of the Settings app: the root page ("") or a linked one ("my_tweaks").
     nlohmann::ordered_json page(std::string_view name);
     // The app's screen as its next frame draws it, as PNG bytes, and the looks it shows.
-    Screenshot screenshot(const std::string& bundleId);
+    // `scale`: 1, 2 or 3 pixels a point (the page asks for its display's density).
+    Screenshot screenshot(const std::string& bundleId, int scale = 2);
 
     // Ends the app (when it runs) and starts it again through backboardd, as a person does
     // from the app switcher; it reads its settings anew. The new process's pid.

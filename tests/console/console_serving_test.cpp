@@ -202,6 +202,29 @@ TEST_F(ConsoleServing, AnswersOneRangeAndAListOfRangesWithTheWholeFileOnce) {
     EXPECT_EQ(past->status, 416);
 }
 
+// The page asks for its display's density; the picture has that many pixels a point.
+TEST_F(ConsoleServing, AScreenshotIsDrawnAtTheScaleAsked) {
+    auto widthOf = [](const std::string& png) -> std::uint32_t {
+        if (png.size() < 24) return 0;  // the header chunk's width: bytes 16 to 19, big-endian
+        const auto* bytes = reinterpret_cast<const unsigned char*>(png.data());
+        return (std::uint32_t{bytes[16]} << 24) | (bytes[17] << 16) | (bytes[18] << 8) | bytes[19];
+    };
+    const std::string shot = "/api/apps/com.apple.Maps/screenshot.png";
+    std::optional<HttpAnswer> one = console_->get(console_->withToken(shot + "?scale=1"));
+    std::optional<HttpAnswer> two = console_->get(console_->withToken(shot + "?scale=2"));
+    ASSERT_TRUE(one && two);
+    ASSERT_EQ(one->status, 200) << one->body;
+    ASSERT_EQ(two->status, 200) << two->body;
+    EXPECT_GT(widthOf(one->body), 0u);
+    EXPECT_EQ(widthOf(two->body), 2 * widthOf(one->body));
+    for (const char* wrong : {"0", "4", "1.5", "two"}) {
+        std::optional<HttpAnswer> refused =
+            console_->get(console_->withToken(shot + "?scale=" + wrong));
+        ASSERT_TRUE(refused) << wrong;
+        EXPECT_EQ(refused->status, 400) << wrong;
+    }
+}
+
 TEST_F(ConsoleServing, ServesAFaviconAndRefusesHeadersPastTheirLimit) {
     std::optional<HttpAnswer> icon = console_->get("/favicon.svg");
     ASSERT_TRUE(icon);
