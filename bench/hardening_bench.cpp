@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
 
 #include "bench/app_root.h"
@@ -15,6 +17,7 @@
 #include "injector/bootstrap.h"
 #include "platform/corefoundation/CFNotificationCenter.h"
 #include "platform/foundation/NSString.h"
+#include "platform/objc/method_replacement.h"
 
 namespace {
 
@@ -40,6 +43,47 @@ void BM_InjectorInit(benchmark::State& state) {
     for (auto _ : state) duskveil::injectorInit(duskveil::hookTable());
 }
 BENCHMARK(BM_InjectorInit)->Iterations(400);
+
+// Undoes what a start left behind, as far as the runtime allows, so that the next start is an
+// app's first: the observation closed (its socket gone from the folder), every replaced method
+// given back the implementation its slot holds and the slot emptied, the state zeroed. What
+// stays: PlacesKit's library (a loaded library is never unloaded, and its classes stay
+// registered), the notification centre's delivery thread with its wait and folder watch, the
+// runtime's interned selectors and class table, and what the kernel and the allocator keep warm.
+void undoStart() {
+    const auto name = NSString::string(duskveil::kSettingsChangedNotification);
+    CFNotificationCenterRemoveObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
+                                       name.get(), nullptr);
+    for (const duskveil::HookEntry& entry : duskveil::hookTable()) {
+        objc::IMP previous = entry.slot->exchange(nullptr);
+        if (!previous) continue;
+        std::atomic<objc::IMP> replacement{nullptr};
+        objc::replaceMethod(objc_getClass(entry.className), sel_registerName(entry.selector),
+                            previous, entry.signature, replacement);
+    }
+    duskveil::nightModeState.nightMode.store(false);
+    duskveil::nightModeState.followNoctis.store(false);
+    duskveil::nightModeState.mapStyleClass.store(nullptr);
+}
+
+// One app's start with nothing left from an earlier one (see undoStart): the two settings
+// reads, PlacesKit's bundle (its Info.plist parsed anew, since bundles are not kept between
+// starts), one observation's socket in a folder that holds no other, the eighteen
+// replacements. Only the start itself is timed.
+void BM_InjectorInitOnce(benchmark::State& state) {
+    AppRoot root;
+    root.writeSettings(true);
+    duskveil::injectorInit(duskveil::hookTable());  // PlacesKit loaded, as it stays
+    undoStart();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        duskveil::injectorInit(duskveil::hookTable());
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        undoStart();
+    }
+}
+BENCHMARK(BM_InjectorInitOnce)->UseManualTime();
 
 void BM_InertInit(benchmark::State& state) {
     AppRoot root;

@@ -23,6 +23,12 @@ void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void*
                                                                      name->utf8());
 }
 
+void CFNotificationCenterRemoveObserver(CFNotificationCenterRef center, const void* observer,
+                                        CFStringRef name, const void* /*object*/) {
+    if (!center || !name) return;
+    corefoundation::detail::DarwinCenter::shared().removeObserver(observer, name->utf8());
+}
+
 void CFNotificationCenterPostNotification(CFNotificationCenterRef center, CFStringRef name,
                                           const void* /*object*/, CFDictionaryRef /*userInfo*/,
                                           Boolean /*deliverImmediately*/) {

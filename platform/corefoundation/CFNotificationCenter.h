@@ -32,6 +32,12 @@ void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void*
                                      const void* object,
                                      CFNotificationSuspensionBehavior suspensionBehavior);
 
+// Ends what CFNotificationCenterAddObserver began for `observer` (none included) and `name`:
+// once it returns, the callback runs no more for later posts and the observation's socket is
+// gone from the name's folder. A Darwin notification carries no object, so `object` is ignored.
+void CFNotificationCenterRemoveObserver(CFNotificationCenterRef center, const void* observer,
+                                        CFStringRef name, const void* object);
+
 // Sends `name` to every observer of it on the device; never blocks. No object and no user
 // information travel with a Darwin notification.
 void CFNotificationCenterPostNotification(CFNotificationCenterRef center, CFStringRef name,

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -64,7 +65,7 @@ class FolderWatch {
     int fd() const { return fd_.get(); }
     // Watching a folder twice is harmless: the second watch is the first one. False when the
     // folder is not watched (no inotify, or the folder is gone already).
-    bool watch(const std::filesystem::path& folder) {
+    bool watch(const std::string& folder) {
         return fd_ &&
                ::inotify_add_watch(fd_.get(), folder.c_str(),
                                    IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF) >= 0;
@@ -121,7 +122,7 @@ class PostFolders {
         key += '\n';
         key += name;
         auto [found, added] = open_.try_emplace(std::move(key));
-        if (added) found->second.path = notifyFolderFor(name).string();
+        if (added) found->second.path = notifyFolderTextFor(name);
         if (!found->second.fd) reopen(found->second);
         return found->second;
     }
@@ -160,7 +161,14 @@ std::vector<std::string> listFolder(int folder) {
 
 struct DarwinCenter::State {
     std::mutex mutex;
-    std::vector<std::unique_ptr<Observation>> observations;  // guarded by mutex; never removed
+    std::vector<std::unique_ptr<Observation>> observations;  // guarded by mutex
+    // Observations a caller has removed, handed to the delivery thread: it alone closes them,
+    // since it may be draining one at that moment. Guarded by mutex, as are the two counts.
+    std::vector<std::unique_ptr<Observation>> removed;
+    std::uint64_t removals = 0, removalsClosed = 0;
+    std::condition_variable closed;  // removalsClosed grew
+    bool delivering = false;         // the delivery thread runs; guarded by mutex
+    std::thread::id deliveryThread;  // set once under mutex, before delivering
     // The delivery thread waits on this for every observation's socket, the folder watch and
     // the wake-up descriptor. Made by the thread when it starts (or later, while descriptors
     // are short), never closed. An adding thread registers its own observation's socket here,
@@ -215,6 +223,49 @@ struct DarwinCenter::State {
         const bool needsLook = !bound || !watched || !waiting;
         observations.push_back(std::move(observation));
         return {needsLook, std::move(problem)};
+    }
+
+    // Takes the observations of `observer` for `name` out of the centre; once this returns,
+    // their sockets are closed and gone from the folder, and their callbacks run no more (but
+    // for one already running on the delivery thread when it is called from elsewhere).
+    void remove(const void* observer, std::string_view name) {
+        std::unique_lock lock(mutex);
+        auto matches = [&](const std::unique_ptr<Observation>& observation) {
+            return observation->observer() == observer && observation->name() == name;
+        };
+        auto first = std::stable_partition(observations.begin(), observations.end(),
+                                           [&](const auto& o) { return !matches(o); });
+        if (first == observations.end()) return;
+        for (auto it = first; it != observations.end(); ++it) {
+            (*it)->stopDelivering();
+            removed.push_back(std::move(*it));
+        }
+        observations.erase(first, observations.end());
+        const std::uint64_t ticket = ++removals;
+        // Before the thread runs nobody else holds them; on the thread itself (a callback
+        // removing an observation) the rest of its batch may still name them, and it closes
+        // them before it waits again.
+        if (!delivering) {
+            closeRemovedLocked(lock);
+            return;
+        }
+        if (std::this_thread::get_id() == deliveryThread) return;
+        if (wake >= 0) ::eventfd_write(wake, 1);  // else the thread looks within kRetryInterval
+        closed.wait(lock, [&] { return removalsClosed >= ticket; });
+    }
+
+    // Closes what remove() handed over. Call with the lock held, from the delivery thread or
+    // before it runs.
+    void closeRemovedLocked(std::unique_lock<std::mutex>&) {
+        const int waitFd = events.load(std::memory_order_relaxed);
+        for (auto& observation : removed) {
+            if (observation->socket() >= 0 && waitFd >= 0)
+                ::epoll_ctl(waitFd, EPOLL_CTL_DEL, observation->socket(), nullptr);
+            observation->close();
+        }
+        removed.clear();
+        removalsClosed = removals;
+        closed.notify_all();
     }
 
     // Makes the wait when there is none yet; false while it cannot be made.
@@ -285,7 +336,16 @@ struct DarwinCenter::State {
         const Clock::time_point never = Clock::time_point::max();
         Clock::time_point lookAt = Clock::now();
         bool allKept = true;
+        {
+            std::lock_guard lock(mutex);
+            deliveryThread = std::this_thread::get_id();
+            delivering = true;
+        }
         for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                if (removals != removalsClosed) closeRemovedLocked(lock);
+            }
             if (!makeWait()) {
                 std::this_thread::sleep_for(kRetryInterval);  // too few descriptors for now
                 continue;
@@ -355,6 +415,10 @@ std::optional<std::string> DarwinCenter::addObserver(CFNotificationCenterRef cen
                    [this] { std::thread([this] { state_.deliver(); }).detach(); });
     if (needsLook && state_.wake >= 0) ::eventfd_write(state_.wake, 1);
     return problem;
+}
+
+void DarwinCenter::removeObserver(const void* observer, std::string_view name) {
+    state_.remove(observer, name);
 }
 
 void DarwinCenter::post(std::string_view name) {

@@ -32,6 +32,10 @@ class DarwinCenter {
     std::optional<std::string> addObserver(CFNotificationCenterRef center, const void* observer,
                                            CFNotificationCallback callback, std::string_view name);
 
+    // Ends every observation of `name` that `observer` made: their sockets are closed and
+    // removed from the name's folder before this returns, and no later post reaches them.
+    void removeObserver(const void* observer, std::string_view name);
+
     // One datagram, without blocking, to each socket in the name's folder. A socket whose
     // process has ended (the send is refused) is removed; one whose queue is full is skipped,
     // since its owner has a notification of this name still to deliver.

@@ -27,6 +27,7 @@ std::string folderNameFor(std::string_view notificationName) {
     static constexpr char kDigits[] = "0123456789abcdef";
     if (notificationName.size() <= kLongestHexName) {
         std::string folder = "n-";
+        folder.reserve(2 + 2 * notificationName.size());
         for (unsigned char byte : notificationName) {
             folder += kDigits[byte >> 4];
             folder += kDigits[byte & 0xF];
@@ -40,11 +41,18 @@ std::string folderNameFor(std::string_view notificationName) {
 }
 
 std::filesystem::path notifyFolderFor(std::string_view notificationName) {
-    auto run = device::hostPath(device::kRunFolder);
-    return (run ? *run : device::root()) / "notify" / folderNameFor(notificationName);
+    return notifyFolderTextFor(notificationName);
 }
 
-std::optional<OpenFolder> OpenFolder::open(const std::filesystem::path& folder, bool create) {
+std::string notifyFolderTextFor(std::string_view notificationName) {
+    // The run folder is an absolute device path: the root always has a host path for it.
+    std::string folder = device::hostPathText(device::kRunFolder).value();
+    folder += "/notify/";
+    folder += folderNameFor(notificationName);
+    return folder;
+}
+
+std::optional<OpenFolder> OpenFolder::open(const std::string& folder, bool create) {
     if (create) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);

@@ -30,12 +30,14 @@ std::string folderNameFor(std::string_view notificationName);
 
 // The host folder of a name under the current device root.
 std::filesystem::path notifyFolderFor(std::string_view notificationName);
+// The same as text, as an observation keeps it (see device::hostPathText).
+std::string notifyFolderTextFor(std::string_view notificationName);
 
 // An open folder, closed with its owner.
 class OpenFolder {
   public:
     // Opens the folder, creating it (and its parents) first when `create` is true.
-    static std::optional<OpenFolder> open(const std::filesystem::path& folder, bool create);
+    static std::optional<OpenFolder> open(const std::string& folder, bool create);
     int fd() const { return fd_.get(); }
     // The address of the socket `file` in this folder, through /proc/self/fd.
     sockaddr_un addressOf(std::string_view file) const { return addressIn(fd_.get(), file); }

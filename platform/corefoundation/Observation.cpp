@@ -35,13 +35,14 @@ Observation::Observation(std::string name, CFNotificationCenterRef center, const
       center_(center),
       observer_(observer),
       callback_(callback),
-      folder_(notifyFolderFor(name_)) {}
+      folder_(notifyFolderTextFor(name_)) {}
 
 Observation::~Observation() {
     closeSocket();
 }
 
 void Observation::deliver() const {
+    if (stopped_.load(std::memory_order_relaxed)) return;
     callback_(center_, const_cast<void*>(observer_), nameObject_.get(), nullptr, nullptr);
 }
 
@@ -86,7 +87,7 @@ std::optional<std::string> Observation::bind(bool makeWholePath) {
         if (std::optional<std::string> refused = makeFolder(makeWholePath)) return refused;
         folder = OpenFolder::open(folder_, false);
     }
-    if (!folder) return "cannot open the folder " + folder_.string() + ": " + errorText(errno);
+    if (!folder) return "cannot open the folder " + folder_ + ": " + errorText(errno);
     support::FileDescriptor made(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!made) return "cannot make a socket: " + errorText(errno);
     std::string file = nextSocketFileName();
@@ -102,10 +103,11 @@ std::optional<std::string> Observation::bind(bool makeWholePath) {
         bound = bindTo();
     struct stat boundFile;
     if (!bound || ::fstatat(folder->fd(), file.c_str(), &boundFile, AT_SYMLINK_NOFOLLOW) != 0) {
-        return "cannot bind a socket in " + folder_.string() + ": " + errorText(errno);
+        return "cannot bind a socket in " + folder_ + ": " + errorText(errno);
     }
     socket_ = std::move(made);
     file_ = std::move(file);
+    filePath_ = folder_ + "/" + file_;
     fileDevice_ = boundFile.st_dev;
     fileInode_ = boundFile.st_ino;
     return std::nullopt;
@@ -117,7 +119,7 @@ std::optional<std::string> Observation::makeFolder(bool makeWholePath) const {
         std::filesystem::create_directories(folder_, error);
         return std::nullopt;  // a failure shows when the folder is opened
     }
-    const std::filesystem::path notify = folder_.parent_path();
+    const std::filesystem::path notify = std::filesystem::path(folder_).parent_path();
     struct stat run;
     if (::stat(notify.parent_path().c_str(), &run) != 0 || !S_ISDIR(run.st_mode)) {
         return "the run folder " + notify.parent_path().string() + " is gone";
@@ -129,8 +131,13 @@ std::optional<std::string> Observation::makeFolder(bool makeWholePath) const {
 
 bool Observation::inPlace() const {
     struct stat now;
-    return ::lstat((folder_ / file_).c_str(), &now) == 0 && S_ISSOCK(now.st_mode) &&
+    return ::lstat(filePath_.c_str(), &now) == 0 && S_ISSOCK(now.st_mode) &&
            now.st_dev == fileDevice_ && now.st_ino == fileInode_;
+}
+
+void Observation::close() {
+    if (socket_ && inPlace()) ::unlink(filePath_.c_str());
+    closeSocket();
 }
 
 void Observation::closeSocket() {

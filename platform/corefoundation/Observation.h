@@ -9,6 +9,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -28,12 +29,17 @@ class Observation {
     ~Observation();
 
     const std::string& name() const noexcept { return name_; }
-    const std::filesystem::path& folder() const noexcept { return folder_; }
+    const std::string& folder() const noexcept { return folder_; }
+    const void* observer() const noexcept { return observer_; }
     // The bound socket, or -1 while there is none.
     int socket() const noexcept { return socket_.get(); }
 
-    // Runs the callback once, for one delivered datagram.
+    // Runs the callback once, for one delivered datagram; nothing once delivery was stopped.
     void deliver() const;
+    // From now on deliver() runs nothing (the observation was removed); any thread may call it.
+    void stopDelivering() noexcept { stopped_.store(true, std::memory_order_relaxed); }
+    // Closes the socket and removes its file from the folder when it is still the one bound.
+    void close();
 
     // The first binding, made by the caller that adds the observation (which creates the
     // folders as needed). None when bound; else why not, said in the log as well.
@@ -59,14 +65,16 @@ class Observation {
     CFNotificationCenterRef center_;
     const void* observer_;
     CFNotificationCallback callback_;
-    std::filesystem::path folder_;  // the name's folder under the root it was observed in
+    std::string folder_;  // the name's host folder under the root it was observed in
 
     // Changed by the adding thread until the observation is published, then by the delivery
     // thread alone.
     support::FileDescriptor socket_;
-    std::string file_;  // the socket's name in the folder
+    std::string file_;      // the socket's name in the folder
+    std::string filePath_;  // folder_ and file_, as lstat and unlink take it
     dev_t fileDevice_ = 0;
     ino_t fileInode_ = 0;
+    std::atomic<bool> stopped_{false};
     bool lossReported_ = false;  // the log said the name is not observed; it will say when it is
 };
 

@@ -11,6 +11,7 @@ namespace {
 struct RootState {
     std::mutex mutex;
     std::optional<std::filesystem::path> chosen;
+    std::string chosenText;  // chosen's text, kept beside it for hostPathText
 };
 
 RootState& state() {
@@ -35,13 +36,29 @@ std::filesystem::path defaultRoot() {
            "device";
 }
 
+namespace {
+
+// Chooses the root on first use. Call with the state's lock held.
+void chooseLocked(RootState& s) {
+    if (s.chosen) return;
+    const char* env = std::getenv("DUSKVEIL_ROOT");
+    s.chosen = usableRoot(env && *env ? std::filesystem::path(env) : defaultRoot());
+    s.chosenText = s.chosen->native();
+}
+
+std::string rootText() {
+    RootState& s = state();
+    std::lock_guard lock(s.mutex);
+    chooseLocked(s);
+    return s.chosenText;
+}
+
+}  // namespace
+
 std::filesystem::path root() {
     RootState& s = state();
     std::lock_guard lock(s.mutex);
-    if (!s.chosen) {
-        const char* env = std::getenv("DUSKVEIL_ROOT");
-        s.chosen = usableRoot(env && *env ? std::filesystem::path(env) : defaultRoot());
-    }
+    chooseLocked(s);
     return *s.chosen;
 }
 
@@ -49,14 +66,22 @@ void setRoot(const std::filesystem::path& root) {
     RootState& s = state();
     std::lock_guard lock(s.mutex);
     s.chosen = usableRoot(root);
+    s.chosenText = s.chosen->native();
     ::setenv("DUSKVEIL_ROOT", s.chosen->c_str(), 1);
 }
 
 std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
+    // Joined as text and made a path once: appending one component at a time to a path
+    // splits it anew each time.
+    std::optional<std::string> host = hostPathText(devicePath);
+    if (!host) return std::nullopt;
+    return std::filesystem::path(std::move(*host));
+}
+
+std::optional<std::string> hostPathText(std::string_view devicePath) {
     if (devicePath.empty() || devicePath.front() != '/') return std::nullopt;
-    // Joined as text and made a path once: every app start forms several of these, and
-    // appending one component at a time to a path splits it anew each time.
-    std::string host = root().native();
+    std::string host = rootText();
+    host.reserve(host.size() + devicePath.size() + 1);
     const auto separate = [&host] {
         if (host.empty() || host.back() != '/') host += '/';
     };
@@ -75,7 +100,7 @@ std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
         start = end + 1;
     }
     if (!joined) separate();  // the root itself, as root() / "" spells it
-    return std::filesystem::path(std::move(host));
+    return host;
 }
 
 std::variant<support::FileDescriptor, std::string> openOnDevice(std::string_view devicePath,

@@ -34,6 +34,10 @@ std::filesystem::path defaultRoot();
 // The host path of a device path such as "/var/mobile/Library/Preferences/x.plist", or none
 // when the path is not absolute or would leave the root (a ".." component).
 std::optional<std::filesystem::path> hostPath(std::string_view devicePath);
+// The same host path as text, for callers that only hand it to a system call: making a
+// std::filesystem::path splits the text into a path per component, which costs several times
+// the join (every app's start forms a handful of these).
+std::optional<std::string> hostPathText(std::string_view devicePath);
 
 // Opens a device path under the root by support::openBeneath: no link inside the root is
 // followed but the device's own, "/User" (a link to "/var/mobile", read as that), and only a

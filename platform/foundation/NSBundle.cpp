@@ -1,6 +1,7 @@
 #include "platform/foundation/NSBundle.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -35,13 +36,20 @@ NSBundle* NSBundle::mainBundle() {
 }
 
 objc::Ref<NSBundle> NSBundle::bundleWithPath(std::string_view devicePath) {
-    auto folder = device::hostPath(devicePath);
-    std::error_code error;
-    if (!folder || !std::filesystem::is_directory(*folder, error)) return nullptr;
+    auto folder = device::hostPathText(devicePath);
+    if (!folder) return nullptr;
+    std::string path = withoutTrailingSlashes(devicePath);
+    // A folder's Info.plist read whole shows the folder is there; only without one is the
+    // folder looked at by itself.
+    auto info = NSDictionary::dictionaryWithContentsOfFile(path + "/Info.plist");
+    if (!info) {
+        struct stat found {};
+        if (::stat(folder->c_str(), &found) != 0 || !S_ISDIR(found.st_mode)) return nullptr;
+        info = NSDictionary::dictionary();
+    }
     auto bundle = objc::make<NSBundle>();
-    bundle->path_ = withoutTrailingSlashes(devicePath);
-    bundle->info_ = NSDictionary::dictionaryWithContentsOfFile(bundle->path_ + "/Info.plist");
-    if (!bundle->info_) bundle->info_ = NSDictionary::dictionary();
+    bundle->path_ = std::move(path);
+    bundle->info_ = std::move(info);
     return bundle;
 }
 
@@ -61,10 +69,10 @@ std::string NSBundle::pathForResource(std::string_view name, std::string_view ty
     return file && std::filesystem::exists(*file, error) ? resource : std::string();
 }
 
-std::optional<std::filesystem::path> NSBundle::executableHostPath() const {
+std::optional<std::string> NSBundle::executableHostPath() const {
     auto* name = objc::cast<NSString>(info_->objectForKey("CFBundleExecutable"));
     if (!name || name->utf8().empty()) return std::nullopt;
-    return device::hostPath(path_ + "/" + name->utf8());
+    return device::hostPathText(path_ + "/" + name->utf8());
 }
 
 bool NSBundle::isLoaded() const {
@@ -77,7 +85,8 @@ bool NSBundle::isLoaded() const {
         ::dlerror();  // not loaded is an answer, not an error to leave behind
         return false;
     }
-    ::dlclose(loaded);  // drop the reference this probe took
+    // The probe's reference is kept, as load() keeps its own: a loaded bundle stays loaded.
+    handle_ = loaded;
     return true;
 }
 

@@ -38,11 +38,13 @@ class NSBundle : public objc::NSObject {
     bool load();
 
   private:
-    std::optional<std::filesystem::path> executableHostPath() const;
+    std::optional<std::string> executableHostPath() const;
 
     std::string path_;
     objc::Ref<NSDictionary> info_;
-    void* handle_ = nullptr;  // owned by the dynamic loader for the process's lifetime
+    // Owned by the dynamic loader for the process's lifetime; isLoaded() keeps the handle its
+    // probe finds.
+    mutable void* handle_ = nullptr;
 };
 
 }  // namespace foundation

@@ -18,6 +18,8 @@ Class NSMutableDictionary::staticClass() {
 
 objc::Ref<NSDictionary> NSDictionary::dictionaryWithEntries(const std::vector<Entry>& entries) {
     auto dict = dictionary();
+    dict->entries_.reserve(entries.size());
+    dict->index_.reserve(entries.size());
     for (const auto& [key, value] : entries) dict->setEntry(value, key);
     return dict;
 }

@@ -23,7 +23,7 @@ bool writeFileInPlace(const std::filesystem::path& target, std::string_view byte
 }  // namespace
 
 objc::Ref<NSDictionary> NSDictionary::dictionaryWithContentsOfFile(std::string_view devicePath) {
-    auto file = device::hostPath(devicePath);
+    auto file = device::hostPathText(devicePath);
     if (!file) return nullptr;
     auto value = propertyListFromFile(*file);
     return objc::Ref<NSDictionary>::retain(objc::cast<NSDictionary>(value.get()));
@@ -40,7 +40,7 @@ NSMutableDictionary::ContentsToRewrite NSMutableDictionary::contentsToRewriteFil
     auto keep = [](std::string why) {
         return ContentsToRewrite{dictionary(), false, std::move(why)};
     };
-    auto file = device::hostPath(devicePath);
+    auto file = device::hostPathText(devicePath);
     if (!file) return keep("not a path of the device");
     PropertyListFile read = readPropertyListFile(*file);
     switch (read.status) {

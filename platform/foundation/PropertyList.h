@@ -72,11 +72,12 @@ struct PropertyListFile {
     PropertyListContent content;  // for Read
 };
 
-// A property-list file on this machine, read whole.
-PropertyListFile readPropertyListFile(const std::filesystem::path& hostFile);
+// A property-list file on this machine, read whole. The path is text (a std::filesystem::path
+// converts to it): the read only hands it to open.
+PropertyListFile readPropertyListFile(const std::string& hostFile);
 // The value held by a property-list file, or none when it is missing, unreadable or not a
 // property list.
-inline objc::Ref<objc::Object> propertyListFromFile(const std::filesystem::path& hostFile) {
+inline objc::Ref<objc::Object> propertyListFromFile(const std::string& hostFile) {
     return readPropertyListFile(hostFile).content.value;
 }
 

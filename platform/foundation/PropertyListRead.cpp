@@ -40,7 +40,7 @@ struct FileBytes {
 };
 
 // The whole file, when it is a readable regular file within the size cap.
-FileBytes readCapped(const std::filesystem::path& file) {
+FileBytes readCapped(const std::string& file) {
     constexpr auto kUnreadable = PropertyListFileStatus::Unreadable;
     // O_NONBLOCK: a FIFO planted at the path must not hang the reader; it is refused below.
     support::FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -58,6 +58,8 @@ FileBytes readCapped(const std::filesystem::path& file) {
         if (got < 0) return {kUnreadable, {}};
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
+        // A regular file answers less than asked only at its end: no second read to hear so.
+        if (filled < bytes.size()) break;
     }
     if (filled > kMaxPropertyListBytes) return {kUnreadable, {}};
     bytes.resize(filled);
@@ -314,7 +316,7 @@ PropertyListContent propertyListContentFromBytes(std::string_view bytes) {
     }
 }
 
-PropertyListFile readPropertyListFile(const std::filesystem::path& hostFile) {
+PropertyListFile readPropertyListFile(const std::string& hostFile) {
     FileBytes file = readCapped(hostFile);
     if (file.status != PropertyListFileStatus::Read) return {file.status, {}};
     PropertyListContent content = propertyListContentFromBytes(file.bytes);

@@ -50,6 +50,9 @@ const MethodCache::Entry* MethodCache::insertLocked(SEL sel, const Method* metho
 }
 
 void MethodCache::flushLocked() {
+    // An empty cache holds no copy to drop: nothing to retire (a starting app replaces methods
+    // of classes it has not yet sent a message to, and every flush would retire an array).
+    if (used_ == 0) return;
     std::size_t capacity = mask_.load(std::memory_order_relaxed) + 1;
     publishLocked(std::make_unique<Entry[]>(capacity), capacity);
     used_ = 0;

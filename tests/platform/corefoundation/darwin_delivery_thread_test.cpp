@@ -5,9 +5,13 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/corefoundation/NotifyFolder.h"
 #include "tests/fixtures/temp_device_root.h"
 #include "tests/platform/corefoundation/delivery_counter.h"
 
@@ -16,6 +20,13 @@ namespace {
 void post(const char* name) {
     CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
                                          NSString::string(name), nullptr, nullptr, true);
+}
+
+std::ptrdiff_t socketsOf(const std::string& name) {
+    std::error_code error;
+    std::filesystem::directory_iterator folder(corefoundation::detail::notifyFolderFor(name),
+                                               error);
+    return error ? 0 : std::distance(folder, {});
 }
 
 std::atomic<int> chained{0};
@@ -73,6 +84,43 @@ TEST(DarwinDeliveryThread, ACallbackMayPostAndObserve) {
     post("first");
     EXPECT_TRUE(second.waitFor(2));
     EXPECT_EQ(chained.load(std::memory_order_relaxed), 2);
+}
+
+// An observation removed from another thread, or by its own callback on the delivery thread,
+// hears no later post, and its socket leaves the name's folder; the observers that remain hear
+// every post.
+std::atomic<int> selfRemoved{0};
+
+void removeItself(CFNotificationCenterRef center, void* observer, CFStringRef name, const void*,
+                  CFDictionaryRef) {
+    selfRemoved.fetch_add(1, std::memory_order_relaxed);
+    CFNotificationCenterRemoveObserver(center, observer, name, nullptr);
+}
+
+TEST(DarwinDeliveryThread, ARemovedObservationHearsNoLaterPost) {
+    testing_support::TempDeviceRoot root{testing_support::kPreferencesFolder};
+    static auto& kept = leaked<DeliveryCounter>();
+    static auto& removed = leaked<DeliveryCounter>();
+    kept.observe("removal");
+    removed.observe("removal");
+    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), &selfRemoved,
+                                    removeItself, NSString::string("removal"), nullptr,
+                                    CFNotificationSuspensionBehaviorCoalesce);
+    ASSERT_EQ(socketsOf("removal"), 3);
+    post("removal");
+    ASSERT_TRUE(removed.waitFor(1));
+    ASSERT_TRUE(kept.waitFor(1));
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         selfRemoved.load(std::memory_order_relaxed) == 0 &&
+         std::chrono::steady_clock::now() < end;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(selfRemoved.load(std::memory_order_relaxed), 1);
+    removed.stopObserving("removal");
+    EXPECT_EQ(socketsOf("removal"), 1) << "both removed sockets are gone before the call returns";
+    post("removal");
+    ASSERT_TRUE(kept.waitFor(2));
+    EXPECT_EQ(removed.count(), 1) << "removed from this thread";
+    EXPECT_EQ(selfRemoved.load(std::memory_order_relaxed), 1) << "removed by its own callback";
 }
 
 }  // namespace

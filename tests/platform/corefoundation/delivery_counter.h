@@ -18,6 +18,12 @@ class DeliveryCounter {
                                         nullptr, CFNotificationSuspensionBehaviorCoalesce);
     }
 
+    // Ends that observation; no later post of `name` is counted.
+    void stopObserving(const std::string& name) {
+        CFNotificationCenterRemoveObserver(CFNotificationCenterGetDarwinNotifyCenter(), this,
+                                           NSString::string(name), nullptr);
+    }
+
     // True once at least `count` deliveries have arrived, false after `timeout` without.
     bool waitFor(int count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
         std::unique_lock lock(mutex_);
