@@ -37,6 +37,25 @@ TEST(DeviceRoot, PathsThatWouldLeaveTheRootAreRefused) {
         << "only a whole '..' component leaves";
 }
 
+// The text form is the same path, also for a root set again later and for refused paths.
+TEST(DeviceRoot, HostPathTextIsTheHostPathsText) {
+    for (const char* root : {"/tmp/duskveil-root-test", "/tmp/duskveil-root-other/"}) {
+        device::setRoot(root);
+        for (const char* path : {"/var/mobile/Library/Preferences/a.plist", "//usr/./bin//killall",
+                                 "/var/mobile/", "/", "/var/../x", "relative"}) {
+            const auto asPath = device::hostPath(path);
+            const auto asText = device::hostPathText(path);
+            ASSERT_EQ(asText.has_value(), asPath.has_value()) << root << " " << path;
+            if (asText) {
+                EXPECT_EQ(*asText, asPath->native()) << root << " " << path;
+            }
+        }
+        EXPECT_EQ(device::hostPathText("/a").value(),
+                  (fs::path(root).lexically_normal() / "a").native())
+            << "the root set last";
+    }
+}
+
 // Only checks: setRoot refuses before anything is formed under the root, so nothing is written.
 TEST(DeviceRoot, RootsThatAreTheMachinesOwnAreRefused) {
     const testing_support::TempFolder temporary("duskveil-refuse");
