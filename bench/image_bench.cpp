@@ -1,5 +1,5 @@
-// The dominant-colour analysis against its literal form, and the all-white test against a
-// plain scan of the same bytes.
+// The dominant-colour analysis against its literal form and on noise, and the all-white test
+// against a plain scan of the same bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -7,6 +7,7 @@
 
 #include "platform/uikit/UIImage.h"
 #include "tests/tweakutils/main_colours_literal.h"
+#include "tests/tweakutils/noise_image.h"
 #include "tests/tweakutils/photo_like_image.h"
 #include "tweakutils/UIColor+Kestrane.h"
 
@@ -23,6 +24,16 @@ void BM_MainColours(benchmark::State& state) {
         benchmark::DoNotOptimize(UIColorKestrane::mainColoursInImage(image.get(), detail));
 }
 BENCHMARK(BM_MainColours)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The worst content for the fine level: 100×100 uniform noise forms nearly every triple of the
+// cube (18.8 million), each a few times.
+void BM_MainColoursNoise(benchmark::State& state) {
+    auto image = UIImage::imageWithCGImage(testimages::noiseImage(100, 100).get());
+    const auto detail = static_cast<std::int32_t>(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(UIColorKestrane::mainColoursInImage(image.get(), detail));
+}
+BENCHMARK(BM_MainColoursNoise)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_MainColoursLiteral(benchmark::State& state) {
     auto image = photoLike();

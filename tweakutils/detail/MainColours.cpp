@@ -1,5 +1,8 @@
 #include "tweakutils/detail/MainColours.h"
 
+#include "tweakutils/detail/MainColoursGrid.h"
+#include "tweakutils/detail/SlabFilter.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -24,98 +27,18 @@ struct Entry {
     std::uint32_t count;
 };
 
-struct Pixel {
-    int r, g, b;
-};
-
-// The 1-D candidate kernel: how often value v is formed from byte c with the given spread.
-// Value 0 collects every candidate that was raised from below 0.
-inline std::uint32_t kernel(int c, int v, int spread) {
-    if (v == 0) return c <= spread ? static_cast<std::uint32_t>(spread - c + 1) : 0;
-    const int d = v - c;
-    return d >= -spread && d <= spread ? 1 : 0;
-}
-
-// ---- counting, dense: the box filter one red slab at a time ----
-//
-// Along one channel a byte c forms value v once when |v − c| ≤ spread and v ≥ 1, and forms
-// value 0 (spread − c + 1) times when c ≤ spread: a run of ones plus a spike at 0. Across green
-// and blue a pixel's counts are therefore at most four weighted rectangles, which a summed-area
-// (difference) table adds with four corner updates each; one running sum then gives the slab.
-
-struct Run {
-    int lo, hi;
-    std::int32_t weight;
-};
-
-int runsOf(int c, int spread, Run (&runs)[2]) {
-    int n = 0;
-    if (c <= spread) runs[n++] = {0, 0, spread - c + 1};
-    runs[n++] = {std::max(1, c - spread), c + spread, 1};
-    return n;
-}
+// ---- counting, dense: every formed triple, in ascending order (SlabFilter.h) ----
 
 std::vector<Entry> countBySlabs(const std::vector<Pixel>& pixels, int spread) {
-    std::array<std::vector<Pixel>, 256> byRed;
-    int minRed = 255, maxRed = 0;
-    for (const Pixel& p : pixels) {
-        byRed[static_cast<std::size_t>(p.r)].push_back(p);
-        minRed = std::min(minRed, p.r), maxRed = std::max(maxRed, p.r);
-    }
-    const int values = 256 + spread;       // every value is below this
-    const std::size_t width = values + 1;  // room for the corner past the last value
-    // 32 bits hold every sum here: a count is at most 10,000 pixels × 11³.
-    std::vector<std::int32_t> corners(width * width, 0), above(width, 0);
     std::vector<Entry> entries;
     entries.reserve(pixels.size() * 64);
-
-    const int firstSlab = std::max(0, minRed - spread), lastSlab = maxRed + spread;
-    for (int slab = firstSlab; slab <= lastSlab; ++slab) {
-        const int redLo = slab == 0 ? 0 : std::max(0, slab - spread);
-        const int redHi = std::min(255, slab == 0 ? spread : slab + spread);
-        int gLo = values, gHi = -1, bLo = values, bHi = -1;
-        for (int r = redLo; r <= redHi; ++r)
-            for (const Pixel& p : byRed[static_cast<std::size_t>(r)]) {
-                gLo = std::min(gLo, std::max(0, p.g - spread)), gHi = std::max(gHi, p.g + spread);
-                bLo = std::min(bLo, std::max(0, p.b - spread)), bHi = std::max(bHi, p.b + spread);
-            }
-        if (gHi < 0) continue;  // no pixel forms this red value
-
-        for (int g = gLo; g <= gHi + 1; ++g)
-            std::fill_n(corners.begin() + static_cast<std::ptrdiff_t>(g * width + bLo),
-                        bHi - bLo + 2, 0);
-        for (int r = redLo; r <= redHi; ++r) {
-            const auto redWeight = static_cast<std::int32_t>(kernel(r, slab, spread));
-            for (const Pixel& p : byRed[static_cast<std::size_t>(r)]) {
-                Run greens[2], blues[2];
-                const int ng = runsOf(p.g, spread, greens), nb = runsOf(p.b, spread, blues);
-                for (int i = 0; i < ng; ++i)
-                    for (int j = 0; j < nb; ++j) {
-                        const Run& g = greens[i];
-                        const Run& b = blues[j];
-                        const std::int32_t w = redWeight * g.weight * b.weight;
-                        corners[g.lo * width + b.lo] += w;
-                        corners[g.lo * width + b.hi + 1] -= w;
-                        corners[(g.hi + 1) * width + b.lo] -= w;
-                        corners[(g.hi + 1) * width + b.hi + 1] += w;
-                    }
-            }
-        }
-        // Running sums: along blue within the row, plus the row above: the slab's counts.
-        std::fill_n(above.begin() + bLo, bHi - bLo + 1, 0);
-        for (int g = gLo; g <= gHi; ++g) {
-            const std::int32_t* row = corners.data() + g * width;
-            std::int32_t run = 0;
-            for (int b = bLo; b <= bHi; ++b) {
-                run += row[b];
-                const std::int32_t count = run + above[b];
-                above[b] = count;
-                if (count != 0)
-                    entries.push_back({pack(slab, g, b), static_cast<std::uint32_t>(count)});
-            }
-        }
-    }
-    return entries;  // in ascending key order: slabs, then green, then blue ascend
+    filterBySlabs(
+        pixels, spread, [&entries](int r, int g, int bLo, int bHi, const std::int32_t* counts) {
+            for (int b = bLo; b <= bHi; ++b)
+                if (counts[b] != 0)
+                    entries.push_back({pack(r, g, b), static_cast<std::uint32_t>(counts[b])});
+        });
+    return entries;
 }
 
 // ---- counting, sparse: candidates into a flat open-addressing table ----
@@ -274,7 +197,7 @@ class KeptGrid {
 }  // namespace
 
 std::vector<CountedTriple> keptTriples(const std::uint8_t* rgba, std::size_t count, int spread,
-                                       int separation) {
+                                       int separation, const CountingChoice& choice) {
     std::vector<Pixel> pixels(count);
     for (std::size_t i = 0; i < count; ++i)
         pixels[i] = {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]};
@@ -292,7 +215,18 @@ std::vector<CountedTriple> keptTriples(const std::uint8_t* rgba, std::size_t cou
     const double direct = static_cast<double>(pixels.size()) * side * side * side;
     // Forming candidates one by one wins when there are few; its table holds at most this many.
     constexpr double kDirectLimit = 1 << 21;
-    std::vector<Entry> entries = direct <= kDirectLimit && direct <= 2 * box
+    // A list of every formed triple (8 bytes each, and as much again to order it) for a box of
+    // at most this many triples; a larger one is counted in a grid of bytes instead.
+    constexpr double kListLimit = 1 << 20;
+    CountingEngine engine = choice.engine;
+    if (engine == CountingEngine::Automatic) {
+        engine = direct <= kDirectLimit && direct <= 2 * box ? CountingEngine::Direct
+                 : box <= kListLimit                         ? CountingEngine::Slabs
+                                                             : CountingEngine::Grid;
+    }
+    if (engine == CountingEngine::Grid)
+        return keptTriplesByGrid(pixels, spread, separation, choice.gridBandCells);
+    std::vector<Entry> entries = engine == CountingEngine::Direct
                                      ? countDirectly(pixels, spread, std::min(direct, box))
                                      : countBySlabs(pixels, spread);
 
