@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -44,8 +45,13 @@ constexpr unsigned kBatch = 16;  // datagrams taken from a socket per recvmmsg
 // later, so that a removal in progress (rm -r of the run folder) is over before it binds anew.
 constexpr auto kSettleAfterChange = std::chrono::milliseconds(100);
 // How often observations without a socket try again, and every observation is looked at when
-// folders cannot be watched (no descriptor for inotify).
-constexpr auto kRetryInterval = std::chrono::seconds(1);
+// folders cannot be watched (no descriptor for inotify): a second, unless kRetryVariable sets
+// it (read once per process).
+std::chrono::milliseconds retryInterval() {
+    static const std::chrono::milliseconds interval =
+        DarwinCenter::retryIntervalFrom(std::getenv(DarwinCenter::kRetryVariable));
+    return interval;
+}
 
 // The socket every post of the process sends from: unbound, made on first use, never closed.
 // Made again on a later post when it could not be made (too few descriptors at the time).
@@ -179,6 +185,7 @@ struct DarwinCenter::State {
     // be bound or watched when it was added, or any added before the thread could wait.
     int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     std::once_flag threadStarted;
+    std::atomic<std::uint64_t> looks{0};  // how often the thread has looked at every observation
     PostFolders postFolders;
 
     std::vector<Observation*> snapshot() {
@@ -250,7 +257,7 @@ struct DarwinCenter::State {
             return;
         }
         if (std::this_thread::get_id() == deliveryThread) return;
-        if (wake >= 0) ::eventfd_write(wake, 1);  // else the thread looks within kRetryInterval
+        if (wake >= 0) ::eventfd_write(wake, 1);  // else the thread looks within retryInterval()
         closed.wait(lock, [&] { return removalsClosed >= ticket; });
     }
 
@@ -308,6 +315,7 @@ struct DarwinCenter::State {
     // the wait before it is closed: a copy of it in a child between fork and exec would otherwise
     // keep it registered.
     bool keepAll() {
+        looks.fetch_add(1, std::memory_order_relaxed);
         bool allKept = true;
         for (Observation* observation : snapshot()) {
             bool watching = folders.watch(observation->folder());
@@ -347,7 +355,7 @@ struct DarwinCenter::State {
                 if (removals != removalsClosed) closeRemovedLocked(lock);
             }
             if (!makeWait()) {
-                std::this_thread::sleep_for(kRetryInterval);  // too few descriptors for now
+                std::this_thread::sleep_for(retryInterval());  // too few descriptors for now
                 continue;
             }
             if (lookAt != never && Clock::now() >= lookAt) {
@@ -355,7 +363,7 @@ struct DarwinCenter::State {
                 lookAt = never;
             }
             if (!allKept || folders.fd() < 0 || wake < 0) {
-                lookAt = std::min(lookAt, Clock::now() + kRetryInterval);
+                lookAt = std::min(lookAt, Clock::now() + retryInterval());
             }
             int timeout = -1;
             if (lookAt != never) {
@@ -395,6 +403,16 @@ DarwinCenter& DarwinCenter::shared() {
     return *center;
 }
 
+std::chrono::milliseconds DarwinCenter::retryIntervalFrom(const char* text) {
+    constexpr std::chrono::milliseconds kDefault{1000};
+    if (!text || !*text) return kDefault;
+    char* end = nullptr;
+    errno = 0;
+    const long milliseconds = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || milliseconds < 1 || milliseconds > 60'000) return kDefault;
+    return std::chrono::milliseconds(milliseconds);
+}
+
 std::optional<std::string> DarwinCenter::nameRefusal(std::string_view name) {
     if (name.size() <= kLongestName) return std::nullopt;
     return "the notification name is " + std::to_string(name.size()) +
@@ -415,6 +433,10 @@ std::optional<std::string> DarwinCenter::addObserver(CFNotificationCenterRef cen
                    [this] { std::thread([this] { state_.deliver(); }).detach(); });
     if (needsLook && state_.wake >= 0) ::eventfd_write(state_.wake, 1);
     return problem;
+}
+
+std::uint64_t DarwinCenter::looksTaken() const {
+    return state_.looks.load(std::memory_order_relaxed);
 }
 
 void DarwinCenter::removeObserver(const void* observer, std::string_view name) {

@@ -3,7 +3,10 @@
 // datagram to every socket of the name's folder.
 #pragma once
 
+#include <chrono>
+
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +19,11 @@ class DarwinCenter {
   public:
     // The longest name a datagram carries whole; longer names can be neither posted nor observed.
     static constexpr std::size_t kLongestName = 4096;
+    // How often, in milliseconds (1 to 60,000), an observation that has no socket tries again;
+    // a second when unset or not such a number. Read once, at the process's first use.
+    static constexpr char kRetryVariable[] = "DUSKVEIL_NOTIFY_RETRY_MS";
+    // The period a value of kRetryVariable sets (none: unset).
+    static std::chrono::milliseconds retryIntervalFrom(const char* text);
 
     // The one centre of the process; it and its delivery thread live until the process ends.
     static DarwinCenter& shared();
@@ -40,6 +48,11 @@ class DarwinCenter {
     // process has ended (the send is refused) is removed; one whose queue is full is skipped,
     // since its owner has a notification of this name still to deliver.
     void post(std::string_view name);
+
+    // How often the delivery thread has looked at every observation so far (after a change
+    // in a watched folder, and then every retry period while one has no socket), for tests
+    // that wait for a retry instead of for a period.
+    std::uint64_t looksTaken() const;
 
     struct State;
 

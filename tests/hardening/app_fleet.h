@@ -63,11 +63,10 @@ inline void installApp(const sim::testing::TempRoot& root) {
 class App {
   public:
     // `logFile`: where the app's log lines (its standard error) go, else this process's own.
-    explicit App(std::optional<std::filesystem::path> logFile = {})
-        : process_(arguments(),
-                   sim::testing::environmentWith(
-                       {std::string(foundation::kMainBundleVariable) + "=" + kAppPath}),
-                   std::move(logFile)) {}
+    // `environment`: variables set for the app beside this process's own ("NAME=value").
+    explicit App(std::optional<std::filesystem::path> logFile = {},
+                 std::vector<std::string> environment = {})
+        : process_(arguments(), appEnvironment(std::move(environment)), std::move(logFile)) {}
 
     // Waits for the loader's report: how many libraries it put in ("ready N").
     std::string started() { return process_.readLine(std::chrono::seconds(30)).value_or(""); }
@@ -105,6 +104,11 @@ class App {
     int threadCount() const { return entriesIn("/proc/" + std::to_string(pid()) + "/task"); }
 
   private:
+    static std::vector<std::string> appEnvironment(std::vector<std::string> set) {
+        set.push_back(std::string(foundation::kMainBundleVariable) + "=" + kAppPath);
+        return sim::testing::environmentWith(set);
+    }
+
     static std::vector<std::string> arguments() { return {HOST_APP, "MKMapView"}; }
 
     static int entriesIn(const std::string& folder) {

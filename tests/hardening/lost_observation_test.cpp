@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/corefoundation/DarwinCenter.h"
 #include "platform/corefoundation/NotifyFolder.h"
 #include "tests/hardening/app_fleet.h"
 
@@ -75,15 +76,19 @@ TEST(LostObservation, ARunningAppObservesAgainAndHearsTheNextChange) {
         std::function<void(const fs::path& notify)> lose;
         // Undoes the loss, once the app's log (the file) shows what it must have said first.
         std::function<void(const fs::path& notify, const fs::path& appLog)> restore;
+        std::string saidOnceBack;  // the app's log line once it observes the name again
     };
+    const std::string name(duskveil::kSettingsChangedNotification);
     const Case cases[] = {
-        {"the notify folder deleted", removeAtOnce, [](const fs::path&, const fs::path&) {}},
+        {"the notify folder deleted", removeAtOnce, [](const fs::path&, const fs::path&) {},
+         "the socket observing " + name + " was removed; observing it again"},
         {"a file where the notify folder belongs", plantFileAt,
          [&](const fs::path& notify, const fs::path& appLog) {
              EXPECT_TRUE(fileSays(appLog, cannotObserve, 10s))
                  << "the app tried, failed and said so while the file was in place";
              fs::remove(notify);
-         }},
+         },
+         "notify: observing " + name + " again"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -91,7 +96,9 @@ TEST(LostObservation, ARunningAppObservesAgainAndHearsTheNextChange) {
         hardening::installApp(root);
         hardening::writeSettings(false);
         const fs::path appLog = root.path() / "app.log";
-        hardening::App app(appLog);
+        // The retry's period shortened: the test waits for the retry itself, not a second.
+        hardening::App app(
+            appLog, {std::string(corefoundation::detail::DarwinCenter::kRetryVariable) + "=20"});
         ASSERT_EQ(app.started(), "ready 1");
         ASSERT_EQ(app.night(), "off");
         const fs::path folder = corefoundation::detail::notifyFolderFor(
@@ -100,6 +107,7 @@ TEST(LostObservation, ARunningAppObservesAgainAndHearsTheNextChange) {
         c.lose(folder.parent_path());
         c.restore(folder.parent_path(), appLog);
         ASSERT_TRUE(socketAppears(folder, 10s)) << "the app observes the change notification again";
+        EXPECT_TRUE(fileSays(appLog, c.saidOnceBack, 10s)) << "and says so";
 
         hardening::writeSettings(true);
         hardening::postSettingsChanged();

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/corefoundation/DarwinCenter.h"
 #include "platform/corefoundation/NotifyFolder.h"
 #include "platform/foundation/NSLog.h"
 #include "tests/fixtures/temp_device_root.h"
@@ -44,6 +45,27 @@ bool waitForLine(const foundation::LogCapture& log, const std::string& text) {
     for (auto deadline = std::chrono::steady_clock::now() + 10s;
          std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
         if (linesWith(log, text) > 0) return true;
+    }
+    return false;
+}
+
+// The retries of this process come every 20 ms instead of every second: set before the
+// centre first reads it, when the program starts.
+const bool shortRetries =
+    ::setenv(corefoundation::detail::DarwinCenter::kRetryVariable, "20", 1) == 0;
+
+// True once the delivery thread has looked at its observations again, after the loss was
+// said. While a loss lasts the thread retries by itself; once it is mended at once, a file
+// removed in the name's folder makes the thread look.
+bool lookedAgain(const fs::path& folder) {
+    auto& center = corefoundation::detail::DarwinCenter::shared();
+    const std::uint64_t before = center.looksTaken();
+    std::error_code ignored;
+    std::ofstream(folder / "poke").close();
+    fs::remove(folder / "poke", ignored);
+    for (auto deadline = std::chrono::steady_clock::now() + 10s;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(1ms)) {
+        if (center.looksTaken() > before) return true;
     }
     return false;
 }
@@ -124,7 +146,8 @@ TEST(DarwinObservationLoss, ALostObservationIsSaidOnceAndMadeAgain) {
             undo = c.lose(notify);
         }
         ASSERT_TRUE(waitForLine(log, c.firstLine));
-        std::this_thread::sleep_for(1500ms);  // at least one retry, which must say nothing more
+        ASSERT_TRUE(lookedAgain(corefoundation::detail::notifyFolderFor(c.name)))
+            << "at least one more look, which must say nothing more";
         EXPECT_EQ(linesWith(log, c.firstLine), 1u);
         undo();
         ASSERT_TRUE(waitForLine(log, c.lastLine)) << "made again";
@@ -133,6 +156,27 @@ TEST(DarwinObservationLoss, ALostObservationIsSaidOnceAndMadeAgain) {
         EXPECT_TRUE(counter.waitFor(before + 1)) << "a post after the loss is heard";
         EXPECT_EQ(linesWith(log, c.lastLine), 1u);
     }
+}
+
+// The retry's period: milliseconds from 1 to 60,000 in plain decimal, else a second.
+TEST(DarwinObservationLoss, TheRetryPeriodSetting) {
+    using corefoundation::detail::DarwinCenter;
+    using std::chrono::milliseconds;
+    const std::pair<const char*, milliseconds> cases[] = {
+        {nullptr, milliseconds(1000)},
+        {"", milliseconds(1000)},
+        {"50", milliseconds(50)},
+        {"1", milliseconds(1)},
+        {"60000", milliseconds(60000)},
+        {"0", milliseconds(1000)},
+        {"-5", milliseconds(1000)},
+        {"60001", milliseconds(1000)},
+        {"20ms", milliseconds(1000)},
+        {"abc", milliseconds(1000)},
+        {"99999999999999999999", milliseconds(1000)},
+    };
+    for (const auto& [text, period] : cases)
+        EXPECT_EQ(DarwinCenter::retryIntervalFrom(text), period) << (text ? text : "(unset)");
 }
 
 }  // namespace
