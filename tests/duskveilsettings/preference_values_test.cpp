@@ -1,5 +1,6 @@
 // The root page's stored values: read afresh, written whole, posted after the write.
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,11 +13,13 @@
 #include <thread>
 
 #include "platform/corefoundation/CFNotificationCenter.h"
+#include "platform/corefoundation/NotifyFolder.h"
 #include "platform/foundation/FileWriteCalls.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/substrate/substrate.h"
+#include "support/file_descriptor.h"
 #include "tests/duskveilsettings/panel_fixture.h"
 #include "tests/fixtures/python_program.h"
 #include "tests/platform/foundation/deep_plists.h"
@@ -53,6 +56,34 @@ struct Observer {
         }
         return deliveries.load(std::memory_order_relaxed);
     }
+};
+
+// A socket in the name's folder as an observer's, read by the test itself: every post made so
+// far is queued on it by the time the post returns, so the posts of a call are counted
+// exactly, without waiting for deliveries that should not come.
+class PostCounter {
+  public:
+    explicit PostCounter(const char* name) {
+        auto folder = corefoundation::detail::OpenFolder::open(
+            corefoundation::detail::notifyFolderTextFor(name), true);
+        if (!folder) return;
+        socket_.reset(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        const sockaddr_un address = folder->addressOf("post-counter-" + std::to_string(::getpid()));
+        if (::bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address),
+                   corefoundation::detail::addressLength(address)) != 0)
+            socket_.reset();
+    }
+    // The posts that arrived since the last call; -1 when the socket could not be made.
+    int take() {
+        if (!socket_) return -1;
+        int posts = 0;
+        char bytes[4096];
+        while (::recv(socket_.get(), bytes, sizeof bytes, 0) >= 0) ++posts;
+        return posts;
+    }
+
+  private:
+    support::FileDescriptor socket_;
 };
 
 // Observers stay registered for the process's lifetime, so they are never freed: the
@@ -171,6 +202,7 @@ TEST_F(PreferenceValues, AnUnreadableFileShowsDefaultsAndIsReplacedByTheFirstCha
 
 TEST_F(PreferenceValues, TwoChangesWriteTwiceAndPostTwice) {
     Observer& changed = observe(kChanged);
+    PostCounter posts(kChanged);
     auto enabled = row("enabled");
     change(enabled, true);
     struct stat first {};
@@ -179,19 +211,19 @@ TEST_F(PreferenceValues, TwoChangesWriteTwiceAndPostTwice) {
     struct stat second {};
     ASSERT_EQ(::stat(host(kFile).c_str(), &second), 0);
     EXPECT_NE(first.st_ino, second.st_ino) << "each change replaces the file whole";
-    EXPECT_EQ(changed.waitFor(2), 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(changed.deliveries.load(), 2) << "exactly one post per change";
+    EXPECT_EQ(posts.take(), 2) << "exactly one post per change";
+    EXPECT_EQ(changed.waitFor(2), 2) << "both delivered";
 }
 
 TEST_F(PreferenceValues, ARowWithoutPostNotificationStoresAndPostsNothing) {
     Observer& changed = observe(kChanged);
+    PostCounter posts(kChanged);
     change(row("enabled", nil, /*posts=*/false), true);
     EXPECT_TRUE(storedBool("enabled"));
-    change(row("noctisIntegration"), true);  // posts once: the sign that earlier posts have arrived
+    EXPECT_EQ(posts.take(), 0) << "nothing posted";
+    change(row("noctisIntegration"), true);  // posts once: the observer still hears posts
+    EXPECT_EQ(posts.take(), 1);
     EXPECT_EQ(changed.waitFor(1), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(changed.deliveries.load(), 1);
 }
 
 std::string fileBytes(const std::filesystem::path& file) {

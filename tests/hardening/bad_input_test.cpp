@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/fixtures/delivery_thread.h"
 #include "tests/hardening/app_fleet.h"
 #include "tests/platform/foundation/deep_plists.h"
 
@@ -81,9 +82,11 @@ TEST_F(BadInput, ARunningAppKeepsItsValuesWhenTheFileTurnsBad) {
     for (const BadFile& bad : badFiles()) {
         SCOPED_TRACE(bad.what);
         bad.write(settings);
+        const auto delivery = testing_support::DeliveryThread::waitingIn(app.pid());
+        ASSERT_TRUE(delivery) << "the app's delivery thread waits for the post";
         hardening::postSettingsChanged();
-        // Give the reload time to run (a huge or deep file takes the longest), then look.
-        std::this_thread::sleep_for(300ms);
+        // The reload has run once the thread that ran it waits again; then look.
+        ASSERT_TRUE(delivery->wokeAndWaitsAgain());
         EXPECT_EQ(app.night(), "on");
         EXPECT_TRUE(app.running());
     }

@@ -5,14 +5,17 @@
 
 #include <atomic>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 
 #include "injector/Duskveil.h"
 #include "injector/bootstrap.h"
 #include "platform/corefoundation/CFNotificationCenter.h"
+#include "platform/corefoundation/NotifyFolder.h"
 #include "platform/foundation/NSBundle.h"
 #include "sim/maps/map_classes.h"
 #include "sim/maps/stand_in.h"
+#include "tests/fixtures/delivery_thread.h"
 #include "tests/injector/settings_files.h"
 #include "tests/sim/temp_root.h"
 
@@ -78,9 +81,11 @@ class Bootstrap : public ::testing::Test {
         nightModeState.followNoctis.store(false);
     }
 
-    // Posts the change notification and waits until this process has had it delivered, plus
-    // a moment for any other observer of the process.
+    // Posts the change notification and waits until this process has had it delivered and
+    // its delivery thread waits again, having run every observer of the process.
     static void postAndSettle() {
+        const auto delivery = testing_support::DeliveryThread::waitingIn(::getpid());
+        ASSERT_TRUE(delivery) << "the delivery thread waits for the post";
         int before = delivered.load();
         CFNotificationCenterPostNotification(CFNotificationCenterGetDarwinNotifyCenter(),
                                              NSString::string(kSettingsChangedNotification),
@@ -88,7 +93,7 @@ class Bootstrap : public ::testing::Test {
         for (int i = 0; i < 500 && delivered.load() == before; ++i)
             std::this_thread::sleep_for(5ms);
         ASSERT_GT(delivered.load(), before) << "the notification was delivered";
-        std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(delivery->wokeAndWaitsAgain());
     }
 
     static bool nightModeBecomes(bool wanted) {
@@ -102,6 +107,14 @@ class Bootstrap : public ::testing::Test {
         return {hook("BootstrapProbe", "refresh", replacedRefresh, previousRefresh)};
     }
 };
+
+// The sockets in the change notification's folder: one per observation on the device.
+std::ptrdiff_t socketsObservingTheChange() {
+    std::error_code error;
+    std::filesystem::directory_iterator folder(
+        corefoundation::detail::notifyFolderFor(kSettingsChangedNotification), error);
+    return error ? 0 : std::distance(folder, {});
+}
 
 enum class File { Absent, Garbage, Written };
 
@@ -137,6 +150,7 @@ TEST_F(Bootstrap, AnInertLibraryLoadsObservesAndReplacesNothing) {
                            {{"enabled", yes()}, {c.perAppKey, c.perAppValue ? yes() : no()}});
             }
         }
+        const std::ptrdiff_t observations = socketsObservingTheChange();
         injectorInit(table);
         EXPECT_FALSE(nightModeState.nightMode.load()) << "the settings were not read";
         EXPECT_FALSE(previousRefresh) << "nothing was replaced";
@@ -146,6 +160,7 @@ TEST_F(Bootstrap, AnInertLibraryLoadsObservesAndReplacesNothing) {
         writePlist(kSettingsPath, {{"enabled", yes()}});
         postAndSettle();
         EXPECT_FALSE(nightModeState.nightMode.load()) << "no observer reloads the settings";
+        EXPECT_EQ(socketsObservingTheChange(), observations) << "no observation was added";
     }
 }
 

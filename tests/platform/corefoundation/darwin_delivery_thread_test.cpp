@@ -1,6 +1,7 @@
 // The delivery thread while other threads post and add observers, and while callbacks post
 // and observe in turn (run under ThreadSanitizer with the "concurrency" label).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/corefoundation/NotifyFolder.h"
+#include "tests/fixtures/delivery_thread.h"
 #include "tests/fixtures/temp_device_root.h"
 #include "tests/platform/corefoundation/delivery_counter.h"
 
@@ -64,7 +66,7 @@ TEST(DarwinDeliveryThread, AnObservationAddedWhileTheThreadWaitsIsHeard) {
     first.observe("waiting-first");
     post("waiting-first");
     ASSERT_TRUE(first.waitFor(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the thread waits again
+    ASSERT_TRUE(testing_support::DeliveryThread::waitingIn(::getpid())) << "the thread waits again";
     static auto& burst = leaked<std::array<DeliveryCounter, 32>>();
     for (auto& counter : burst) counter.observe("waiting-burst");
     post("waiting-burst");

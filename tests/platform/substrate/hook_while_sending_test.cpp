@@ -27,13 +27,16 @@ TEST(SubstrateConcurrency, HookingWhileEightThreadsSend) {
     std::atomic<bool> stop{false};
     std::atomic<int> wrong{0};
     std::atomic<int> hookedSeen{0};
+    std::atomic<int> sending{0};  // threads that have sent before the replacement
 
     std::vector<std::thread> senders;
     for (int t = 0; t < 8; ++t) {
         senders.emplace_back([&, t] {
             id target = t % 2 ? onSub.get() : onSuper.get();
+            bool counted = false;
             while (!stop.load(std::memory_order_relaxed)) {
                 int v = objc::send<int>(target, "value");
+                if (!counted) sending.fetch_add(1), counted = true;
                 if (v == 11)
                     hookedSeen.fetch_add(1, std::memory_order_relaxed);
                 else if (v != 1)
@@ -41,7 +44,7 @@ TEST(SubstrateConcurrency, HookingWhileEightThreadsSend) {
             }
         });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (sending.load() < 8) std::this_thread::yield();  // every thread sends by now
     // The subclass only inherits "value": the replacement is added to it alone.
     MSHookMessageEx(h.sub, sel_registerName("value"), replacement, &previous);
     while (hookedSeen.load() < 1000) std::this_thread::yield();
