@@ -12,9 +12,15 @@ packages=(
   libevent-dev chromium nodejs
 )
 
+# One query for all of them (a dpkg-query start costs about as much as reading the database):
+# the names dpkg has fully installed, without an architecture suffix.
+declare -A installed=()
+while read -r name state; do
+  [ "$state" = "ii" ] && installed["${name%%:*}"]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 # Debian's npm, unless the installed node already brings one of its own.
 command -v npm >/dev/null 2>&1 || missing+=(npm)

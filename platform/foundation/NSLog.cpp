@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <mutex>
 
 namespace foundation {
@@ -27,6 +29,18 @@ Captures& captures() {
     return *instance;
 }
 
+// Where lines go besides the captures; never destroyed, as the captures.
+struct Destinations {
+    std::mutex mutex;
+    std::function<void(const std::string&)> systemLog;  // none: the host's syslog
+    std::atomic<bool> toStderr{true};
+};
+
+Destinations& destinations() {
+    static auto* instance = new Destinations;
+    return *instance;
+}
+
 // One write per line, so lines logged by different threads never interleave on stderr.
 void writeToStderr(const std::string& line) {
     std::string withEnd = line + "\n";
@@ -43,14 +57,31 @@ void writeToStderr(const std::string& line) {
 }  // namespace
 
 void logLine(const std::string& line) {
-    ::syslog(LOG_NOTICE, "%s", line.c_str());
-    writeToStderr(line);
+    Destinations& to = destinations();
+    {
+        std::lock_guard lock(to.mutex);
+        if (to.systemLog)
+            to.systemLog(line);
+        else
+            ::syslog(LOG_NOTICE, "%s", line.c_str());
+    }
+    if (to.toStderr.load(std::memory_order_relaxed)) writeToStderr(line);
     Captures& all = captures();
     std::lock_guard lock(all.mutex);
     for (LogCapture::State* capture : all.live) {
         std::lock_guard own(capture->mutex);
         capture->lines.push_back(line);
     }
+}
+
+void setSystemLog(std::function<void(const std::string&)> append) {
+    Destinations& to = destinations();
+    std::lock_guard lock(to.mutex);
+    to.systemLog = std::move(append);
+}
+
+void setLogToStderr(bool on) {
+    destinations().toStderr.store(on, std::memory_order_relaxed);
 }
 
 LogCapture::LogCapture() : state_(std::make_unique<State>()) {

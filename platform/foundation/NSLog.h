@@ -1,4 +1,5 @@
-// NSLog: one formatted line to the system log (syslog) and to stderr.
+// NSLog: one formatted line to the system log and to stderr. The system log is the host's
+// syslog until a process names its own (a simulated device's, with setSystemLog).
 #pragma once
 
 #include <functional>
@@ -11,8 +12,15 @@
 
 namespace foundation {
 
-// Writes one line (without its line end) to syslog, to stderr and to every installed capture.
+// Writes one line (without its line end) to the system log, to stderr (unless turned off)
+// and to every installed capture.
 void logLine(const std::string& line);
+
+// Where this process's system log is: `append` takes each line instead of the host's syslog.
+// An empty function gives the host's syslog back. Set before other threads log.
+void setSystemLog(std::function<void(const std::string&)> append);
+// Whether logged lines are also written to stderr (on by default).
+void setLogToStderr(bool on);
 
 // While alive, every logged line of this process is also appended to lines(); for tests.
 class LogCapture {

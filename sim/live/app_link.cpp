@@ -1,5 +1,6 @@
 #include "sim/live/app_link.h"
 
+#include "sim/backboardd/boot_lock.h"
 #include "sim/device/bundle_identifier.h"
 #include "sim/device/simulated_apps.h"
 #include "sim/ipc/socket_address.h"
@@ -33,6 +34,9 @@ Result<AppLink> AppLink::toApp(const std::string& bundleId) {
     if (!findInstalledApp(bundleId) || !name)
         return failure("no installed app has bundle identifier " + bundleId);
     Result<ipc::LineClient> client = connectOrSay(*name, bundleId + " is not running");
+    // No app runs on a device that is not booted: that is what to mend, not the app.
+    if (!client && !BootLock::held())
+        return failure("the device is not booted (run `duskveil device boot`)");
     if (!client) return std::move(client).error();
     return AppLink(std::move(*client), bundleId);
 }

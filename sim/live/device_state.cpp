@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "platform/device/device_root.h"
@@ -61,6 +62,16 @@ std::vector<pid_t> rootProcesses() {
     return recordedProcesses(runFolder());
 }
 
+namespace {
+
+// Times in JSON are seconds to the millisecond: /proc's clock ticks give a uptime such as
+// 2.6800000000000637 otherwise, digits no reader wants.
+double toMilliseconds(double seconds) {
+    return std::round(seconds * 1000.0) / 1000.0;
+}
+
+}  // namespace
+
 nlohmann::ordered_json DeviceState::toJson() const {
     using json = nlohmann::ordered_json;
     auto pidOrNull = [](const std::optional<pid_t>& pid) {
@@ -71,14 +82,14 @@ nlohmann::ordered_json DeviceState::toJson() const {
         json item = {{"name", entry.app.name},
                      {"bundleId", entry.app.bundleId},
                      {"pid", pidOrNull(entry.pid)}};
-        if (entry.pid) item["uptimeSeconds"] = entry.uptimeSeconds;
+        if (entry.pid) item["uptimeSeconds"] = toMilliseconds(entry.uptimeSeconds);
         appList.push_back(std::move(item));
     }
     json out = {{"root", device::root().string()},
                 {"booted", booted},
                 {"launchd", pidOrNull(supervisor)},
                 {"backboardd", pidOrNull(backboardd)}};
-    if (backboardd) out["backboarddUptimeSeconds"] = backboarddUptimeSeconds;
+    if (backboardd) out["backboarddUptimeSeconds"] = toMilliseconds(backboarddUptimeSeconds);
     out["apps"] = std::move(appList);
     return out;
 }

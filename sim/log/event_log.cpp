@@ -133,6 +133,16 @@ bool appendEventTo(const std::filesystem::path& file, std::uintmax_t limit, std:
     return writeOnce(outFd->get(), line);
 }
 
+std::filesystem::path systemLogFile() {
+    auto path = device::hostPath(kSystemLogPath);
+    return path ? *path : device::root() / "system.log";
+}
+
+bool appendSystemLogLine(std::string_view process, const std::string& message) {
+    return appendEventTo(systemLogFile(), kSystemLogLimit, kind::kLog,
+                         {{"process", process}, {"pid", ::getpid()}, {"message", message}});
+}
+
 bool appendEvent(std::string_view kind, const json& fields) {
     return appendEventTo(eventLogFile(), kEventLogLimit, kind, fields);
 }

@@ -22,6 +22,10 @@ namespace sim::log {
 
 inline constexpr std::string_view kEventLogPath = "/var/mobile/Library/Logs/Duskveil/events.log";
 inline constexpr std::uintmax_t kEventLogLimit = 512 * 1024;
+// The device's system log, beside it and bounded the same way: the lines its processes log
+// (NSLog), one JSON object each ({"time", "event": "log", "process", "pid", "message"}).
+inline constexpr std::string_view kSystemLogPath = "/var/mobile/Library/Logs/Duskveil/system.log";
+inline constexpr std::uintmax_t kSystemLogLimit = 512 * 1024;
 
 // The kinds of events, as they appear in the "event" member.
 namespace kind {
@@ -35,6 +39,7 @@ inline constexpr std::string_view kRespring = "respring";
 inline constexpr std::string_view kBackboardd = "backboardd";
 // Not an event: a line of the log a reader could not take, in its place (see below).
 inline constexpr std::string_view kUnreadableLine = "unreadable-line";
+inline constexpr std::string_view kLog = "log";  // a line of the system log
 }  // namespace kind
 
 // What a reader takes of one line: at most this many bytes, nested at most this deep. The
@@ -58,6 +63,10 @@ nlohmann::ordered_json unreadableLine(const std::string& file, std::size_t numbe
 // The host path of the current root's log, and of the generation before it.
 std::filesystem::path eventLogFile();
 std::filesystem::path previousEventLogFile(const std::filesystem::path& file);
+// The host path of the current root's system log.
+std::filesystem::path systemLogFile();
+// Appends one logged line of `process` (this process's pid) to the current root's system log.
+bool appendSystemLogLine(std::string_view process, const std::string& message);
 
 // Appends {"time": ..., "event": kind, ...fields} to the current root's log. False when the
 // line could not be written (the caller carries on: a log is never worth failing for).

@@ -46,6 +46,8 @@ std::string body(const json& event) {
         return text(event, "by") + " opened " + text(event, "url") + " in " + who(event);
     }
     if (kind == kind::kRespring) return "respring: " + text(event, "detail");
+    if (kind == kind::kLog)
+        return text(event, "process") + "[" + text(event, "pid") + "]: " + text(event, "message");
     if (kind == kind::kBackboardd)
         return "backboardd[" + text(event, "pid") + "] " + text(event, "detail");
     json rest = event;

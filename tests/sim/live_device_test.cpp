@@ -105,6 +105,15 @@ TEST(LiveDevice, BootsInTheBackgroundReportsItselfAndShutsDownLeavingNothing) {
     EXPECT_TRUE(status["backboardd"].is_number());
     EXPECT_EQ(appEntry(status["apps"], "com.apple.Maps").value("pid", 0), pids["com.apple.Maps"]);
     EXPECT_GE(appEntry(status["apps"], "com.apple.Maps").value("uptimeSeconds", -1.0), 0.0);
+    // Times are whole milliseconds: at most three digits after the point, as JSON writes them.
+    for (const json& uptime : {status["backboarddUptimeSeconds"],
+                               appEntry(status["apps"], "com.apple.Maps")["uptimeSeconds"]}) {
+        const std::string text = uptime.dump();
+        ASSERT_TRUE(uptime.is_number()) << status.dump();
+        const std::size_t point = text.find('.');
+        EXPECT_TRUE(point == std::string::npos || text.size() - point - 1 <= 3) << text;
+        EXPECT_EQ(text.find('e'), std::string::npos) << text;
+    }
     EXPECT_TRUE(appEntry(status["apps"], "com.here.HSIMaps")["pid"].is_null());
 
     // Each app shows its maps with its own day wishes before boot returns.
@@ -308,7 +317,7 @@ TEST(LiveDevice, ACrashIsLoggedWithItsSignalAndNotRestartedUntilLaunched) {
     EXPECT_THAT(again.output, HasSubstr("is not running"));
 }
 
-TEST(LiveDevice, AnAttachedSessionAnswersEachLineUntilQuit) {
+TEST(LiveDevice, AnAttachedSessionAnswersEachLineAndLeavesTheAppRunning) {
     BootedDevice device({"com.apple.Maps"});
     ASSERT_EQ(device.bootRun().code, 0) << device.bootRun().output;
     device::setRoot(device.root().path());
@@ -320,12 +329,49 @@ TEST(LiveDevice, AnAttachedSessionAnswersEachLineUntilQuit) {
     EXPECT_THAT(session.ask("no-such-command"), HasSubstr("\"ok\":false"))
         << "a refused line is answered, and the session goes on";
     EXPECT_EQ(json::parse(session.ask("status"), nullptr, false).value("ok", false), true);
-    session.ask("quit");
-    EXPECT_EQ(session.exitCode(), 0);
+    ASSERT_TRUE(session.process().write("quit\n"));
+    EXPECT_EQ(session.exitCode(), 0) << "quit leaves the session";
+    EXPECT_EQ(device.run({"app", "state", "com.apple.Maps"}).code, 0) << "and the app runs on";
+
+    sim::testing::LinePeer ended({DUSKVEIL_TOOL_PATH, "app", "attach", "com.apple.Maps"});
+    EXPECT_EQ(json::parse(ended.ask("status"), nullptr, false).value("ok", false), true);
+    ended.process().closeStdin();
+    EXPECT_EQ(ended.exitCode(), 0) << "the end of the input (Ctrl-D) leaves it too";
+    EXPECT_EQ(device.run({"app", "state", "com.apple.Maps"}).code, 0);
+    EXPECT_TRUE(eventsOf(device, "app-ended").empty()) << "no session ended the app";
 
     sim::testing::CommandRun absent = device.run({"app", "attach", "com.apple.mobilemail"});
     EXPECT_EQ(absent.code, 1);
     EXPECT_THAT(absent.output, HasSubstr("com.apple.mobilemail is not running"));
+}
+
+// A running app read its own switch when it started: a change says when it takes effect.
+TEST(LiveDevice, ChangingARunningAppsOwnSwitchSaysWhenItTakesEffect) {
+    BootedDevice device({"com.apple.Maps"});
+    ASSERT_EQ(device.bootRun().code, 0) << device.bootRun().output;
+    struct Case {
+        std::vector<std::string> args;
+        bool noted;
+    };
+    const std::vector<Case> cases = {
+        {{"settings", "set", "Maps", "on"}, true},
+        {{"settings", "set", "Settings-com.apple.Maps", "on"}, false},  // no change
+        {{"settings", "tap", "Maps"}, true},
+        {{"settings", "set", "Settings-com.google.Maps", "on"}, false},  // not running
+        {{"settings", "set", "enabled", "on"}, false},                   // not an app's own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const sim::testing::CommandRun run = device.run(c.args);
+        EXPECT_EQ(run.code, 0) << run.output;
+        EXPECT_EQ(run.output.find("note: com.apple.Maps is running") != std::string::npos, c.noted)
+            << run.output;
+        if (c.noted) {
+            EXPECT_THAT(run.output, HasSubstr("takes effect when it next starts"));
+            EXPECT_THAT(run.output, HasSubstr("`duskveil app terminate com.apple.Maps && "
+                                              "duskveil app launch com.apple.Maps`"));
+        }
+    }
 }
 
 TEST(LiveDevice, KillingBackboarddRestartsTheUserInterfaceWithItsApps) {

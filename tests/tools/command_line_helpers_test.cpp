@@ -60,4 +60,19 @@ TEST(TerminalColour, OnlyOnATerminalAndNeverUnderNoColor) {
     EXPECT_EQ(tools::alarm("NO", true), "\033[1;31mNO\033[0m");
 }
 
+TEST(TerminalColour, NeverOnADumbTerminal) {
+    struct Case {
+        const char* term;
+        bool coloured;
+    };
+    const Case cases[] = {
+        {nullptr, true}, {"xterm-256color", true}, {"dumb", false}, {"", true}, {"dumber", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(tools::colourAllowed(true, nullptr, c.term), c.coloured)
+            << (c.term ? c.term : "(unset)");
+        EXPECT_FALSE(tools::colourAllowed(false, nullptr, c.term)) << "never off a terminal";
+    }
+}
+
 }  // namespace

@@ -92,6 +92,12 @@ TEST(CommandLine, HelpOfEveryCommandShowsItsUsageAndOneExample) {
         ASSERT_NE(example, std::string::npos) << help.out;
         EXPECT_EQ(help.out.find("Example:", example + 1), std::string::npos) << "one example";
         EXPECT_NE(help.out.find("duskveil ", example), std::string::npos) << help.out;
+        // The example is the command's own, not one inherited from the command above it.
+        std::string own = "duskveil";
+        for (const std::string& word : path) own += " " + word;
+        const std::size_t exampleEnd = help.out.find('\n', example + 11);
+        EXPECT_NE(help.out.substr(example, exampleEnd - example).find(own), std::string::npos)
+            << help.out;
 
         std::vector<std::string> flagged = path;
         flagged.push_back("--help");

@@ -1,6 +1,9 @@
 // `duskveil settings` as a user types it, as real processes on a fresh device.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/sim/temp_root.h"
@@ -95,6 +98,70 @@ TEST_F(SettingsCommand, JsonDocumentsHoldTheirDocumentedKeys) {
     const auto tapped = nlohmann::json::parse(settings({"--json", "tap", "Email Support"}).out);
     ASSERT_EQ(tapped["opened"].size(), 1u);
     EXPECT_TRUE(tapped["opened"][0].get<std::string>().starts_with("mailto:"));
+}
+
+// A row is found by its key or its label: exactly first, then ignoring case when only one row
+// matches so; otherwise refused with the rows it could have been.
+TEST_F(SettingsCommand, ARowIsFoundByItsKeyOrItsLabel) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{"get", "Enabled"}, "off\n"},
+        {{"get", "ENABLED"}, "off\n"},
+        {{"set", "Enabled", "on"}, "enabled = on\n"},
+        {{"get", "follow noctis"}, "off\n"},
+        {{"set", "maps", "on"}, "Settings-com.apple.Maps = on\n"},
+        {{"get", "settings-com.apple.maps"}, "on\n"},
+        {{"tap", "enabled"}, "enabled = off\n"},
+        {{"tap", "respring"}, "tapped Respring\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const auto result = settings(c.args);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.out);
+    }
+    // The key as stored keeps its case: the row found by a case-blind match writes its own key.
+    EXPECT_NE(tools::testing::readWhole(
+                  root.host("/var/mobile/Library/Preferences/com.kestrane.duskveilsettings.plist"))
+                  .find("<key>Settings-com.apple.Maps</key>"),
+              std::string::npos);
+
+    const auto none = settings({"get", "Nightmode"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("the rows: enabled (Enabled), noctisIntegration (Follow Noctis)"),
+              std::string::npos)
+        << none.err;
+    const auto button = settings({"set", "Respring", "on"});
+    EXPECT_EQ(button.status, 1) << "only a switch is set";
+    const std::size_t listed = button.err.find("the rows: ");
+    ASSERT_NE(listed, std::string::npos) << button.err;
+    EXPECT_EQ(button.err.find("Respring", listed), std::string::npos) << "a button is no switch";
+}
+
+TEST_F(SettingsCommand, RowsAlikeButForCaseAreRefusedWithTheirNames) {
+    const std::filesystem::path list =
+        root.host("/Library/PreferenceBundles/duskveilsettings.bundle/Root.plist");
+    std::string text = tools::testing::readWhole(list);
+    const std::size_t items = text.find("<array>");
+    ASSERT_NE(items, std::string::npos);
+    text.insert(items + 7,
+                "<dict><key>cell</key><string>PSSwitchCell</string><key>label</key>"
+                "<string>ENABLED</string><key>key</key><string>enabledLater</string>"
+                "<key>defaults</key><string>com.kestrane.duskveilsettings</string></dict>");
+    std::ofstream(list, std::ios::trunc) << text;
+
+    EXPECT_EQ(settings({"set", "enabled", "on"}).out, "enabled = on\n") << "the exact key";
+    EXPECT_EQ(settings({"set", "ENABLED", "on"}).out, "enabledLater = on\n") << "the exact label";
+    const auto alike = settings({"get", "Enabled"});
+    EXPECT_EQ(alike.status, 0) << "an exact label is no case-blind match";
+    const auto ambiguous = settings({"get", "eNABLED"});
+    EXPECT_EQ(ambiguous.status, 1);
+    EXPECT_NE(ambiguous.err.find("several rows"), std::string::npos) << ambiguous.err;
+    EXPECT_NE(ambiguous.err.find("enabledLater (ENABLED), enabled (Enabled)"), std::string::npos)
+        << ambiguous.err;
 }
 
 }  // namespace

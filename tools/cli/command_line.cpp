@@ -6,8 +6,11 @@
 #include <optional>
 
 #include "platform/device/device_root.h"
+#include "platform/foundation/NSLog.h"
+#include "sim/log/event_log.h"
 #include "tools/cli/command_tree.h"
 #include "tools/cli/device_check.h"
+#include "tools/cli/help_formatter.h"
 #include "tools/cli/terminal_colour.h"
 #include "tools/commands/command.h"
 
@@ -22,6 +25,7 @@ constexpr int kUsageStatus = 2;
 struct SharedOptions {
     std::optional<std::string> root;
     bool json = false;
+    bool log = false;
 };
 SharedOptions& shared() {
     static SharedOptions options;
@@ -39,6 +43,19 @@ Chosen& chosen() {
     return state;
 }
 
+// The lines this process logs (NSLog: the utility library's, the settings page's) go to the
+// system log of the device it works on, as on the device, and to the terminal only when asked
+// (--log) or when stderr is the process's log anyway. Without a device they go to no file.
+void routeSystemLog(const CommandTraits& traits) {
+    foundation::setLogToStderr(shared().log || traits.logsToStderr);
+    if (traits.device == DeviceUse::Existing || requireLaidOutDevice()) {
+        foundation::setSystemLog(
+            [](const std::string& line) { sim::log::appendSystemLogLine("duskveil", line); });
+    } else {
+        foundation::setSystemLog([](const std::string&) {});
+    }
+}
+
 // Applies the shared options to this command: a wrong one is the user's to mend.
 Status applySharedOptions(const CommandTraits& traits) {
     if (shared().json && !traits.json)
@@ -48,7 +65,10 @@ Status applySharedOptions(const CommandTraits& traits) {
             return failure(*refused);
         device::setRoot(*shared().root);
     }
-    if (traits.device == DeviceUse::Existing) return requireLaidOutDevice();
+    if (traits.device == DeviceUse::Existing) {
+        if (Status laidOut = requireLaidOutDevice(); !laidOut) return laidOut;
+    }
+    routeSystemLog(traits);
     return {};
 }
 
@@ -96,6 +116,7 @@ std::string parseFault(const CLI::ParseError& fault, const CLI::App& command) {
 }  // namespace
 
 void setAction(CLI::App& command, CommandTraits traits, std::function<Outcome()> action) {
+    recordTraits(command, traits);
     command.callback([&command, traits, action = std::move(action)] {
         chosen().command = &command;
         chosen().traits = traits;
@@ -126,11 +147,15 @@ bool colourOnStdout() {
 
 void prepareCommandLine(CLI::App& app) {
     app.name("duskveil");
+    app.formatter(makeHelpFormatter());
     app.fallthrough();  // inherited: every subcommand passes the shared options up to here
     app.add_option_function<std::string>(
-        "--root", [](const std::string& dir) { shared().root = dir; },
-        "Device root folder (default: $DUSKVEIL_ROOT, else under $XDG_DATA_HOME)");
+           "--root", [](const std::string& dir) { shared().root = dir; },
+           "Device root folder (default: $DUSKVEIL_ROOT, else under $XDG_DATA_HOME)")
+        ->option_text("DIR");
     app.add_flag("--json", shared().json, "Print the command's data as JSON");
+    app.add_flag("--log", shared().log,
+                 "Write the lines logged (to the device's system log) on stderr too");
 }
 
 void addHelpCommand(CLI::App& app) {
@@ -159,6 +184,9 @@ void addHelpCommand(CLI::App& app) {
 int runCommandLine(CLI::App& app, const std::vector<std::string>& args) {
     if (std::optional<UnknownCommand> unknown = findUnknownCommand(app, args))
         return report(usageError(unknownCommandMessage(*unknown)), commandPath(*unknown->parent),
+                      false);
+    if (std::optional<UnknownOption> unknown = findUnknownOption(app, args))
+        return report(usageError(unknownOptionMessage(*unknown)), commandPath(*unknown->command),
                       false);
     try {
         std::vector<std::string> reversed(args.rbegin(), args.rend());  // as CLI11 takes them

@@ -1,5 +1,7 @@
 #include "tools/cli/command_tree.h"
 
+#include <regex>
+
 #include "tools/cli/suggestions.h"
 
 namespace tools {
@@ -71,6 +73,82 @@ std::string unknownCommandMessage(const UnknownCommand& unknown) {
                           (path.empty() ? std::string("command") : path + " command");
     const std::vector<std::string> close =
         closestNames(unknown.word, visibleSubcommands(*unknown.parent));
+    if (!close.empty()) {
+        message += "; did you mean";
+        for (std::size_t n = 0; n < close.size() && n < 3; ++n)
+            message += (n == 0 ? " '" : " or '") + close[n] + "'";
+        message += "?";
+    }
+    return message;
+}
+
+namespace {
+
+bool looksLikeNumber(const std::string& word) {
+    static const std::regex number(R"(-[0-9]*\.?[0-9]+([eE][-+]?[0-9]+)?)");
+    return std::regex_match(word, number);
+}
+
+// Whether `word` (one dash, "-n5", "-fj") is a short option of `command` or above, with its
+// value attached or further flags behind it.
+bool knownShortCluster(const CLI::App* command, const std::string& word) {
+    for (std::size_t at = 1; at < word.size(); ++at) {
+        const CLI::Option* option = optionNamed(command, std::string("-") + word[at]);
+        if (option == nullptr) return false;
+        if (option->get_expected_max() > 0) return true;  // the rest is its value
+    }
+    return true;
+}
+
+// Every option name `command` and the commands above it take, long ones first.
+std::vector<std::string> optionNames(const CLI::App* command) {
+    std::vector<std::string> longNames, shortNames;
+    for (; command != nullptr; command = command->get_parent()) {
+        for (const CLI::Option* option :
+             const_cast<CLI::App*>(command)->get_options([](const CLI::Option* o) {
+                 return !o->get_positional() && !o->get_group().empty();
+             })) {
+            for (const std::string& name : option->get_lnames()) longNames.push_back("--" + name);
+            for (const std::string& name : option->get_snames()) shortNames.push_back("-" + name);
+        }
+    }
+    longNames.insert(longNames.end(), shortNames.begin(), shortNames.end());
+    return longNames;
+}
+
+}  // namespace
+
+std::optional<UnknownOption> findUnknownOption(CLI::App& app,
+                                               const std::vector<std::string>& args) {
+    CLI::App* at = &app;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "--") return std::nullopt;
+        if (word.size() < 2 || word[0] != '-' || looksLikeNumber(word)) {
+            for (CLI::App* sub : at->get_subcommands({}))
+                if (sub->check_name(word)) {
+                    at = sub;
+                    break;
+                }
+            continue;
+        }
+        const std::string name = word.substr(0, word.find('='));
+        if (const CLI::Option* option = optionNamed(at, name)) {
+            if (option->get_expected_max() > 0 && name.size() == word.size()) ++i;  // its value
+            continue;
+        }
+        if (word[1] != '-' && knownShortCluster(at, word)) continue;
+        return UnknownOption{at, name};
+    }
+    return std::nullopt;
+}
+
+std::string unknownOptionMessage(const UnknownOption& unknown) {
+    std::string message = "unknown option '" + unknown.word + "'";
+    std::vector<std::string> candidates;
+    for (const std::string& name : optionNames(unknown.command))
+        if (name.starts_with("--") == unknown.word.starts_with("--")) candidates.push_back(name);
+    const std::vector<std::string> close = closestNames(unknown.word, candidates);
     if (!close.empty()) {
         message += "; did you mean";
         for (std::size_t n = 0; n < close.size() && n < 3; ++n)

@@ -28,4 +28,15 @@ std::optional<UnknownCommand> findUnknownCommand(CLI::App& app,
 // "'bogus' is not a duskveil command; did you mean 'boot'?"
 std::string unknownCommandMessage(const UnknownCommand& unknown);
 
+struct UnknownOption {
+    const CLI::App* command;  // the deepest command chosen where the word stands
+    std::string word;         // as typed, without "=VALUE"
+};
+// The first word of `args` that looks like an option and that neither the command it stands
+// after nor any command above it knows. Values of options, negative numbers, "-" and whatever
+// follows "--" are no options.
+std::optional<UnknownOption> findUnknownOption(CLI::App& app, const std::vector<std::string>& args);
+// "unknown option '--folow'; did you mean '--follow'?"
+std::string unknownOptionMessage(const UnknownOption& unknown);
+
 }  // namespace tools

@@ -16,20 +16,32 @@ namespace {
 
 using sim::live::AppLink;
 
-// Lines from standard input, each answer printed, until the end of the input or the app's.
+// Whether a line asks to leave the session: "quit" (the protocol's word that would end the
+// app) with any surrounding blanks or a carriage return.
+bool leavesSession(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(" \t\r");
+    const std::size_t last = line.find_last_not_of(" \t\r");
+    return first != std::string::npos && line.substr(first, last - first + 1) == "quit";
+}
+
+// Lines from standard input, each answer printed, until the end of the input, `quit` or the
+// app's end. The session is the user's, the app the device's: leaving the session never ends
+// the app (`app terminate` does).
 Outcome attachCommand(const std::string& bundleId) {
     Result<AppLink> link = AppLink::toApp(bundleId);
     if (!link) return std::move(link).error();
     if (::isatty(STDIN_FILENO))
-        std::fprintf(stderr, "attached to %s; one command per line, Ctrl-D ends\n",
+        std::fprintf(stderr,
+                     "attached to %s; one command per line, quit or Ctrl-D leaves (the app "
+                     "runs on)\n",
                      bundleId.c_str());
     for (std::string line; std::getline(std::cin, line);) {
         if (line.empty()) continue;
+        if (leavesSession(line)) break;
         Result<std::string> answer = link->requestLine(line);
         if (!answer) return std::move(answer).error();
         std::printf("%s\n", answer->c_str());
         std::fflush(stdout);
-        if (line == "quit") break;
     }
     return kSuccess;
 }
@@ -88,12 +100,13 @@ Outcome stateCommand(const std::string& bundleId) {
 void addAppCommand(CLI::App& app) {
     CLI::App* command = app.add_subcommand("app", "Reach one running app of the booted device");
     command->require_subcommand(1);
+    setExample(*command, "duskveil app state com.apple.Maps");
 
     auto bundleId = std::make_shared<std::string>();
     auto line = std::make_shared<std::string>();
     auto add = [&](const char* name, const char* what, const std::string& example) {
         CLI::App* sub = command->add_subcommand(name, what);
-        sub->add_option("bundle_id", *bundleId, "The app's bundle identifier")->required();
+        sub->add_option("BUNDLE_ID", *bundleId, "The app's bundle identifier")->required();
         setExample(*sub, example);
         return sub;
     };
@@ -102,11 +115,14 @@ void addAppCommand(CLI::App& app) {
     CLI::App* attach =
         add("attach", "An interactive session: the app's line protocol over its socket",
             "duskveil app attach com.apple.Maps");
+    attach->footer(
+        "quit or Ctrl-D leaves the session and the app runs on; `duskveil app terminate "
+        "BUNDLE_ID` ends the app.\n\nExample:\n  duskveil app attach com.apple.Maps");
     setAction(*attach, onDevice, [bundleId] { return attachCommand(*bundleId); });
 
     CLI::App* send = add("send", "Send one protocol line and print the answer",
                          "duskveil app send com.apple.Maps 'status'");
-    send->add_option("line", *line, "The line, e.g. 'status'")->required();
+    send->add_option("LINE", *line, "The line, e.g. 'status'")->required();
     setAction(*send, onDevice, [bundleId, line] { return sendCommand(*bundleId, *line); });
 
     CLI::App* launch =

@@ -37,6 +37,9 @@ struct CommandTraits {
     DeviceUse device = DeviceUse::None;
     bool json = false;       // prints data, and prints it as JSON under --json
     bool predicate = false;  // answers yes (0) or no (1) by its exit status, as test(1)
+    // A long-running process whose stderr is its log (an app, boot, the console): the lines
+    // it logs go there as well as to the device's system log, not only under --log.
+    bool logsToStderr = false;
 };
 
 // Makes `command` run `action` when chosen, after the options every command shares were

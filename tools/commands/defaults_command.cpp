@@ -1,4 +1,4 @@
-// duskveil defaults read|write|delete DOMAIN [KEY] [-bool|-int|-float|-string VALUE]: the
+// duskveil defaults read|read-type|write|delete|domains DOMAIN [KEY] [-TYPE VALUE...]: the
 // preference domains of the device, as `defaults` reads and writes them. A domain is the file
 // "/var/mobile/Library/Preferences/DOMAIN.plist"; a write replaces it whole and atomically and,
 // as `defaults` does, posts no notification: an app that watches a domain learns of the change
@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/device/device_root.h"
+#include "platform/foundation/NSArray.h"
+#include "platform/foundation/NSData.h"
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
@@ -125,6 +127,90 @@ Result<objc::Ref<objc::Object>> typedValue(const std::string& type, const std::s
     return objc::Ref<objc::Object>(NSString::string(text));
 }
 
+// The type a type word names ("-int" → "int"), or "" for any other word.
+std::string typeWord(const std::string& word) {
+    if (word == "-bool" || word == "-boolean") return "bool";
+    if (word == "-int" || word == "-integer") return "int";
+    if (word == "-float" || word == "-string") return word.substr(1);
+    return "";
+}
+
+bool isCollection(const std::string& type) {
+    return type == "array" || type == "array-add" || type == "dict" || type == "dict-add";
+}
+
+// The items of -array or the values of -dict: strings, unless a type word comes first
+// ("-array -int 1 two" is 1 and "two").
+Result<std::vector<objc::Ref<objc::Object>>> typedItems(const std::vector<std::string>& words) {
+    std::vector<objc::Ref<objc::Object>> items;
+    for (std::size_t n = 0; n < words.size(); ++n) {
+        std::string type = typeWord(words[n]);
+        if (!type.empty() && ++n == words.size())
+            return usageError("-" + type + " at the end needs a value after it");
+        Result<objc::Ref<objc::Object>> item = typedValue(type, words[n]);
+        if (!item) return std::move(item).error();
+        items.push_back(std::move(*item));
+    }
+    return items;
+}
+
+// What -array, -array-add, -dict or -dict-add makes of `words`, added to what the key holds
+// now (`current`, none when absent) for the -add forms, as `defaults` does.
+Result<objc::Ref<objc::Object>> collectionValue(const std::string& type,
+                                                const std::vector<std::string>& words,
+                                                const objc::Object* current) {
+    auto* now = const_cast<objc::Object*>(current);
+    const bool adding = type.ends_with("-add");
+    if (type.starts_with("array")) {
+        if (adding && now && !objc::cast<NSArray>(now))
+            return failure("the key holds no array to add to");
+        Result<std::vector<objc::Ref<objc::Object>>> items = typedItems(words);
+        if (!items) return std::move(items).error();
+        std::vector<objc::Ref<objc::Object>> all;
+        if (adding && now) all = objc::cast<NSArray>(now)->objects();
+        all.insert(all.end(), items->begin(), items->end());
+        return objc::Ref<objc::Object>(NSArray::arrayWithObjects(std::move(all)));
+    }
+    if (adding && now && !objc::cast<NSDictionary>(now))
+        return failure("the key holds no dictionary to add to");
+    objc::Ref<NSMutableDictionary> dictionary =
+        adding && now ? NSMutableDictionary::dictionaryWithDictionary(objc::cast<NSDictionary>(now))
+                      : NSMutableDictionary::dictionary();
+    for (std::size_t n = 0; n < words.size();) {
+        const std::string& key = words[n++];
+        std::vector<std::string> valueWords;
+        if (n < words.size() && !typeWord(words[n]).empty()) valueWords.push_back(words[n++]);
+        if (n == words.size())
+            return usageError("the key \"" + key + "\" of -" + type + " has no value after it");
+        valueWords.push_back(words[n++]);
+        Result<std::vector<objc::Ref<objc::Object>>> value = typedItems(valueWords);
+        if (!value) return std::move(value).error();
+        dictionary->setObject(value->front().get(), key);
+    }
+    return objc::Ref<objc::Object>(std::move(dictionary));
+}
+
+// "Type is boolean", as `defaults read-type` says it.
+std::string typeName(const objc::Object* value) {
+    auto* object = const_cast<objc::Object*>(value);
+    if (auto* number = objc::cast<NSNumber>(object)) {
+        switch (number->kind()) {
+            case NSNumber::Kind::Boolean:
+                return "boolean";
+            case NSNumber::Kind::Integer:
+                return "integer";
+            case NSNumber::Kind::Real:
+                return "float";
+        }
+    }
+    if (objc::cast<NSString>(object)) return "string";
+    if (objc::cast<NSArray>(object)) return "array";
+    if (objc::cast<NSDictionary>(object)) return "dictionary";
+    if (objc::cast<NSData>(object)) return "data";
+    if (objc::cast<NSDate>(object)) return "date";
+    return "unknown";
+}
+
 // A value as `defaults read` prints it: booleans and numbers bare (booleans 1 or 0), strings
 // as they are, collections as plutil -p prints them.
 std::string readText(const objc::Object* value) {
@@ -161,12 +247,11 @@ Outcome readCommand(const DefaultsOptions& options) {
 
 Outcome writeCommand(const DefaultsOptions& options) {
     if (Status domain = checkDomain(options.domain); !domain) return std::move(domain).error();
-    if (options.value.size() != 1)
+    const bool collection = isCollection(options.type);
+    if (options.value.size() != 1 && !collection)
         return usageError(
             std::string(options.value.empty() ? "VALUE is required" : "give one VALUE") +
             ": defaults write DOMAIN KEY [-bool|-int|-float|-string] VALUE");
-    Result<objc::Ref<objc::Object>> value = typedValue(options.type, options.value.front());
-    if (!value) return std::move(value).error();
     // One writer at a time for the file, the device's Settings app among them: its lock is
     // held from the read to the write, as the Settings host holds it around a panel action.
     Result<sim::SettingsAppLock> oneWriter = sim::SettingsAppLock::take();
@@ -174,10 +259,47 @@ Outcome writeCommand(const DefaultsOptions& options) {
     Result<objc::Ref<NSMutableDictionary>> values = readDomain(options.domain, ReadFor::Rewriting);
     if (!values) return std::move(values).error();
     objc::Ref<NSMutableDictionary> updated = *values ? *values : NSMutableDictionary::dictionary();
+    Result<objc::Ref<objc::Object>> value =
+        collection
+            ? collectionValue(options.type, options.value, updated->objectForKey(options.key))
+            : typedValue(options.type, options.value.front());
+    if (!value) return std::move(value).error();
     updated->setObject(value->get(), options.key);
     if (Status written = writeDomain(options.domain, *updated); !written)
         return std::move(written).error();
     return outcomeOf(checkDomainHolds(options.domain, options.key, value->get()));
+}
+
+Outcome readTypeCommand(const DefaultsOptions& options) {
+    if (Status domain = checkDomain(options.domain); !domain) return std::move(domain).error();
+    Result<objc::Ref<NSMutableDictionary>> values = readDomain(options.domain);
+    if (!values) return std::move(values).error();
+    if (!*values) return failure("the domain " + options.domain + " does not exist");
+    id value = (*values)->objectForKey(options.key);
+    if (!value)
+        return failure("the domain " + options.domain + " holds no key \"" + options.key + "\"");
+    std::printf("Type is %s\n", typeName(value).c_str());
+    return kSuccess;
+}
+
+// The domains of the device, as `defaults domains` lists them: one line, sorted, ", " between.
+Outcome domainsCommand() {
+    std::vector<std::string> names;
+    std::error_code error;
+    const fs::path folder = *device::hostPath(kPreferencesFolder);
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const fs::path name = entry->path().filename();
+        if (name.extension() == ".plist" && entry->is_regular_file(error))
+            names.push_back(name.stem().string());
+    }
+    if (error)
+        return failure("cannot list " + std::string(kPreferencesFolder) + ": " + error.message());
+    std::sort(names.begin(), names.end());
+    std::string line;
+    for (const std::string& name : names) line += (line.empty() ? "" : ", ") + name;
+    std::printf("%s\n", line.c_str());
+    return kSuccess;
 }
 
 Outcome deleteCommand(const DefaultsOptions& options) {
@@ -211,15 +333,18 @@ void acceptDefaultsTypeSpelling(std::vector<std::string>& args) {
     const auto defaults = std::find(args.begin(), args.end(), "defaults");
     const auto write = std::find(defaults, args.end(), "write");
     if (defaults == args.end() || write == args.end()) return;
-    // The first type word, and the VALUE after it, which may itself begin with "-".
+    // The first type word, and the VALUE after it, which may itself begin with "-"; after
+    // -array, -dict and their -add forms every word is an item (shared options go before).
     for (auto word = write; word != args.end(); ++word) {
-        std::string type;
-        if (*word == "-bool" || *word == "-boolean") type = "bool";
-        if (*word == "-int" || *word == "-integer") type = "int";
-        if (*word == "-float" || *word == "-string") type = word->substr(1);
+        std::string type = typeWord(*word);
+        for (const char* collection : {"-array", "-array-add", "-dict", "-dict-add"})
+            if (*word == collection) type = word->substr(1);
         if (type.empty()) continue;
         *word = "--type=" + type;
-        if (std::next(word) != args.end()) *std::next(word) = "--value=" + *std::next(word);
+        for (auto item = std::next(word); item != args.end(); ++item) {
+            *item = "--value=" + *item;
+            if (!isCollection(type)) break;
+        }
         return;
     }
 }
@@ -247,12 +372,28 @@ void addDefaultsCommand(CLI::App& app) {
     write->add_option("--value", options->value, "The value")->group("");
     write
         ->add_option("--type", options->type,
-                     "The value's type, also written -bool, -int, -float or -string")
-        ->check(CLI::IsMember({"bool", "int", "float", "string"}));
+                     "The value's type, also written -bool, -int, -float, -string; or -array "
+                     "ITEM..., -dict KEY VALUE..., -array-add ITEM..., -dict-add KEY VALUE... "
+                     "(items are strings unless a type word comes first; every word after "
+                     "one of these is an item)")
+        ->check(CLI::IsMember(
+            {"bool", "int", "float", "string", "array", "array-add", "dict", "dict-add"}));
     setExample(*write,
                "duskveil defaults write com.laughingquoll.noctis LQDDarkModeEnabled -bool YES");
     setAction(*write, {.device = DeviceUse::Existing},
               [options] { return writeCommand(*options); });
+
+    CLI::App* readType = defaults->add_subcommand("read-type", "Print the type of one key's value");
+    readType->add_option("DOMAIN", options->domain, "e.g. com.kestrane.duskveilsettings")
+        ->required();
+    readType->add_option("KEY", options->key, "One key of the domain")->required();
+    setExample(*readType, "duskveil defaults read-type com.kestrane.duskveilsettings enabled");
+    setAction(*readType, {.device = DeviceUse::Existing},
+              [options] { return readTypeCommand(*options); });
+
+    CLI::App* domains = defaults->add_subcommand("domains", "List the device's preference domains");
+    setExample(*domains, "duskveil defaults domains");
+    setAction(*domains, {.device = DeviceUse::Existing}, [] { return domainsCommand(); });
 
     CLI::App* remove = defaults->add_subcommand("delete", "Remove one key, or the whole domain");
     remove->add_option("DOMAIN", options->domain, "e.g. com.kestrane.duskveilsettings")->required();

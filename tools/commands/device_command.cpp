@@ -138,7 +138,7 @@ void addDeviceCommand(CLI::App& app) {
     auto install = std::make_shared<InstallAppArguments>();
     CLI::App* installApp =
         device->add_subcommand("install-app", "Install an app that handles a URL scheme");
-    installApp->add_option("name", install->name, "The app's name: /Applications/<NAME>.app")
+    installApp->add_option("NAME", install->name, "The app's name: /Applications/<NAME>.app")
         ->required();
     installApp->add_option("--scheme", install->scheme, "The URL scheme it handles, e.g. tweetbot")
         ->required();
@@ -161,7 +161,7 @@ void addDeviceCommand(CLI::App& app) {
     CLI::App* noctis = device->add_subcommand(
         "noctis",
         "Play the outside dark-mode tweak: write its preference file (on/off) or remove it");
-    noctis->add_option("state", *noctisState, "on, off or absent")
+    noctis->add_option("STATE", *noctisState, "on, off or absent")
         ->required()
         ->check(CLI::IsMember({"on", "off", "absent"}));
     setExample(*noctis, "duskveil device noctis on");
@@ -171,7 +171,7 @@ void addDeviceCommand(CLI::App& app) {
     auto packageFile = std::make_shared<std::string>();
     CLI::App* installPackage = device->add_subcommand(
         "install-package", "Install a .deb package into the device, as the device's dpkg does");
-    installPackage->add_option("file", *packageFile, "The package file, e.g. NAME_VERSION_ARCH.deb")
+    installPackage->add_option("FILE", *packageFile, "The package file, e.g. NAME_VERSION_ARCH.deb")
         ->required();
     setExample(*installPackage,
                "duskveil device install-package com.kestrane.duskveil_0.1.0_iphoneos-arm.deb");
@@ -182,7 +182,7 @@ void addDeviceCommand(CLI::App& app) {
     CLI::App* removePackage = device->add_subcommand(
         "remove-package", "Remove an installed package and its files from the device");
     removePackage
-        ->add_option("name", *packageName, "The package's name, e.g. com.kestrane.duskveil")
+        ->add_option("NAME", *packageName, "The package's name, e.g. com.kestrane.duskveil")
         ->required();
     setExample(*removePackage, "duskveil device remove-package com.kestrane.duskveil");
     setAction(*removePackage, {.device = DeviceUse::Existing},

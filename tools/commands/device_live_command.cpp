@@ -78,7 +78,7 @@ void addDeviceLiveCommands(CLI::App& app) {
         "boot",
         "Boot the device in the background: backboardd and the apps (default: every installed "
         "app); returns once each app has shown its maps, one line per app (bundle id, pid)");
-    boot->add_option("bundle_ids", *named, "Apps to start (default: every installed app)");
+    boot->add_option("BUNDLE_ID", *named, "Apps to start (default: every installed app)");
     setExample(*boot, "duskveil device boot com.apple.Maps com.google.Maps");
     setAction(*boot, {.device = DeviceUse::Existing}, [named] { return bootCommand(*named); });
 

@@ -18,21 +18,23 @@ void addLaunchCommand(CLI::App& app) {
     CLI::App* launch = app.add_subcommand(
         "launch",
         "Run one simulated app; it answers the line protocol on stdin/stdout (see README)");
-    launch->add_option("bundle_id", *bundleId, "The app's bundle identifier, e.g. com.apple.Maps")
+    launch->add_option("BUNDLE_ID", *bundleId, "The app's bundle identifier, e.g. com.apple.Maps")
         ->required();
     // backboardd starts its apps booted: they show their maps and serve the protocol on their
     // own sockets; standard input is then only backboardd's pipe, whose end ends the app.
     launch->add_flag("--booted", *booted, "Run as a booted app (backboardd starts apps so)")
         ->group("");
     setExample(*launch, "printf 'new MKMapView\\nquit\\n' | duskveil launch com.apple.Maps");
-    setAction(*launch, {.device = DeviceUse::Existing}, [bundleId, booted]() -> Outcome {
-        // A client that goes away mid-answer ends the conversation, not the app with SIGPIPE.
-        std::signal(SIGPIPE, SIG_IGN);
-        int status = *booted ? sim::apps::runBootedApp(*bundleId, STDIN_FILENO)
-                             : sim::apps::runAppHost(*bundleId, STDIN_FILENO, stdout);
-        if (status != 0) return failure("the app could not start");
-        return kSuccess;
-    });
+    setAction(*launch, {.device = DeviceUse::Existing, .logsToStderr = true},
+              [bundleId, booted]() -> Outcome {
+                  // A client that goes away mid-answer ends the conversation, not the app with
+                  // SIGPIPE.
+                  std::signal(SIGPIPE, SIG_IGN);
+                  int status = *booted ? sim::apps::runBootedApp(*bundleId, STDIN_FILENO)
+                                       : sim::apps::runAppHost(*bundleId, STDIN_FILENO, stdout);
+                  if (status != 0) return failure("the app could not start");
+                  return kSuccess;
+              });
 }
 
 }  // namespace tools

@@ -114,7 +114,7 @@ void addNotifyCommand(CLI::App& app) {
             },
             "N >= 1"));
     setExample(*watchCommand, "duskveil notify watch com.example.ping --count 1");
-    setAction(*watchCommand, {.device = DeviceUse::Existing},
+    setAction(*watchCommand, {.device = DeviceUse::Existing, .logsToStderr = true},
               [options] { return watch(*options); });
 }
 

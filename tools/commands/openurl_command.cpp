@@ -13,7 +13,7 @@ void addOpenUrlCommand(CLI::App& app) {
     auto url = std::make_shared<std::string>();
     CLI::App* openurl = app.add_subcommand(
         "openurl", "Open a URL in the app that claims its scheme (launched if not running)");
-    openurl->add_option("url", *url, "The URL, e.g. mailto:help@example.com")->required();
+    openurl->add_option("URL", *url, "The URL, e.g. mailto:help@example.com")->required();
     setExample(*openurl, "duskveil openurl 'mailto:help@example.com?subject=Hello'");
     setAction(*openurl, {.device = DeviceUse::Existing}, [url]() -> Outcome {
         Result<sim::live::OpenedURL> opened = sim::live::openURLOnDevice(*url, "openurl");

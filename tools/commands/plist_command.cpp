@@ -109,12 +109,22 @@ void addPlistCommand(CLI::App& app) {
     CLI::App* convert = plist->add_subcommand(
         "convert", "Rewrite a property list as XML, binary or JSON (plutil -convert)");
     convert->add_option("FILE", options->file, "A property-list file, XML or binary")->required();
-    convert->add_option("--format", options->format, "xml, binary or json")
+    convert
+        ->add_option("--format", options->format,
+                     "xml1, binary1 or json, as plutil names them (also xml, binary)")
+        ->option_text("FORMAT")
         ->required()
-        ->check(CLI::IsMember({"xml", "binary", "json"}));
+        ->transform(CLI::Validator(
+            [](std::string& format) -> std::string {
+                if (format == "xml1") format = "xml";
+                if (format == "binary1") format = "binary";
+                if (format == "xml" || format == "binary" || format == "json") return "";
+                return "\"" + format + "\" is no format: write xml1, binary1 or json";
+            },
+            "xml1|binary1|json"));
     convert->add_option("-o,--out", options->out,
                         "Write here instead of replacing FILE; - for the standard output");
-    setExample(*convert, "duskveil plist convert settings.plist --format xml -o -");
+    setExample(*convert, "duskveil plist convert settings.plist --format xml1 -o -");
     setAction(*convert, {}, [options] { return convertCommand(*options); });
 }
 

@@ -81,8 +81,8 @@ void addScreenshotCommand(CLI::App& app) {
     CLI::App* screenshot = app.add_subcommand(
         "screenshot",
         "The app's phone screen as its next frame draws it, every map labelled, as PNG");
-    screenshot->add_option("bundle_id", *bundleId, "The app's bundle identifier")->required();
-    screenshot->add_option("out", *out, "The PNG file to write, or - for standard output")
+    screenshot->add_option("BUNDLE_ID", *bundleId, "The app's bundle identifier")->required();
+    screenshot->add_option("OUT", *out, "The PNG file to write, or - for standard output")
         ->required();
     screenshot->add_option("--scale", *scale,
                            "Pixels per point of the 390x844 screen: 1, 2 (default) or 3");

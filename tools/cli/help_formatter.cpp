@@ -1,0 +1,76 @@
+#include "tools/cli/help_formatter.h"
+
+#include <map>
+#include <vector>
+
+namespace tools {
+
+namespace {
+
+std::map<const CLI::App*, CommandTraits>& recorded() {
+    static std::map<const CLI::App*, CommandTraits> traits;
+    return traits;
+}
+
+// What a command and the commands below it do with the shared options: a command that only
+// groups others (`settings`, `app`) takes those its subcommands take.
+CommandTraits traitsBelow(const CLI::App* command) {
+    CommandTraits traits;
+    if (auto found = recorded().find(command); found != recorded().end()) traits = found->second;
+    for (const CLI::App* sub : const_cast<CLI::App*>(command)->get_subcommands({})) {
+        const CommandTraits below = traitsBelow(sub);
+        if (below.device != DeviceUse::None && traits.device == DeviceUse::None)
+            traits.device = below.device;
+        traits.json = traits.json || below.json;
+    }
+    return traits;
+}
+
+bool visibleOption(const CLI::Option* option) {
+    return !option->get_positional() && !option->get_group().empty() &&
+           option->get_name() != "--help" && option->get_name() != "--version";
+}
+
+class HelpFormatter : public CLI::Formatter {
+  public:
+    HelpFormatter() { column_width(32); }
+
+    // The shared options come right after the command's own, before its subcommands.
+    std::string make_subcommands(const CLI::App* app, CLI::AppFormatMode mode) const override {
+        return sharedOptions(app) + CLI::Formatter::make_subcommands(app, mode);
+    }
+
+  private:
+    std::string sharedOptions(const CLI::App* app) const {
+        if (app->get_parent() == nullptr) return "";
+        const CommandTraits traits = traitsBelow(app);
+        std::vector<const CLI::Option*> options;
+        for (const CLI::App* above = app->get_parent(); above != nullptr;
+             above = above->get_parent()) {
+            const bool top = above->get_parent() == nullptr;
+            for (const CLI::Option* option :
+                 const_cast<CLI::App*>(above)->get_options(visibleOption)) {
+                const std::string name = option->get_name();
+                if (top && name == "--root" && traits.device == DeviceUse::None) continue;
+                if (top && name == "--json" && !traits.json) continue;
+                options.push_back(option);
+            }
+        }
+        if (options.empty()) return "";
+        std::string text = "\nShared options (before or after the command):\n";
+        for (const CLI::Option* option : options) text += make_option(option, false);
+        return text;
+    }
+};
+
+}  // namespace
+
+void recordTraits(const CLI::App& command, CommandTraits traits) {
+    recorded()[&command] = traits;
+}
+
+std::shared_ptr<CLI::Formatter> makeHelpFormatter() {
+    return std::make_shared<HelpFormatter>();
+}
+
+}  // namespace tools
