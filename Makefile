@@ -13,8 +13,10 @@ all: build
 setup:
 	@bash scripts/setup.sh
 
+CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS)
+
 $(BUILD)/build.ninja: | setup
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS)
+	$(CONFIGURE)
 
 configure: setup $(BUILD)/build.ninja
 
@@ -24,8 +26,12 @@ build: configure
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-demo: build
-	$(BUILD)/tools/duskveil demo
+# Only what the demo needs (the command line, the device's files, the product's package), the
+# build's output kept in $(BUILD)/demo-build.log; the pictures replace those of the last run in
+# $(BUILD)/demo/.
+demo: setup
+	@bash scripts/quiet-build.sh $(BUILD) $(BUILD)/demo-build.log "$(CONFIGURE)" demo_parts
+	@$(BUILD)/tools/duskveil demo --out "$(abspath $(BUILD))/demo"
 
 bench: build
 	$(BUILD)/bench/duskveil_bench

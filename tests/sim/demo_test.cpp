@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -152,7 +153,8 @@ TEST(Demo, EveryMapTurnsDarkWithNightModeAndFollowsNoctis) {
 // What `duskveil demo` leaves in a fresh temporary folder (its $TMPDIR) after it ends.
 struct DemoRun {
     sim::ExitStatus end;
-    std::string lastLine;           // the pictures' folder
+    std::string lastLine;           // the contact sheet's full path
+    std::size_t widest = 0;         // the widest line the demo printed
     std::vector<fs::path> scratch;  // what the demo made in $TMPDIR, with what is inside it
 };
 
@@ -166,6 +168,7 @@ DemoRun runDemoCommand(const fs::path& tmp, const std::vector<std::string>& opti
     DemoRun run;
     while (std::optional<std::string> line = demo.readLine(std::chrono::seconds(60))) {
         if (!line->empty()) run.lastLine = *line;
+        run.widest = std::max(run.widest, line->size());
     }
     run.end = demo.wait();
     for (const auto& entry : fs::recursive_directory_iterator(tmp)) {
@@ -200,10 +203,64 @@ TEST(DemoCommand, RemovesItsTemporaryDeviceRootUnlessKeptAndAlwaysKeepsThePictur
         EXPECT_TRUE(run.end.succeeded()) << run.end.describe();
         EXPECT_EQ(holds(run, "device"), c.temporaryRootLeft);
         EXPECT_TRUE(holds(run, "pictures")) << "the pictures stay";
-        EXPECT_TRUE(fs::is_regular_file(fs::path(run.lastLine) / "contact-sheet.png"))
-            << "the last line names the pictures' folder: " << run.lastLine;
+        EXPECT_TRUE(fs::path(run.lastLine).is_absolute()) << run.lastLine;
+        EXPECT_EQ(fs::path(run.lastLine).filename(), "contact-sheet.png") << run.lastLine;
+        EXPECT_TRUE(fs::is_regular_file(run.lastLine))
+            << "the last line is the contact sheet's path: " << run.lastLine;
+        EXPECT_LE(run.widest, 100u) << "the table fits 100 columns";
     }
     EXPECT_TRUE(fs::is_directory(givenRoot / "Applications")) << "a given root stays a device";
+}
+
+// --out DIR: a new or empty folder, or one an earlier demo wrote, whose files the new run
+// replaces; a folder holding anything else is refused and left as it was.
+TEST(DemoCommand, AnOutputFolderIsTheDemosOwnOrRefused) {
+    sim::testing::TempRoot scratch;
+    const fs::path tmp = scratch.path() / "tmp";
+    const fs::path out = scratch.path() / "pictures";
+    fs::create_directories(tmp);
+    DemoRun first = runDemoCommand(tmp, {"--out", out.string()});
+    ASSERT_TRUE(first.end.succeeded()) << first.end.describe();
+    EXPECT_EQ(first.lastLine, (out / "contact-sheet.png").string());
+    // A file an earlier run wrote and this one does not: listed as the demo's, so it goes.
+    std::ofstream(out / ".duskveil-demo", std::ios::app) << "Retired-day.png\n";
+    std::ofstream(out / "Retired-day.png") << "an old picture";
+    DemoRun second = runDemoCommand(tmp, {"--out", out.string()});
+    ASSERT_TRUE(second.end.succeeded()) << second.end.describe();
+    EXPECT_FALSE(fs::exists(out / "Retired-day.png")) << "the earlier run's files are replaced";
+    EXPECT_TRUE(fs::is_regular_file(out / "contact-sheet.png"));
+
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+    };
+    const Case cases[] = {
+        {"a file of the user's",
+         [](const fs::path& dir) { std::ofstream(dir / "notes.txt") << "mine"; }},
+        {"a folder of the user's", [](const fs::path& dir) { fs::create_directory(dir / "x"); }},
+        {"no list of the demo's own",
+         [](const fs::path& dir) { std::ofstream(dir / "MKMapView-day.png") << "mine"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path mine = scratch.path() / ("mine-" + std::to_string(&c - cases)) / "out";
+        fs::create_directories(mine);
+        c.plant(mine);
+        std::vector<fs::path> before;
+        for (const auto& entry : fs::directory_iterator(mine)) before.push_back(entry.path());
+        std::sort(before.begin(), before.end());
+        DemoRun refused = runDemoCommand(tmp, {"--out", mine.string()});
+        EXPECT_EQ(refused.end.code, 1) << refused.end.describe();
+        std::vector<fs::path> after;
+        for (const auto& entry : fs::directory_iterator(mine)) after.push_back(entry.path());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << "nothing written, nothing removed";
+        EXPECT_TRUE(fs::is_empty(tmp)) << "no temporary device made for a refused run";
+    }
+    std::ofstream(out / "notes.txt") << "mine";
+    DemoRun mixed = runDemoCommand(tmp, {"--out", out.string()});
+    EXPECT_EQ(mixed.end.code, 1) << "a demo's folder with a file of the user's added";
+    EXPECT_TRUE(fs::is_regular_file(out / "contact-sheet.png")) << "left as it was";
 }
 
 }  // namespace

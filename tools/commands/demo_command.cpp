@@ -16,6 +16,7 @@
 #include "sim/device/device_layout.h"
 #include "tools/cli/terminal_colour.h"
 #include "tools/commands/command.h"
+#include "tools/commands/demo_folder.h"
 #include "tools/commands/json_output.h"
 
 namespace tools {
@@ -83,14 +84,24 @@ std::string lookText(const sim::demo::MapLookSeen& look) {
     return look.dark() ? "night" : "day";
 }
 
+// What the app was told by day and by night, said once when both name the same property:
+// "showsNightMode: NO -> YES".
+std::string stateChange(const std::string& day, const std::string& night) {
+    const std::size_t equals = day.find(" = ");
+    if (equals != std::string::npos && night.starts_with(day.substr(0, equals + 3)))
+        return day.substr(0, equals) + ": " + day.substr(equals + 3) + " -> " +
+               night.substr(equals + 3);
+    return day + " -> " + night;
+}
+
+// The table fits 100 columns: a row per map, and under it, indented, what its app was told.
 void printTable(const sim::demo::DemoResult& result) {
-    std::vector<std::vector<std::string>> lines = {{"app", "class", "day state", "night state",
-                                                    "Noctis off", "Noctis on",
-                                                    "night/day luminance", "followed"}};
+    std::vector<std::vector<std::string>> lines = {
+        {"app", "class", "Noctis off", "Noctis on", "luminance night/day", "followed"}};
     for (const auto& row : result.rows) {
         char ratio[64];
         std::snprintf(ratio, sizeof ratio, "%.2f / %.2f", row.nightLuminance, row.dayLuminance);
-        lines.push_back({row.bundleId, row.mapClass, row.day.state, row.night.state,
+        lines.push_back({row.appName.empty() ? row.bundleId : row.appName, row.mapClass,
                          lookText(row.noctisOff), lookText(row.noctisOn), ratio,
                          row.followed() ? "yes" : "NO"});
     }
@@ -99,6 +110,7 @@ void printTable(const sim::demo::DemoResult& result) {
         for (std::size_t i = 0; i < line.size(); ++i)
             widths[i] = std::max(widths[i], line[i].size());
     }
+    const std::string indent(widths[0] + 2, ' ');
     std::printf("\n");
     for (std::size_t n = 0; n < lines.size(); ++n) {
         std::string text;
@@ -111,10 +123,14 @@ void printTable(const sim::demo::DemoResult& result) {
         while (!text.empty() && text.back() == ' ') text.pop_back();
         std::printf("%s\n", text.c_str());
         if (n == 0) {
+            std::printf("%s%s\n", indent.c_str(), "what the app was told: by day -> by night");
             std::size_t total = 0;
             for (std::size_t w : widths) total += w + 2;
             std::printf("%s\n", std::string(total - 2, '-').c_str());
+            continue;
         }
+        const auto& row = result.rows[n - 1];
+        std::printf("%s%s\n", indent.c_str(), stateChange(row.day.state, row.night.state).c_str());
     }
     std::printf("\n");
 }
@@ -122,6 +138,11 @@ void printTable(const sim::demo::DemoResult& result) {
 Outcome demoCommand(const DemoArguments& arguments) {
     std::signal(SIGPIPE, SIG_IGN);
     // A refused root was said before the command ran, and before any temporary folder was made.
+    // So is an output folder that holds what the demo did not write.
+    if (!arguments.out.empty()) {
+        if (Status ready = prepareDemoFolder(arguments.out); !ready)
+            return std::move(ready).error();
+    }
     fs::path folder;
     if (!rootGiven() || arguments.out.empty()) {
         Result<fs::path> fresh = freshFolder();
@@ -143,14 +164,17 @@ Outcome demoCommand(const DemoArguments& arguments) {
     options.outputFolder = fs::absolute(out);
     options.progress = stderr;  // progress, not data
     Result<sim::demo::DemoResult> ran = sim::demo::runDemo(options);
+    // What the run wrote is the demo's own, to be replaced by the next run, even after a fault.
+    Status recorded = recordDemoFolder(options.outputFolder);
     if (!ran) return failure("the demo failed: " + ran.error().message);
+    if (!recorded) return std::move(recorded).error();
     const sim::demo::DemoResult& result = *ran;
     if (jsonWanted()) {
         printJsonTable(result, options.outputFolder);
     } else {
         printTable(result);
-        std::printf("pictures and contact sheet (%s):\n%s\n",
-                    result.contactSheet.filename().c_str(), options.outputFolder.c_str());
+        std::printf("pictures in %s; the contact sheet:\n%s\n", options.outputFolder.c_str(),
+                    fs::absolute(result.contactSheet).c_str());
     }
     if (!result.allFollowed()) return failure("not every app followed night mode (see the table)");
     return kSuccess;
@@ -163,7 +187,8 @@ void addDemoCommand(CLI::App& app) {
     CLI::App* demo = app.add_subcommand(
         "demo", "The main job: every map app on a simulated device, through day, night and Noctis");
     demo->add_option("--out", arguments->out,
-                     "Folder for the pictures (default: a fresh temporary one)");
+                     "Folder for the pictures: new, empty or an earlier demo's, whose pictures "
+                     "are replaced (default: a fresh temporary one)");
     demo->add_flag("--keep-root", arguments->keepRoot,
                    "Keep the temporary device root when the demo ends (default: removed)");
     demo->footer(
