@@ -19,8 +19,21 @@ define_property(GLOBAL PROPERTY DUSKVEIL_PACKAGE_FILES
 define_property(GLOBAL PROPERTY DUSKVEIL_DEVICE_FILES
   BRIEF_DOCS "device file|device path pairs" FULL_DOCS "see cmake/DeviceInstall.cmake")
 
-# The architecture of the simulated device's dpkg, and so of the product's package.
-set(DUSKVEIL_PACKAGE_ARCHITECTURE iphoneos-arm)
+# The architecture of the simulated device's dpkg, and so of the product's package. Its binaries
+# are this machine's (an x86-64 ELF is no Mach-O for ARM), so the package says so with a name
+# of its own that no real device takes: "duskveil-sim-" and the host's Debian architecture
+# (amd64, arm64...). A real device's build would say iphoneos-arm (or iphoneos-arm64).
+set(host_architecture ${CMAKE_SYSTEM_PROCESSOR})
+string(TOLOWER "${host_architecture}" host_architecture)
+if(host_architecture MATCHES "^(x86_64|amd64)$")
+  set(host_architecture amd64)
+elseif(host_architecture MATCHES "^(aarch64|arm64)$")
+  set(host_architecture arm64)
+elseif(host_architecture MATCHES "^i.86$")
+  set(host_architecture i386)
+endif()
+string(REGEX REPLACE "[^a-z0-9]" "-" host_architecture "${host_architecture}")
+set(DUSKVEIL_PACKAGE_ARCHITECTURE duskveil-sim-${host_architecture})
 
 # Where the command line and its private libraries and data go, relative to the prefix.
 set(DUSKVEIL_INSTALL_BINDIR bin)

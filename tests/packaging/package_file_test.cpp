@@ -2,6 +2,8 @@
 // read back with Debian's own dpkg-deb.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "sim/device/child_process.h"
 #include "sim/device/packages/control_paragraphs.h"
 #include "sim/device/packages/deb_file.h"
@@ -30,20 +32,37 @@ TEST(PackageFile, ControlFieldsAreThoseOfATweak) {
         {"Package", PACKAGE_IDENTIFIER},
         {"Name", "Duskveil"},
         {"Version", PROJECT_VERSION},
-        {"Architecture", "iphoneos-arm"},
+        {"Architecture", PACKAGE_ARCHITECTURE},
         {"Maintainer", PACKAGE_MAINTAINER},
         {"Author", PACKAGE_AUTHOR},
         {"Depends", "mobilesubstrate, preferenceloader"},
         {"Section", "Tweaks"},
     };
     for (const auto& [field, value] : expected) EXPECT_EQ(control[0].get(field), value) << field;
+    // The simulated device's own architecture, which no real device takes.
+    EXPECT_TRUE(std::string(PACKAGE_ARCHITECTURE).starts_with("duskveil-sim-"));
+    // Installed-Size in KiB: at least the files' bytes, each rounded up to a whole KiB.
+    const std::string size = control[0].get("Installed-Size").value_or("");
+    ASSERT_FALSE(size.empty()) << "Installed-Size is given";
+    ASSERT_EQ(size.find_first_not_of("0123456789"), std::string::npos) << size;
+    std::uintmax_t bytes = 0, kibibytes = 0;
+    std::istringstream listing(dpkgDeb({"--contents", PACKAGE_FILE}));
+    for (std::string mode, owner, line; listing >> mode >> owner;) {
+        std::uintmax_t fileBytes = 0;
+        listing >> fileBytes;
+        std::getline(listing, line);
+        bytes += fileBytes;
+        kibibytes += mode[0] == 'd' ? 1 : (fileBytes + 1023) / 1024;
+    }
+    EXPECT_GT(bytes, 100'000u) << "the injector, the bundle and their files";
+    EXPECT_EQ(std::stoull(size), kibibytes);
     std::string description = control[0].get("Description").value_or("");
     EXPECT_NE(description.find("Night appearance for the map views"), std::string::npos);
     EXPECT_NE(description.find("\n "), std::string::npos) << "a long description follows";
-    EXPECT_NE(
-        std::string(PACKAGE_FILE)
-            .find(std::string(PACKAGE_IDENTIFIER) + "_" + PROJECT_VERSION + "_iphoneos-arm.deb"),
-        std::string::npos);
+    EXPECT_NE(std::string(PACKAGE_FILE)
+                  .find(std::string(PACKAGE_IDENTIFIER) + "_" + PROJECT_VERSION + "_" +
+                        PACKAGE_ARCHITECTURE + ".deb"),
+              std::string::npos);
 }
 
 TEST(PackageFile, FilesSitAtTheirDevicePathsOwnedByRoot) {

@@ -173,8 +173,9 @@ void addDeviceCommand(CLI::App& app) {
         "install-package", "Install a .deb package into the device, as the device's dpkg does");
     installPackage->add_option("FILE", *packageFile, "The package file, e.g. NAME_VERSION_ARCH.deb")
         ->required();
-    setExample(*installPackage,
-               "duskveil device install-package com.kestrane.duskveil_0.1.0_iphoneos-arm.deb");
+    setExample(
+        *installPackage,
+        "duskveil device install-package com.kestrane.duskveil_0.1.0_duskveil-sim-amd64.deb");
     setAction(*installPackage, {.device = DeviceUse::Existing},
               [packageFile] { return installPackageCommand(*packageFile); });
 

@@ -344,6 +344,12 @@ Result<Identity> checkControl(const Paragraph& control,
     if (!isVersion(version))
         return failure("package " + package + " has no valid version ('" + version + "')");
     std::string architecture = control.get("Architecture").value_or("");
+    // A real device's package holds ARM Mach-O binaries that no simulated process can load.
+    if (architecture == "iphoneos-arm" || architecture == "iphoneos-arm64")
+        return failure("package " + package + " is built for a real device (" + architecture +
+                       "), whose binaries this simulated device cannot run; install the "
+                       "package built for it (" +
+                       std::string(deviceArchitecture()) + ")");
     if (architecture != deviceArchitecture() && architecture != "all")
         return failure("package " + package + " is for architecture '" + architecture +
                        "'; this device takes " + std::string(deviceArchitecture()));

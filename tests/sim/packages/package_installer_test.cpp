@@ -217,7 +217,8 @@ TEST_F(PackageInstaller, RemovingTheProductLeavesTheBaseFoldersAndRemovingABaseI
 
 TEST_F(PackageInstaller, ARefusedPackageLeavesTheRootAsItWasAndNothingOutsideIt) {
     const std::string normal =
-        "Package: com.example.tool\nVersion: 1.0\nArchitecture: iphoneos-arm\nDescription: x\n";
+        "Package: com.example.tool\nVersion: 1.0\nArchitecture: " DUSKVEIL_DEVICE_ARCHITECTURE
+        "\nDescription: x\n";
     auto withControl = [](std::string control, std::vector<TarEntry> data) {
         TestPackage p;
         p.control = std::move(control);
@@ -311,7 +312,14 @@ TEST_F(PackageInstaller, ARefusedPackageLeavesTheRootAsItWasAndNothingOutsideIt)
          "member /Library/a appears twice"},
         {"a foreign architecture",
          withControl("Package: com.example.tool\nVersion: 1.0\nArchitecture: amd64\n", {}),
-         "is for architecture 'amd64'; this device takes iphoneos-arm"},
+         "is for architecture 'amd64'; this device takes " DUSKVEIL_DEVICE_ARCHITECTURE},
+        {"a real device's package",
+         withControl("Package: com.example.tool\nVersion: 1.0\nArchitecture: iphoneos-arm\n", {}),
+         "is built for a real device (iphoneos-arm), whose binaries this simulated device cannot "
+         "run; install the package built for it (" DUSKVEIL_DEVICE_ARCHITECTURE ")"},
+        {"a real 64-bit device's package",
+         withControl("Package: com.example.tool\nVersion: 1.0\nArchitecture: iphoneos-arm64\n", {}),
+         "is built for a real device (iphoneos-arm64)"},
         {"no architecture", withControl("Package: com.example.tool\nVersion: 1.0\n", {}),
          "is for architecture ''"},
         {"an unmet dependency",

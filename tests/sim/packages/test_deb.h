@@ -26,7 +26,8 @@ std::string arArchive(const std::vector<std::pair<std::string, std::string>>& me
 
 struct TestPackage {
     std::string control =
-        "Package: com.example.tool\nVersion: 1.0\nArchitecture: iphoneos-arm\n"
+        "Package: com.example.tool\nVersion: 1.0\nArchitecture: " DUSKVEIL_DEVICE_ARCHITECTURE
+        "\n"
         "Depends: mobilesubstrate\nDescription: a package made by a test\n";
     std::vector<TarEntry> data;
     std::vector<TarEntry> moreControl;  // beside ./control, e.g. a postinst
