@@ -23,8 +23,9 @@ configure: setup $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# --progress: on a terminal, one line that the next test replaces; failures are printed whole.
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --progress -j $(JOBS)
 
 # Only what the demo needs (the command line, the device's files, the product's package), the
 # build's output kept in $(BUILD)/demo-build.log; the pictures replace those of the last run in

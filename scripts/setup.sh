@@ -8,7 +8,7 @@ packages=(
   libcairo2-dev libplist-dev libplist-utils libpng-dev libssl-dev liburiparser-dev
   libcli11-dev nlohmann-json3-dev libfmt-dev libwebp-dev
   libpango1.0-dev fonts-dejavu-core
-  dpkg help2man zsh
+  dpkg help2man zsh man-db
   libevent-dev chromium nodejs
 )
 

@@ -1,5 +1,6 @@
 // duskveil: the command line of the project.
 #include "tools/cli/command_line.h"
+#include "tools/cli/completion.h"
 #include "tools/commands/command.h"
 
 int main(int argc, char** argv) {
@@ -33,6 +34,8 @@ int main(int argc, char** argv) {
     tools::addHelpCommand(app);
 
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args.front() == tools::kCompleteCommand)
+        return tools::runCompletion(app, {args.begin() + 1, args.end()});
     tools::acceptDefaultsTypeSpelling(args);
     return tools::runCommandLine(app, args);
 }

@@ -106,6 +106,35 @@ TEST_F(Installed, EveryPartLandsUnderThePrefix) {
         EXPECT_NE(text.find(part), std::string::npos) << part;
 }
 
+// The installed page as man shows it: every section, the installed paths, no boilerplate.
+TEST_F(Installed, TheManPageReadsWithEverySection) {
+    ProgramRun shown =
+        run("/usr/bin/man", {"man", "-l", installed("/usr/share/man/man1/duskveil.1")},
+            {"MANPAGER=cat", "PAGER=cat", "MANWIDTH=100", "MAN_KEEP_FORMATTING="});
+    ASSERT_TRUE(shown.status.succeeded()) << shown.errors;
+    std::string page;  // without the overstrikes man may leave for bold and underlined text
+    for (std::size_t i = 0; i < shown.output.size(); ++i) {
+        if (shown.output[i] == '\b' && !page.empty()) {
+            page.pop_back();
+            continue;
+        }
+        page += shown.output[i];
+    }
+    for (const char* section :
+         {"\nNAME\n", "\nSYNOPSIS\n", "\nDESCRIPTION\n", "\nCOMMANDS: DEVICE\n",
+          "\nCOMMANDS: SETTINGS\n", "\nCOMMANDS: DEFAULTS\n", "\nEXIT STATUS\n", "\nENVIRONMENT\n",
+          "\nFILES\n", "\nEXAMPLES\n", "\nSEE ALSO\n"})
+        EXPECT_NE(page.find(section), std::string::npos) << section << " in\n" << page;
+    for (const char* text :
+         {"DUSKVEIL_ROOT", "NO_COLOR", "/usr/lib/duskveil/packages/", "defaults(1)", "plutil(1)",
+          "dpkg-deb(1)", "duskveil settings set", "Usage: duskveil log"})
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+    for (const char* text : {"PREFIX", "see README", "Print this help message and exit\n"})
+        EXPECT_EQ(page.find(text), page.rfind(text)) << text << " at most once";
+    EXPECT_EQ(page.find("@PREFIX@"), std::string::npos);
+    EXPECT_EQ(page.find("see README"), std::string::npos);
+}
+
 TEST_F(Installed, RunsFromAnyFolderWithTheSourceAndBuildFoldersOutOfReach) {
     if (!run("/usr/bin/unshare", {"unshare", "-rm", "true"}).status.succeeded())
         GTEST_SKIP() << "this machine gives no mount namespace to hide the build folder in";
@@ -221,6 +250,115 @@ complete_words "$@"
         ProgramRun completion = run("/usr/bin/zsh", argv,
                                     {"PATH=" + installed("/usr/bin").string() + ":/usr/bin:/bin"});
         expectOffered(completion, c.offered, c.words.back());
+    }
+}
+
+// Completion that knows the device: its apps, its settings rows, its domains, from the root
+// on the line or in $DUSKVEIL_ROOT; fixed values; help topics; each option once.
+class InstalledDevice : public Installed {
+  protected:
+    void SetUp() override {
+        Installed::SetUp();
+        rootFolder_.emplace("duskveil-completion-root");
+        root_ = rootFolder_->path() / "device";
+        ASSERT_TRUE(run(installed("/usr/bin/duskveil").string(),
+                        {"duskveil", "device", "init", "--root", root_.string()})
+                        .status.succeeded());
+        ASSERT_TRUE(run(installed("/usr/bin/duskveil").string(),
+                        {"duskveil", "defaults", "write", "com.example.tool", "k", "v", "--root",
+                         root_.string()})
+                        .status.succeeded());
+    }
+    ProgramRun bash(const std::vector<std::string>& typed) const {
+        std::string words = "duskveil";
+        for (const std::string& w : typed) words += " '" + w + "'";
+        const std::string script = "source \"$1\"; COMP_WORDS=(" + words +
+                                   "); COMP_CWORD=" + std::to_string(typed.size()) +
+                                   "; _duskveil duskveil; printf '%s\\n' \"${COMPREPLY[@]}\"";
+        return run("/bin/bash",
+                   {"bash", "-c", script, "bash",
+                    installed("/usr/share/bash-completion/completions/duskveil").string()},
+                   {"PATH=" + installed("/usr/bin").string() + ":/usr/bin:/bin",
+                    "DUSKVEIL_ROOT=" + root_.string()});
+    }
+    std::optional<testing_support::TempFolder> rootFolder_;
+    fs::path root_;
+};
+
+struct DeviceCase {
+    std::vector<std::string> words;  // the last is the word being completed
+    std::vector<std::string> offered;
+    std::vector<std::string> notOffered;
+};
+
+const std::vector<DeviceCase>& deviceCases(const std::string& root) {
+    static const std::vector<DeviceCase> cases = {
+        {{"app", "attach", "com.apple.M"}, {"com.apple.Maps"}, {"com.google.Maps"}},
+        {{"--root", root, "screenshot", ""}, {"com.apple.Maps", "com.mapbox.MapboxApp"}, {}},
+        {{"settings", "get", "ena"}, {"enabled"}, {}},
+        {{"settings", "set", "Fol"}, {"Follow Noctis"}, {"Follow on Twitter"}},
+        {{"settings", "tap", "Fol"}, {"Follow Noctis", "Follow on Twitter"}, {}},
+        {{"settings", "set", "enabled", ""}, {"on", "off"}, {}},
+        {{"device", "noctis", ""}, {"absent", "off", "on"}, {}},
+        {{"plist", "convert", "a.plist", "--format", ""}, {"xml1", "binary1", "json"}, {}},
+        {{"defaults", "read", "com.ex"}, {"com.example.tool"}, {}},
+        {{"help", "sett"}, {"settings"}, {}},
+        {{"help", "settings", ""}, {"show", "get", "set", "tap"}, {"device"}},
+        {{"log", "--json", "--"}, {"--follow", "--since", "--root"}, {"--json"}},
+    };
+    return cases;
+}
+
+TEST_F(InstalledDevice, BashOffersWhatTheDeviceHoldsAndEachOptionOnce) {
+    for (const DeviceCase& c : deviceCases(root_.string())) {
+        SCOPED_TRACE(::testing::PrintToString(c.words));
+        const ProgramRun completion = bash(c.words);
+        expectOffered(completion, c.offered, c.words.back());
+        const std::vector<std::string> got = offeredWords(completion);
+        for (const std::string& word : c.notOffered)
+            EXPECT_EQ(std::find(got.begin(), got.end(), word), got.end()) << word;
+        for (const std::string& word : got)
+            EXPECT_EQ(std::count(got.begin(), got.end(), word), 1) << word << " offered twice";
+    }
+    // Of another root than $DUSKVEIL_ROOT's, when the line names one: an app installed there.
+    ASSERT_TRUE(run(installed("/usr/bin/duskveil").string(),
+                    {"duskveil", "device", "install-app", "Tweetbot", "--scheme", "tweetbot",
+                     "--root", root_.string()})
+                    .status.succeeded());
+    const testing_support::TempFolder other("duskveil-completion-other");
+    expectOffered(bash({"--root", root_.string(), "app", "launch", "com.ex"}),
+                  {"com.example.tweetbot"}, "--root");
+    EXPECT_EQ(bash({"--root", (other.path() / "none").string(), "app", "launch", "com."}).output,
+              "")
+        << "a root without a device offers no app";
+}
+
+TEST_F(InstalledDevice, ZshOffersWhatTheDeviceHolds) {
+    if (!fs::exists("/usr/bin/zsh"))
+        GTEST_SKIP() << "zsh is not installed (scripts/setup.sh installs it)";
+    const std::string harness = R"zsh(
+compadd() { while [[ $1 == -* && $1 != -- ]]; do shift; done; [[ $1 == -- ]] && shift; print -rl -- "$@"; }
+_describe() { local entry; for entry in ${(P)${@[-1]}}; do print -r -- ${entry%%:*}; done; }
+_files() { print -- "<files>"; }
+_directories() { print -- "<directories>"; }
+complete_words() { words=(duskveil "$@"); CURRENT=$#words; PREFIX=$words[-1]; source "$completion"; }
+completion=$1; shift
+complete_words "$@"
+)zsh";
+    for (const DeviceCase& c : deviceCases(root_.string())) {
+        SCOPED_TRACE(::testing::PrintToString(c.words));
+        std::vector<std::string> argv = {
+            "zsh", "-fc", harness, "zsh",
+            installed("/usr/share/zsh/site-functions/_duskveil").string()};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        const ProgramRun completion =
+            run("/usr/bin/zsh", argv,
+                {"PATH=" + installed("/usr/bin").string() + ":/usr/bin:/bin",
+                 "DUSKVEIL_ROOT=" + root_.string()});
+        expectOffered(completion, c.offered, c.words.back());
+        const std::vector<std::string> got = offeredWords(completion);
+        for (const std::string& word : c.notOffered)
+            EXPECT_EQ(std::find(got.begin(), got.end(), word), got.end()) << word;
     }
 }
 

@@ -3,6 +3,8 @@
 // refusals that name the rule at fault, and where the injector's night document lands.
 #include <gtest/gtest.h>
 
+#include "tests/fixtures/case_names.h"
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -79,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         StylerCase{R"({"invert_lightness": false})", "#204060", "#204060"},
         // Stylers of a rule apply in order: the colour first, then its lightening.
         StylerCase{R"({"color": "#000000"}, {"lightness": 50})", "#ffffff", "#808080"},
-        StylerCase{R"({"visibility": "off"}, {"weight": 3})", "#204060", "#204060"}));
+        StylerCase{R"({"visibility": "off"}, {"weight": 3})", "#204060", "#204060"}),
+    [](const auto& info) { return testing_support::caseName(info.param.styler, info.index); });
 
 TEST(GoogleStyle, VisibilityAndWeightLandOnTheElementsSelected) {
     SceneStyle style;

@@ -15,9 +15,9 @@ namespace tools {
 void addLaunchCommand(CLI::App& app) {
     auto bundleId = std::make_shared<std::string>();
     auto booted = std::make_shared<bool>(false);
-    CLI::App* launch = app.add_subcommand(
-        "launch",
-        "Run one simulated app; it answers the line protocol on stdin/stdout (see README)");
+    CLI::App* launch = app.add_subcommand("launch",
+                                          "Run one simulated app; it answers the line protocol "
+                                          "(new, send, state, status, quit...) on stdin/stdout");
     launch->add_option("BUNDLE_ID", *bundleId, "The app's bundle identifier, e.g. com.apple.Maps")
         ->required();
     // backboardd starts its apps booted: they show their maps and serve the protocol on their
