@@ -12,7 +12,7 @@ _duskveil() {
         case $word in
             "<files>") mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -f -- "$current") ;;
             "<directories>") mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(compgen -d -- "$current") ;;
-            *) COMPREPLY+=("$word") ;;
+            *) [[ $word == "$current"* ]] && COMPREPLY+=("$word") ;;
         esac
     done < <("$program" __complete "${COMP_WORDS[@]:1:COMP_CWORD}" 2>/dev/null)
 }

@@ -291,8 +291,8 @@ struct DeviceCase {
     std::vector<std::string> notOffered;
 };
 
-const std::vector<DeviceCase>& deviceCases(const std::string& root) {
-    static const std::vector<DeviceCase> cases = {
+std::vector<DeviceCase> deviceCases(const std::string& root) {
+    const std::vector<DeviceCase> cases = {
         {{"app", "attach", "com.apple.M"}, {"com.apple.Maps"}, {"com.google.Maps"}},
         {{"--root", root, "screenshot", ""}, {"com.apple.Maps", "com.mapbox.MapboxApp"}, {}},
         {{"settings", "get", "ena"}, {"enabled"}, {}},
@@ -328,9 +328,9 @@ TEST_F(InstalledDevice, BashOffersWhatTheDeviceHoldsAndEachOptionOnce) {
     const testing_support::TempFolder other("duskveil-completion-other");
     expectOffered(bash({"--root", root_.string(), "app", "launch", "com.ex"}),
                   {"com.example.tweetbot"}, "--root");
-    EXPECT_EQ(bash({"--root", (other.path() / "none").string(), "app", "launch", "com."}).output,
-              "")
-        << "a root without a device offers no app";
+    for (const std::string& word :
+         offeredWords(bash({"--root", (other.path() / "none").string(), "app", "launch", "com."})))
+        EXPECT_EQ(word, "") << "a root without a device offers no app";
 }
 
 TEST_F(InstalledDevice, ZshOffersWhatTheDeviceHolds) {

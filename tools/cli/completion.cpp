@@ -233,7 +233,9 @@ int runCompletion(CLI::App& app, const std::vector<std::string>& typedWords) {
     }
     for (const Candidate& candidate : candidates) {
         const bool marker = candidate.word == "<files>" || candidate.word == "<directories>";
-        if (!marker && !candidate.word.starts_with(current)) continue;
+        // Options are all offered (zsh matches them itself); anything else only when it
+        // begins with what was typed.
+        if (!marker && !current.starts_with("-") && !candidate.word.starts_with(current)) continue;
         std::printf("%s\t%s\n", candidate.word.c_str(), candidate.description.c_str());
     }
     return 0;
