@@ -151,7 +151,7 @@ void addDeviceCommand(CLI::App& app) {
     auto removedId = std::make_shared<std::string>();
     CLI::App* removeApp = device->add_subcommand(
         "remove-app", "Remove the installed app whose bundle identifier is exactly the one given");
-    removeApp->add_option("bundle_id", *removedId, "The app's bundle identifier, as installed")
+    removeApp->add_option("BUNDLE_ID", *removedId, "The app's bundle identifier, as installed")
         ->required();
     setExample(*removeApp, "duskveil device remove-app com.example.tweetbot");
     setAction(*removeApp, {.device = DeviceUse::Existing},
