@@ -464,3 +464,25 @@ TEST(LiveDevice, TwoBootedRootsNeverSeeEachOther) {
 }
 
 }  // namespace
+
+// Erasing a booted device would pull its files from under its processes: refused, in one line,
+// with the device still booted and the user's setting kept.
+TEST(LiveDevice, EraseIsRefusedWhileBootedAndChangesNothing) {
+    BootedDevice device({"com.apple.Maps"});
+    ASSERT_EQ(device.bootRun().code, 0) << device.bootRun().output;
+    ASSERT_EQ(device.run({"settings", "set", "enabled", "on"}).code, 0);
+    ASSERT_EQ(device.run({"device", "install-app", "Tweetbot", "--scheme", "tweetbot"}).code, 0);
+
+    sim::testing::CommandRun erase = device.run({"device", "erase"});
+    EXPECT_EQ(erase.code, 1);
+    // Standard output, then standard error: nothing on the first, one line on the second.
+    EXPECT_EQ(erase.output, "duskveil: the device at " + device.root().path().string() +
+                                " is booted: shut it down first (`duskveil device shutdown`)\n");
+    EXPECT_EQ(device.run({"settings", "get", "enabled"}).output, "on\n");
+    EXPECT_TRUE(std::filesystem::exists(device.root().host("/Applications/Tweetbot.app")));
+    EXPECT_TRUE(device.json({"device", "status", "--json"}).value("booted", false));
+
+    device.shutDown();
+    EXPECT_EQ(device.run({"device", "erase"}).code, 0);
+    EXPECT_EQ(device.run({"settings", "get", "enabled"}).output, "off\n");
+}

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/device/device_root.h"
+#include "sim/backboardd/boot_lock.h"
 #include "sim/device/bundle_identifier.h"
+#include "sim/device/device_erase.h"
 #include "sim/device/device_layout.h"
 #include "sim/device/noctis_preferences.h"
 #include "sim/device/packages/package_installer.h"
@@ -46,6 +48,21 @@ Outcome initCommand() {
     }
     std::printf("device root %s\n", root.c_str());
     for (const auto& line : tree) std::printf("  %s\n", line.c_str());
+    return kSuccess;
+}
+
+// A booted device's processes work in its files; erasing them under it would leave it running
+// on a half-made device. The start lock is held through the erase so that no background boot
+// begins meanwhile.
+Outcome eraseCommand() {
+    const std::filesystem::path root = device::root();
+    const std::string booted = "the device at " + root.string() +
+                               " is booted: shut it down first (`duskveil device shutdown`)";
+    Result<std::optional<sim::BootStartLock>> starting = sim::BootStartLock::acquire();
+    if (!starting) return std::move(starting).error();
+    if (!*starting || sim::BootLock::held()) return failure(booted);
+    if (Status erased = sim::eraseDevice(root); !erased) return std::move(erased).error();
+    std::printf("erased %s: a fresh device\n", root.c_str());
     return kSuccess;
 }
 
@@ -134,6 +151,13 @@ void addDeviceCommand(CLI::App& app) {
         device->add_subcommand("init", "Lay out a device root with everything installed");
     setExample(*init, "duskveil device init --root /tmp/device");
     setAction(*init, {.device = DeviceUse::LaysOut, .json = true}, initCommand);
+
+    CLI::App* erase = device->add_subcommand(
+        "erase",
+        "Put the device back to a fresh one: its preferences, extra apps and packages, logs and "
+        "run folder removed, the product installed again (refused while booted)");
+    setExample(*erase, "duskveil device erase --root /tmp/device");
+    setAction(*erase, {.device = DeviceUse::Existing}, eraseCommand);
 
     auto install = std::make_shared<InstallAppArguments>();
     CLI::App* installApp =
