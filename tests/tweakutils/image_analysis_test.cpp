@@ -125,3 +125,27 @@ TEST_F(ColourImages, ThumbnailIsASwatchOfExactPixels) {
     EXPECT_FALSE(thumbnailWithSize(nullptr, CGSizeMake(1, 1)));
     EXPECT_EQ(UIGraphicsGetCurrentContext(), nullptr);  // no surface left open
 }
+
+// Pixels are examined row by row, top row first, left to right: the log holds one line per
+// pixel up to the first dark one, and that line is the dark pixel's.
+TEST(ImageIsLightColor, StopsAtTheFirstDarkPixelInRowMajorOrder) {
+    struct Case {
+        std::size_t darkX, darkY;
+    };
+    constexpr std::size_t w = 4, h = 3;
+    const std::vector<Case> cases = {{0, 0}, {3, 0}, {0, 1}, {2, 1}, {1, 2}, {3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.darkX) + "," + std::to_string(c.darkY));
+        auto image = imageFrom(w, h, [&](std::size_t x, std::size_t y) {
+            if (x == c.darkX && y == c.darkY) return Pixel{0, 0, 0, 255};
+            return Pixel{255, 255, 255, 255};
+        });
+        foundation::LogCapture capture;
+        EXPECT_FALSE(imageIsLightColor(image.get()));
+        const auto lines = capture.lines();
+        ASSERT_EQ(lines.size(), c.darkY * w + c.darkX + 1);
+        EXPECT_NE(lines.back().find("HEX:#000000FF"), std::string::npos) << lines.back();
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            EXPECT_NE(lines[i].find("HEX:#FFFFFFFF"), std::string::npos) << lines[i];
+    }
+}

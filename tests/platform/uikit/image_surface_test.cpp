@@ -130,6 +130,83 @@ TEST_F(ImageSurface, DrawInRectAppliesTheOrientation) {
     }
 }
 
+// A 3×2 bitmap of six distinct pixels in each of the eight orientations: every drawn pixel
+// must be the stored pixel the orientation's definition puts there (the EXIF meanings:
+// rotations by a quarter turn either way or a half turn, mirrors, transpose and transverse).
+TEST_F(ImageSurface, DrawInRectPlacesEveryPixelOfEachOrientation) {
+    constexpr std::size_t W = 3, H = 2;
+    auto stored = [](std::size_t x, std::size_t y) {
+        return Pixel{static_cast<std::uint8_t>(40 * (y * W + x) + 20),
+                     static_cast<std::uint8_t>(200 - 30 * x), static_cast<std::uint8_t>(90 * y),
+                     255};
+    };
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t y = 0; y < H; ++y)
+        for (std::size_t x = 0; x < W; ++x) {
+            const Pixel p = stored(x, y);
+            bytes.insert(bytes.end(), p.begin(), p.end());
+        }
+    auto bitmap = makeImage(W, H, std::move(bytes));
+    struct Source {
+        std::size_t x, y;
+    };
+    struct Case {
+        UIImageOrientation orientation;
+        bool turned;  // a quarter turn: the shown image is H wide and W tall
+        Source (*from)(std::size_t x, std::size_t y);  // the stored pixel shown at (x, y)
+    };
+    const Case cases[] = {
+        {UIImageOrientationUp, false,
+         [](std::size_t x, std::size_t y) {
+             return Source{x, y};
+         }},
+        {UIImageOrientationDown, false,
+         [](std::size_t x, std::size_t y) {
+             return Source{W - 1 - x, H - 1 - y};
+         }},
+        {UIImageOrientationUpMirrored, false,
+         [](std::size_t x, std::size_t y) {
+             return Source{W - 1 - x, y};
+         }},
+        {UIImageOrientationDownMirrored, false,
+         [](std::size_t x, std::size_t y) {
+             return Source{x, H - 1 - y};
+         }},
+        {UIImageOrientationRight, true,
+         [](std::size_t x, std::size_t y) {
+             return Source{y, H - 1 - x};
+         }},
+        {UIImageOrientationLeft, true,
+         [](std::size_t x, std::size_t y) {
+             return Source{W - 1 - y, x};
+         }},
+        {UIImageOrientationLeftMirrored, true,
+         [](std::size_t x, std::size_t y) {
+             return Source{y, x};
+         }},
+        {UIImageOrientationRightMirrored, true,
+         [](std::size_t x, std::size_t y) {
+             return Source{W - 1 - y, H - 1 - x};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const std::size_t w = c.turned ? H : W, h = c.turned ? W : H;
+        auto image = imageOf(bitmap, 1, c.orientation);
+        ASSERT_EQ(image->size().width, w);
+        ASSERT_EQ(image->size().height, h);
+        UIGraphicsBeginImageContextWithOptions(image->size(), false, 1);
+        image->drawInRect(CGRectMake(0, 0, w, h));
+        auto drawn = pixelsOf(UIGraphicsGetImageFromCurrentImageContext().get());
+        UIGraphicsEndImageContext();
+        for (std::size_t y = 0; y < h; ++y)
+            for (std::size_t x = 0; x < w; ++x) {
+                const Source s = c.from(x, y);
+                EXPECT_EQ(drawn.at(x, y), stored(s.x, s.y)) << "at " << x << "," << y;
+            }
+    }
+}
+
 TEST_F(ImageSurface, DrawInRectStretchesWithTheTopAtMinimumY) {
     auto bitmap = makeImage(1, 2, {0, 255, 0, 255, 255, 255, 255, 255});
     UIGraphicsBeginImageContextWithOptions({4, 8}, false, 1);
