@@ -13,9 +13,9 @@
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/PropertyList.h"
+#include "tests/fixtures/python_program.h"
 #include "tests/fixtures/temp_device_root.h"
 #include "tests/platform/foundation/deep_plists.h"
-#include "tests/fixtures/python_program.h"
 
 namespace {
 
