@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all setup configure build test demo bench bench-console install package test-asan test-tsan fuzz clean
+.PHONY: all setup configure build test demo bench bench-console install package test-asan test-tsan fuzz format check-format clean
 
 all: build
 
@@ -71,6 +71,13 @@ fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDUSKVEIL_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	bash scripts/run-fuzzers.sh build-fuzz
+
+# Layout as .clang-format says: `make format` rewrites, `make check-format` only reports.
+format: setup
+	bash scripts/check-format.sh --fix
+
+check-format: setup
+	bash scripts/check-format.sh
 
 clean:
 	rm -rf $(BUILD) build-asan build-tsan build-fuzz packages

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-dev pkg-config python3
+  cmake ninja-build g++ clang libclang-rt-dev clang-format pkg-config python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libcairo2-dev libplist-dev libplist-utils libpng-dev libssl-dev liburiparser-dev
   libcli11-dev nlohmann-json3-dev libfmt-dev libwebp-dev

@@ -1,5 +1,7 @@
 #include "platform/objc/method_cache.h"
 
+#include "platform/objc/detail/runtime_internals.h"
+
 namespace objc {
 
 namespace {
@@ -19,6 +21,7 @@ MethodCache::Entry* MethodCache::claimLocked(Entry* entries, std::size_t mask, S
 }
 
 const MethodCache::Entry* MethodCache::insertLocked(SEL sel, const Method* method) {
+    detail::runtimeMutex().assertHeld();
     std::size_t capacity = mask_.load(std::memory_order_relaxed) + 1;
     Entry* entries = entries_.load(std::memory_order_relaxed);
     // Keep at least a quarter of the entries free so that every probe ends at a free one.
@@ -50,6 +53,7 @@ const MethodCache::Entry* MethodCache::insertLocked(SEL sel, const Method* metho
 }
 
 void MethodCache::flushLocked() {
+    detail::runtimeMutex().assertHeld();
     // An empty cache holds no copy to drop: nothing to retire (a starting app replaces methods
     // of classes it has not yet sent a message to, and every flush would retire an array).
     if (used_ == 0) return;

@@ -54,18 +54,20 @@ std::string Signature::pretty() const {
 
 namespace detail {
 
-std::mutex& runtimeMutex() {
-    static auto* mutex = new std::mutex;
+support::CheckedMutex& runtimeMutex() {
+    static auto* mutex = new support::CheckedMutex;
     return *mutex;
 }
 
 Method* ownMethodLocked(Class cls, SEL sel) {
+    runtimeMutex().assertHeld();
     auto& methods = recordOf(cls).methods;
     auto it = methods.find(sel);
     return it == methods.end() ? nullptr : it->second.get();
 }
 
 const Method* lookupUncachedLocked(Class cls, SEL sel) {
+    runtimeMutex().assertHeld();
     for (Class c = cls; c; c = recordOf(c).superclass) {
         if (const Method* method = ownMethodLocked(c, sel)) return method;
     }
@@ -73,6 +75,7 @@ const Method* lookupUncachedLocked(Class cls, SEL sel) {
 }
 
 Method* addMethodLocked(Class cls, SEL sel, IMP imp, const Signature& signature) {
+    runtimeMutex().assertHeld();
     auto method = std::unique_ptr<Method>(new Method{sel, {imp}, signature});
     Method* added = method.get();
     recordOf(cls).methods.emplace(sel, std::move(method));
@@ -81,6 +84,7 @@ Method* addMethodLocked(Class cls, SEL sel, IMP imp, const Signature& signature)
 }
 
 void flushCachesLocked(Class cls) {
+    runtimeMutex().assertHeld();
     cls->cache.flushLocked();
     for (Class sub : recordOf(cls).subclasses) flushCachesLocked(sub);
 }

@@ -45,6 +45,7 @@ bool waitUntilServing(const std::string& bundleId, pid_t pid, std::chrono::milli
 }
 
 std::optional<pid_t> HostedApps::pidOfRunningLocked(const std::string& bundleId) {
+    mutex_.assertHeld();
     for (Hosted& app : apps_) {
         if (app.bundleId == bundleId && !app.process.reaped()) {
             if (std::optional<ExitStatus> end = app.process.poll()) {

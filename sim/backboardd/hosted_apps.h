@@ -16,6 +16,7 @@
 
 #include "sim/backboardd/spawn_thread.h"
 #include "sim/device/child_process.h"
+#include "support/checked_mutex.h"
 
 namespace sim {
 
@@ -56,7 +57,7 @@ class HostedApps {
     std::optional<pid_t> pidOfRunningLocked(const std::string& bundleId);
 
     std::string program_;
-    std::mutex mutex_;
+    support::CheckedMutex mutex_;
     std::list<Hosted> apps_;
     SpawnThread spawner_;  // last: it ends after every app is stopped
 };

@@ -354,7 +354,7 @@ struct ConsoleServer::Impl {
             const bool taken = workers.submit([this, request, facts = std::move(facts)] {
                 HttpReply reply = answerApi(facts, device);
                 {
-                    std::lock_guard guard(completedLock);
+                    std::lock_guard held(completedLock);
                     completed.push_back({request, std::move(reply)});
                 }
                 wakeLoop();
@@ -425,7 +425,7 @@ struct ConsoleServer::Impl {
     void deliverCompleted() {
         std::deque<Completion> ready;
         {
-            std::lock_guard guard(completedLock);
+            std::lock_guard held(completedLock);
             ready.swap(completed);
         }
         for (Completion& done : ready) send(done.request, done.reply);

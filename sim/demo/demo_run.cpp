@@ -119,11 +119,11 @@ bool DemoResult::allFollowed() const {
 }
 
 Result<DemoResult> runDemo(const DemoOptions& options) {
-    std::error_code made;
-    fs::create_directories(options.outputFolder, made);
-    if (made)
+    std::error_code folderError;
+    fs::create_directories(options.outputFolder, folderError);
+    if (folderError)
         return failure("cannot make the pictures' folder " + options.outputFolder.string() + ": " +
-                       made.message());
+                       folderError.message());
     const std::vector<maps::MapClassEntry>& catalogue = maps::mapCatalogue();
     std::vector<std::string> bundleIds;
     for (const maps::MapClassEntry& m : catalogue) {

@@ -113,9 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "/api/apps/com.apple.Maps/screenshot.png"},
         GuardCase{"a restart without the token", "POST", "127.0.0.1:47123", std::nullopt,
                   std::nullopt, 403, "/api/apps/com.apple.Maps/restart", "same-origin"}),
-    [](const ::testing::TestParamInfo<GuardCase>& info) {
+    [](const ::testing::TestParamInfo<GuardCase>& instance) {
         std::string name;
-        for (const char* c = info.param.what; *c; ++c)
+        for (const char* c = instance.param.what; *c; ++c)
             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
         return name;
     });

@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "rule 1: \"invert_lightness\" must be true or false"},
         RefusedCase{"VisibilityWord", R"([{"stylers": [{"visibility": "hidden"}]}])",
                     "rule 1: \"visibility\" must be \"on\", \"off\" or \"simplified\""}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& instance) { return std::string(instance.param.what); });
 
 TEST(GoogleStyle, ADocumentNestedDeeperThanAStyleIsRefusedBeforeParsing) {
     auto result = parseStyleDocument(std::string(100'000, '[') + std::string(100'000, ']'));

@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         StyleCase{"StylerNotAnObject", R"([{"stylers": ["#fff"]}])", -1},
         StyleCase{"FeatureTypeNotAString", R"([{"featureType": 3, "stylers": []}])", -1},
         StyleCase{"Empty", "", -1}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& instance) { return std::string(instance.param.what); });
 
 TEST(GMSMapStyle, ARuleWithoutTypesAppliesToAllAndValuesKeepTheirJsonText) {
     auto style = GMSMapStyle::styleWithJSONString(R"([{"stylers": [{"lightness": -80}]}])");
@@ -306,8 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
         LookCase{"AZVectorMapViewController",
                  [](objc::Object* m) { send<void>(m, "setNightMode:", YES); }, "night", false},
         LookCase{"AZVectorMapViewController", nothing, "day", false}),
-    [](const auto& info) {
-        return std::string(info.param.mapClass) + "_" + std::to_string(info.index);
+    [](const auto& instance) {
+        return std::string(instance.param.mapClass) + "_" + std::to_string(instance.index);
     });
 
 TEST(MapLooks, EveryCataloguedMapDrawsItsDayInAStyleOfItsOwn) {

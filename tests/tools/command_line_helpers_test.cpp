@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tools/cli/suggestions.h"
-#include "tools/cli/terminal_colour.h"
+#include "tools/cli/terminal_color.h"
 
 namespace {
 

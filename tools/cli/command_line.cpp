@@ -11,7 +11,7 @@
 #include "tools/cli/command_tree.h"
 #include "tools/cli/device_check.h"
 #include "tools/cli/help_formatter.h"
-#include "tools/cli/terminal_colour.h"
+#include "tools/cli/terminal_color.h"
 #include "tools/commands/command.h"
 
 namespace tools {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/foundation/NSScanner.h"
-#include "tools/commands/colour_json.h"
+#include "tools/commands/color_json.h"
 #include "tools/commands/command.h"
 #include "tools/commands/json_output.h"
 #include "tweakutils/UIColor+Kestrane.h"

@@ -14,7 +14,7 @@
 #include "sim/demo/demo_run.h"
 #include "sim/device/child_process.h"
 #include "sim/device/device_layout.h"
-#include "tools/cli/terminal_colour.h"
+#include "tools/cli/terminal_color.h"
 #include "tools/commands/command.h"
 #include "tools/commands/demo_folder.h"
 #include "tools/commands/json_output.h"

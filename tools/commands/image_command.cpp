@@ -24,7 +24,7 @@
 #include "support/atomic_write.h"
 #include "support/file_descriptor.h"
 #include "support/read_file.h"
-#include "tools/commands/colour_json.h"
+#include "tools/commands/color_json.h"
 #include "tools/commands/command.h"
 #include "tools/commands/json_output.h"
 #include "tweakutils/UIColor+Kestrane.h"
@@ -235,9 +235,9 @@ void addQuestion(CLI::App& image, const char* name, const char* help, bool (*ask
     command->add_option("IN", *in, "PNG image")->required();
     setExample(*command, std::string("duskveil image ") + name + " map.png && echo yes");
     setImageAction(*command, kPredicate, [in, ask]() -> Outcome {
-        Result<objc::Ref<UIImage>> image = readImage(*in);
-        if (!image) return std::move(image).error();
-        return answer(ask(image->get()));
+        Result<objc::Ref<UIImage>> picture = readImage(*in);
+        if (!picture) return std::move(picture).error();
+        return answer(ask(picture->get()));
     });
 }
 
@@ -339,9 +339,9 @@ void addImageCommand(CLI::App& app) {
         CLI::App* tint = addTransform(*image, "tint", "Paint a tint over the image's own shape",
                                       "duskveil image tint icon.png red.png --color '#FF0000'",
                                       [colour](const UIImage* in) -> Made {
-                                          Result<objc::Ref<UIColor>> tint = parseColour(*colour);
-                                          if (!tint) return std::move(tint).error();
-                                          return UIImageColor::imageWithTint(in, tint->get());
+                                          Result<objc::Ref<UIColor>> paint = parseColour(*colour);
+                                          if (!paint) return std::move(paint).error();
+                                          return UIImageColor::imageWithTint(in, paint->get());
                                       });
         tint->add_option("--color", *colour, "#RRGGBB or #RRGGBBAA")->required();
     }

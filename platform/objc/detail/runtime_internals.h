@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "platform/objc/class_cache.h"
 #include "platform/objc/method.h"
 #include "platform/objc/runtime.h"
+#include "support/checked_mutex.h"
 
 namespace objc::detail {
 
@@ -31,8 +31,8 @@ inline ClassRecord& recordOf(Class cls) {
 }
 
 // One lock serialises every change to the class tree and every slow lookup. Functions whose
-// name ends in Locked expect it to be held.
-std::mutex& runtimeMutex();
+// name ends in Locked expect it to be held, and debug builds check that they are.
+support::CheckedMutex& runtimeMutex();
 const Method* lookupUncachedLocked(Class cls, SEL sel);
 Method* ownMethodLocked(Class cls, SEL sel);
 Method* addMethodLocked(Class cls, SEL sel, IMP imp, const Signature& signature);

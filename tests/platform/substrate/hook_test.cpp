@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Substrate, HookCases,
                              HookCase{"Implements", true, true, true, 102, 1, 1, true},
                              HookCase{"Inherits", true, true, false, 101, 1, 1, true},
                              HookCase{"Lacks", true, false, false, 0, 0, 0, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 // Previous runs the saved implementation directly; Send goes through the class as it is now.
 substrate::Imp<void, BOOL> previousSetFlag;

@@ -1,4 +1,4 @@
-#include "tools/cli/terminal_colour.h"
+#include "tools/cli/terminal_color.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "tools/commands/colour_json.h"
+#include "tools/commands/color_json.h"
 
 #include "tweakutils/UIColor+Kestrane.h"
 
