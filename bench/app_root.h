@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "injector/Duskveil.h"
+#include "injector/settings_store.h"
 #include "platform/device/device_root.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDictionary.h"

@@ -13,24 +13,10 @@
 #include <string_view>
 
 #include "injector/hook_table.h"
+#include "injector/settings_store.h"
 #include "platform/device/private_frameworks.h"
 
 namespace duskveil {
-
-// The shared settings, written by the settings panel (duskveilsettings) and only read here.
-inline constexpr std::string_view kSettingsPath =
-    "/var/mobile/Library/Preferences/com.kestrane.duskveilsettings.plist";
-inline constexpr std::string_view kSettingsChangedNotification =
-    "com.kestrane.duskveilsettings/settingschanged";
-inline constexpr std::string_view kEnabledKey = "enabled";
-inline constexpr std::string_view kNoctisIntegrationKey = "noctisIntegration";
-// Followed directly by an app's bundle identifier, exactly as the app reports it.
-inline constexpr std::string_view kPerAppKeyPrefix = "Settings-";
-
-// The outside dark-mode tweak's settings, read (never written) while night mode follows it.
-inline constexpr std::string_view kNoctisSettingsPath =
-    "/var/mobile/Library/Preferences/com.laughingquoll.noctis.plist";
-inline constexpr std::string_view kNoctisDarkModeKey = "LQDDarkModeEnabled";
 
 // The framework that holds the Photos places map, loaded before the table is installed so
 // that its class is in reach.

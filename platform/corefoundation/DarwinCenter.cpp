@@ -33,6 +33,7 @@
 #include "platform/corefoundation/Observation.h"
 #include "platform/device/device_root.h"
 #include "platform/foundation/NSString.h"
+#include "support/socket_folder.h"
 
 namespace corefoundation::detail {
 
@@ -463,9 +464,9 @@ void DarwinCenter::post(std::string_view name) {
     std::vector<mmsghdr> messages(sockets.size());
     iovec payload{const_cast<char*>(name.data()), name.size()};
     for (std::size_t i = 0; i < sockets.size(); ++i) {
-        addresses[i] = OpenFolder::addressIn(folder, sockets[i]);
+        addresses[i] = support::SocketFolder::addressIn(folder, sockets[i]);
         messages[i].msg_hdr.msg_name = &addresses[i];
-        messages[i].msg_hdr.msg_namelen = addressLength(addresses[i]);
+        messages[i].msg_hdr.msg_namelen = support::socketAddressLength(addresses[i]);
         messages[i].msg_hdr.msg_iov = &payload;
         messages[i].msg_hdr.msg_iovlen = 1;
     }

@@ -52,27 +52,4 @@ std::string notifyFolderTextFor(std::string_view notificationName) {
     return folder;
 }
 
-std::optional<OpenFolder> OpenFolder::open(const std::string& folder, bool create) {
-    if (create) {
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-    }
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    return OpenFolder(fd);
-}
-
-sockaddr_un OpenFolder::addressIn(int folderFd, std::string_view file) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%.*s", folderFd,
-                  static_cast<int>(file.size()), file.data());
-    return address;
-}
-
-socklen_t addressLength(const sockaddr_un& address) {
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + std::strlen(address.sun_path) +
-                                  1);
-}
-
 }  // namespace corefoundation::detail

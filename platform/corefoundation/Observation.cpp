@@ -11,6 +11,7 @@
 
 #include "platform/corefoundation/NotifyFolder.h"
 #include "platform/foundation/NSLog.h"
+#include "support/socket_folder.h"
 
 namespace corefoundation::detail {
 
@@ -82,10 +83,10 @@ bool Observation::keep() {
 std::optional<std::string> Observation::bind(bool makeWholePath) {
     // The folder nearly always exists already (every app observes the same name), so it is
     // opened first and made only when that fails: an app's start pays no walk of the path.
-    std::optional<OpenFolder> folder = OpenFolder::open(folder_, false);
+    std::optional<support::SocketFolder> folder = support::SocketFolder::open(folder_);
     if (!folder) {
         if (std::optional<std::string> refused = makeFolder(makeWholePath)) return refused;
-        folder = OpenFolder::open(folder_, false);
+        folder = support::SocketFolder::open(folder_);
     }
     if (!folder) return "cannot open the folder " + folder_ + ": " + errorText(errno);
     support::FileDescriptor made(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
@@ -94,7 +95,7 @@ std::optional<std::string> Observation::bind(bool makeWholePath) {
     sockaddr_un address = folder->addressOf(file);
     const auto bindTo = [&] {
         return ::bind(made.get(), reinterpret_cast<const sockaddr*>(&address),
-                      addressLength(address)) == 0;
+                      support::socketAddressLength(address)) == 0;
     };
     // A socket of that name is left by an ended process that had our pid: it goes, and the
     // bind is made again.

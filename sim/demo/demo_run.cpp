@@ -7,7 +7,7 @@
 #include <optional>
 #include <thread>
 
-#include "injector/Duskveil.h"
+#include "injector/settings_store.h"
 #include "sim/demo/app_connection.h"
 #include "sim/demo/demo_maps.h"
 #include "sim/device/noctis_preferences.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "injector/Duskveil.h"
+#include "injector/settings_store.h"
 
 namespace sim {
 

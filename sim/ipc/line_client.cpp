@@ -15,7 +15,7 @@ namespace sim::ipc {
 
 std::variant<LineClient, ConnectFailure> LineClient::connect(
     const std::filesystem::path& folderPath, const std::string& name) {
-    std::optional<SocketFolder> folder = SocketFolder::open(folderPath, false);
+    std::optional<SocketFolder> folder = SocketFolder::open(folderPath);
     if (!folder) return ConnectFailure::NoSocket;
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return ConnectFailure::CannotReach;
@@ -23,7 +23,8 @@ std::variant<LineClient, ConnectFailure> LineClient::connect(
     sockaddr_un address = folder->addressOf(name);
     int result;
     do {
-        result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), addressLength(address));
+        result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address),
+                           socketAddressLength(address));
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
         if (errno == ENOENT) return ConnectFailure::NoSocket;

@@ -106,7 +106,7 @@ struct LineServer::State {
 std::variant<std::unique_ptr<LineServer>, std::string> LineServer::start(
     const std::filesystem::path& folderPath, const std::string& name, Handler handler,
     std::size_t lineLimit) {
-    std::optional<SocketFolder> folder = SocketFolder::open(folderPath, true);
+    std::optional<SocketFolder> folder = SocketFolder::openOrMake(folderPath, kSocketFolderMode);
     if (!folder) return "cannot open the socket folder " + folderPath.string();
     if (connectionAnswers(*folder, name)) return "another process already serves " + name;
 
@@ -123,7 +123,7 @@ std::variant<std::unique_ptr<LineServer>, std::string> LineServer::start(
     };
     if (state->listener < 0) return fail("cannot make the socket for");
     if (::bind(state->listener, reinterpret_cast<const sockaddr*>(&address),
-               addressLength(address)) != 0) {
+               socketAddressLength(address)) != 0) {
         return fail("cannot bind");
     }
     if (::fchmodat(state->folder.fd(), temporary.c_str(), 0600, 0) != 0 ||

@@ -24,8 +24,8 @@ bool connectionAnswers(const SocketFolder& folder, std::string_view name) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     sockaddr_un address = folder.addressOf(name);
-    bool answers =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), addressLength(address)) == 0;
+    bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&address),
+                             socketAddressLength(address)) == 0;
     ::close(fd);
     return answers;
 }

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "injector/Duskveil.h"
+#include "injector/settings_store.h"
 #include "platform/corefoundation/CFNotificationCenter.h"
 #include "platform/foundation/NSBundle.h"
 #include "platform/foundation/NSDictionary.h"

@@ -16,7 +16,7 @@
 #include <random>
 #include <thread>
 
-#include "injector/Duskveil.h"
+#include "injector/settings_store.h"
 #include "platform/foundation/BoolValue.h"
 #include "platform/foundation/FileWriteCalls.h"
 #include "platform/foundation/NSDictionary.h"

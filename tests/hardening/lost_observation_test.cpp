@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/corefoundation/DarwinCenter.h"
-#include "platform/corefoundation/NotifyFolder.h"
+#include "platform/corefoundation/DarwinNotifications.h"
 #include "tests/hardening/app_fleet.h"
 
 namespace {
@@ -101,7 +101,7 @@ TEST(LostObservation, ARunningAppObservesAgainAndHearsTheNextChange) {
             appLog, {std::string(corefoundation::detail::DarwinCenter::kRetryVariable) + "=20"});
         ASSERT_EQ(app.started(), "ready 1");
         ASSERT_EQ(app.night(), "off");
-        const fs::path folder = corefoundation::detail::notifyFolderFor(
+        const fs::path folder = corefoundation::darwinObserverFolder(
             std::string(duskveil::kSettingsChangedNotification));
 
         c.lose(folder.parent_path());

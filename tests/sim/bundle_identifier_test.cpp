@@ -69,12 +69,12 @@ pid_t runningPid(const BootedDevice& device, const std::string& bundleId) {
 // Everything backboardd answers to `request`, sent in one write on a connection of its own.
 std::string askControlSocketRaw(const std::string& request) {
     std::optional<sim::ipc::SocketFolder> folder =
-        sim::ipc::SocketFolder::open(sim::ipc::socketFolder(), false);
+        sim::ipc::SocketFolder::open(sim::ipc::socketFolder());
     if (!folder) return "no socket folder";
     support::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address = folder->addressOf(sim::ipc::kBackboarddSocketName);
     if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address),
-                  sim::ipc::addressLength(address)) != 0)
+                  sim::ipc::socketAddressLength(address)) != 0)
         return "cannot connect";
     if (!support::writeAll(fd.get(), request)) return "cannot write";
     ::shutdown(fd.get(), SHUT_WR);

@@ -113,13 +113,14 @@ TEST(LineServer, OneServerPerNameAndItsSocketGoesWithIt) {
 
 // A socket file left by a process that is gone: bound, never served.
 void leaveStaleSocket(const std::filesystem::path& folder, const std::string& name) {
-    std::optional<sim::ipc::SocketFolder> open = sim::ipc::SocketFolder::open(folder, true);
+    std::optional<sim::ipc::SocketFolder> open =
+        sim::ipc::SocketFolder::openOrMake(folder, sim::ipc::kSocketFolderMode);
     ASSERT_TRUE(open);
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address = open->addressOf(name);
-    ASSERT_EQ(
-        ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sim::ipc::addressLength(address)),
-        0);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address),
+                     sim::ipc::socketAddressLength(address)),
+              0);
     ::close(fd);
     ASSERT_TRUE(std::filesystem::exists(folder / name));
 }

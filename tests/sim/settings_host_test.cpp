@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "injector/Duskveil.h"
+#include "injector/settings_store.h"
 #include "platform/corefoundation/CFNotificationCenter.h"
 #include "platform/device/device_root.h"
 #include "platform/foundation/NSArray.h"

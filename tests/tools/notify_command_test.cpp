@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/corefoundation/NotifyFolder.h"
+#include "platform/corefoundation/DarwinNotifications.h"
 #include "tests/sim/line_peer.h"
 #include "tests/sim/temp_root.h"
 #include "tests/tools/tool_process.h"
@@ -19,7 +19,7 @@ using LaidOutRoot = sim::testing::TempRoot;
 
 // True once the watcher's socket is in place, so a post can no longer be missed.
 bool waitUntilWatched(const std::string& name) {
-    fs::path folder = corefoundation::detail::notifyFolderFor(name);
+    fs::path folder = corefoundation::darwinObserverFolder(name);
     for (int i = 0; i < 5000; ++i) {
         std::error_code error;
         if (fs::exists(folder, error) &&

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "platform/corefoundation/CFNotificationCenter.h"
-#include "platform/corefoundation/DarwinCenter.h"
-#include "platform/corefoundation/NotifyFolder.h"
+#include "platform/corefoundation/DarwinNotifications.h"
 #include "tools/commands/command.h"
 
 namespace tools {
@@ -40,7 +39,7 @@ void printDelivery(CFNotificationCenterRef, void* observer, CFStringRef name, co
 
 // The centre itself is silent on failure; the command line says what went wrong.
 Status requireNotifyFolder(const std::string& name) {
-    std::filesystem::path folder = corefoundation::detail::notifyFolderFor(name);
+    std::filesystem::path folder = corefoundation::darwinObserverFolder(name);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
@@ -51,8 +50,7 @@ Status requireNotifyFolder(const std::string& name) {
 
 // A name the centre cannot carry is an error: it would be dropped, or never heard.
 Status requireCarriedName(const std::string& name) {
-    if (auto refused = corefoundation::detail::DarwinCenter::nameRefusal(name))
-        return failure(*refused);
+    if (auto refused = corefoundation::darwinNameRefusal(name)) return failure(*refused);
     return {};
 }
 
@@ -71,8 +69,7 @@ Outcome watch(const NotifyOptions& options) {
         return std::move(folder).error();
     static Deliveries deliveries;  // outlives the observation, which lasts until the process ends
     // The centre's own call, which says what went wrong where the device's call is silent.
-    if (auto problem = corefoundation::detail::DarwinCenter::shared().addObserver(
-            CFNotificationCenterGetDarwinNotifyCenter(), &deliveries, printDelivery, options.name))
+    if (auto problem = corefoundation::observeDarwinName(&deliveries, printDelivery, options.name))
         return failure("cannot watch " + options.name + ": " + *problem);
     std::fprintf(stderr, "watching %s\n",
                  options.name.c_str());  // on stderr: stdout is one line per delivery

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "injector/Duskveil.h"
+#include "injector/settings_store.h"
 #include "platform/corefoundation/CFNotificationCenter.h"
 #include "platform/foundation/NSString.h"
 #include "sim/apps/app_services.h"
