@@ -13,13 +13,13 @@ TEST(WebFiles, ServesThePageAndItsFilesWithTheirTypes) {
         const char* type;
         const char* contains;
     };
-    for (const Case& c : {Case{"/", "index.html", "text/html", "<script src=\"/app.js\">"},
-                          Case{"/index.html", "index.html", "text/html", "Duskveil console"},
-                          Case{"/app.js", "app.js", "text/javascript", "EventSource"},
-                          Case{"/style.css", "style.css", "text/css", ".phone"},
-                          Case{"/events-worker.js", "events-worker.js", "text/javascript",
-                               "EventSource"},
-                          Case{"/favicon.svg", "favicon.svg", "image/svg+xml", "<svg"}}) {
+    for (const Case& c :
+         {Case{"/", "index.html", "text/html", "<script src=\"/app.js\">"},
+          Case{"/index.html", "index.html", "text/html", "Duskveil console"},
+          Case{"/app.js", "app.js", "text/javascript", "EventSource"},
+          Case{"/style.css", "style.css", "text/css", ".phone"},
+          Case{"/events-worker.js", "events-worker.js", "text/javascript", "EventSource"},
+          Case{"/favicon.svg", "favicon.svg", "image/svg+xml", "<svg"}}) {
         std::optional<WebFile> file = webFile(c.path);
         ASSERT_TRUE(file) << c.path;
         EXPECT_EQ(file->name, c.name);
