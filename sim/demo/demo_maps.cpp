@@ -28,25 +28,6 @@ std::string valueText(const json& value, maps::SummaryForm form) {
 
 }  // namespace
 
-Status showMap(apps::ProtocolChannel& app, const maps::MapClassEntry& entry,
-               const std::string& mapId) {
-    for (const maps::ShowMessage& message : entry.show) {
-        std::string receiver = mapId;
-        if (!message.via.empty()) {
-            Result<json> via = app.require("send " + mapId + " " + std::string(message.via));
-            if (!via) return std::move(via).error();
-            receiver = (*via)["result"].value("id", "");
-            if (receiver.empty())
-                return failure("the " + std::string(entry.mapClass) + " answered no " +
-                               std::string(message.via));
-        }
-        std::string line = "send " + receiver + " " + std::string(message.selector);
-        if (!message.argument.empty()) line += " " + std::string(message.argument);
-        if (Result<json> shown = app.require(line); !shown) return std::move(shown).error();
-    }
-    return {};
-}
-
 std::string summarise(const maps::StateSummary& summary, const json& state) {
     std::string key(summary.key);
     return key + " = " + valueText(state.contains(key) ? state[key] : json(), summary.form);

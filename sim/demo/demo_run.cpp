@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "injector/settings_store.h"
+#include "sim/apps/show_map.h"
 #include "sim/demo/app_connection.h"
 #include "sim/demo/demo_maps.h"
 #include "sim/device/noctis_preferences.h"
@@ -61,7 +62,7 @@ std::string fileName(const ShownMap& shown, const std::string& phase) {
 // The app shows the map again, and the map is drawn and its state read.
 Result<MapLookSeen> showAndLook(const DemoOptions& options, const ShownMap& shown,
                                 const std::string& phase) {
-    if (Status showed = showMap(*shown.app, *shown.map, shown.id); !showed)
+    if (Status showed = apps::showMap(*shown.app, *shown.map, shown.id); !showed)
         return std::move(showed).error();
     fs::path picture = options.outputFolder / fileName(shown, phase);
     Result<json> drawn =

@@ -4,7 +4,7 @@
 
 #include "sim/apps/booted/session_channel.h"
 #include "sim/apps/screen/screen_picture.h"
-#include "sim/demo/demo_maps.h"
+#include "sim/apps/show_map.h"
 #include "sim/maps/drawing/map_picture.h"
 #include "sim/maps/map_classes.h"
 #include "sim/maps/picture_file.h"
@@ -36,7 +36,7 @@ std::vector<AppScreen::LookChange> AppScreen::displayPass(ProtocolSession& sessi
     std::vector<LookChange> changes;
     for (Shown& shown : maps_) {
         // A map that refuses to be shown keeps the look it had; the pass goes on.
-        (void)sim::demo::showMap(channel, *shown.entry, shown.id);
+        (void)showMap(channel, *shown.entry, shown.id);
         std::optional<sim::maps::drawing::MapLook> look =
             sim::maps::lookOf(session.objects().find(shown.id));
         if (look && shown.look && lookName(*look) != lookName(*shown.look)) {
