@@ -13,13 +13,14 @@
 #include <thread>
 
 #include "platform/corefoundation/CFNotificationCenter.h"
-#include "platform/corefoundation/NotifyFolder.h"
+#include "platform/corefoundation/DarwinNotifications.h"
 #include "platform/foundation/FileWriteCalls.h"
 #include "platform/foundation/NSLog.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/substrate/substrate.h"
 #include "support/file_descriptor.h"
+#include "support/socket_folder.h"
 #include "tests/duskveilsettings/panel_fixture.h"
 #include "tests/fixtures/python_program.h"
 #include "tests/platform/foundation/deep_plists.h"
@@ -64,13 +65,13 @@ struct Observer {
 class PostCounter {
   public:
     explicit PostCounter(const char* name) {
-        auto folder = corefoundation::detail::OpenFolder::open(
-            corefoundation::detail::notifyFolderTextFor(name), true);
+        auto folder =
+            support::SocketFolder::openOrMake(corefoundation::darwinObserverFolder(name), 0777);
         if (!folder) return;
         socket_.reset(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         const sockaddr_un address = folder->addressOf("post-counter-" + std::to_string(::getpid()));
         if (::bind(socket_.get(), reinterpret_cast<const sockaddr*>(&address),
-                   corefoundation::detail::addressLength(address)) != 0)
+                   support::socketAddressLength(address)) != 0)
             socket_.reset();
     }
     // The posts that arrived since the last call; -1 when the socket could not be made.
