@@ -154,8 +154,9 @@ INSTANTIATE_TEST_SUITE_P(MapScene, Towns,
                                            std::tuple{"com.mapbox.MapboxApp", 390.0, 700.0, 1.0},
                                            std::tuple{"com.here.HSIMaps", 360.0, 270.0, 3.0},
                                            std::tuple{"com.azimut.VectorMaps", 390.0, 350.0, 2.0}),
-                         [](const auto& info) {
-                             return testing_support::caseName(std::get<0>(info.param), info.index);
+                         [](const auto& instance) {
+                             return testing_support::caseName(std::get<0>(instance.param),
+                                                              instance.index);
                          });
 
 // A scene laid out by hand, 40 by 30 points: land, a park and a lake, a local street along

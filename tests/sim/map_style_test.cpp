@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Stylers of a rule apply in order: the colour first, then its lightening.
         StylerCase{R"({"color": "#000000"}, {"lightness": 50})", "#ffffff", "#808080"},
         StylerCase{R"({"visibility": "off"}, {"weight": 3})", "#204060", "#204060"}),
-    [](const auto& info) { return testing_support::caseName(info.param.styler, info.index); });
+    [](const auto& instance) {
+        return testing_support::caseName(instance.param.styler, instance.index);
+    });
 
 TEST(GoogleStyle, VisibilityAndWeightLandOnTheElementsSelected) {
     SceneStyle style;
