@@ -1,5 +1,5 @@
 // A plain driver for a fuzz target in ordinary and sanitizer builds: every file named, or every
-// file of every folder named, goes once through LLVMFuzzerTestOneInput, so the seeds and every
+// file of every folder named, goes once through LLVMFuzzerTestOneInput, so the corpus and every
 // crash once found keep being run by the test suite. A target signals a broken promise by
 // trapping, which ends this process and fails the test; an unreadable seed fails it too.
 #include <algorithm>

@@ -27,15 +27,15 @@ std::string_view trimmed(std::string_view text) {
 RangeDecision decideRange(std::optional<std::string_view> header, std::size_t size) {
     constexpr std::string_view kUnit = "bytes=";
     if (!header) return {};
-    std::string_view spec = trimmed(*header);
-    if (!spec.starts_with(kUnit)) return {};
-    spec.remove_prefix(kUnit.size());
+    std::string_view rangeText = trimmed(*header);
+    if (!rangeText.starts_with(kUnit)) return {};
+    rangeText.remove_prefix(kUnit.size());
     static_assert(kMaxRanges == 1, "one range per request: a list is answered whole");
-    if (spec.find(',') != std::string_view::npos) return {};
-    spec = trimmed(spec);
-    const std::size_t dash = spec.find('-');
+    if (rangeText.find(',') != std::string_view::npos) return {};
+    rangeText = trimmed(rangeText);
+    const std::size_t dash = rangeText.find('-');
     if (dash == std::string_view::npos) return {};
-    const std::string_view from = spec.substr(0, dash), to = spec.substr(dash + 1);
+    const std::string_view from = rangeText.substr(0, dash), to = rangeText.substr(dash + 1);
     RangeDecision decision{RangeAnswer::Part, {}};
     if (from.empty()) {  // "-N": the last N bytes
         std::optional<std::size_t> suffix = number(to);

@@ -26,6 +26,7 @@
 #include "support/read_file.h"
 #include "tools/commands/color_json.h"
 #include "tools/commands/command.h"
+#include "tools/commands/file_or_stream.h"
 #include "tools/commands/json_output.h"
 #include "tweakutils/UIColor+Kestrane.h"
 #include "tweakutils/UIImage+Color.h"
@@ -34,35 +35,12 @@ namespace tools {
 
 namespace {
 
-// "-" names the standard input as IN and the standard output as OUT.
-constexpr const char* kStandardStream = "-";
-
-Result<std::vector<std::uint8_t>> readStandardInput() {
-    std::vector<std::uint8_t> bytes;
-    char block[1 << 16];
-    for (;;) {
-        long got = support::readSome(STDIN_FILENO, block, sizeof block);
-        if (got < 0) return failure("cannot read the standard input");
-        if (got == 0) return bytes;
-        bytes.insert(bytes.end(), block, block + got);
-    }
-}
-
 Result<objc::Ref<UIImage>> readImage(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (path == kStandardStream) {
-        Result<std::vector<std::uint8_t>> read = readStandardInput();
-        if (!read) return std::move(read).error();
-        bytes = std::move(*read);
-    } else {
-        // Without a cap of its own: the PNG's declared size is what is checked, below.
-        std::optional<std::string> read =
-            support::readWholeFile(path, std::numeric_limits<std::size_t>::max());
-        if (!read) return failure("cannot read \"" + path + "\": " + std::strerror(errno));
-        bytes.assign(read->begin(), read->end());
-    }
-    auto data = NSData::dataWithBytes(std::move(bytes));
-    const std::string shown = path == kStandardStream ? "the standard input" : "\"" + path + "\"";
+    // Without a cap of its own: the PNG's declared size is what is checked, below.
+    Result<std::vector<std::uint8_t>> bytes = readFileOrStandardInput(path);
+    if (!bytes) return std::move(bytes).error();
+    auto data = NSData::dataWithBytes(std::move(*bytes));
+    const std::string shown = shownInput(path);
     if (auto size = uikit::pngDeclaredSize(data.get()); size && !size->decodable())
         return failure(shown + " declares " + std::to_string(size->width) + " x " +
                        std::to_string(size->height) +
@@ -74,26 +52,14 @@ Result<objc::Ref<UIImage>> readImage(const std::string& path) {
     return image;
 }
 
-// Writes the image as PNG, to the standard output for "-", else atomically: OUT holds its old
-// content or the whole new picture, never a part, and something at OUT that is not a regular
-// file is refused rather than replaced.
+// Writes the image as PNG to OUT (see writeFileOrStandardOutput).
 Status writeImage(const UIImage* image, const std::string& path) {
     if (!image)
         return failure("the result has no pixels (a zero size, or one too large for an image)");
     auto png = UIImagePNGRepresentation(image);
     if (!png) return failure("the result cannot be encoded as PNG");
-    const std::string_view bytes(reinterpret_cast<const char*>(png->bytes().data()), png->length());
-    if (path == kStandardStream) {
-        if (!support::writeAll(STDOUT_FILENO, bytes))
-            return failure(std::string("cannot write the standard output: ") +
-                           std::strerror(errno));
-        return {};
-    }
-    support::AtomicWriteOptions options;
-    options.mode = 0666;  // as any new file of the user's, narrowed by the umask
-    if (auto fault = support::writeFileAtomically(path, bytes, options))
-        return failure("cannot write \"" + path + "\": " + fault->message);
-    return {};
+    return writeFileOrStandardOutput(
+        path, std::string_view(reinterpret_cast<const char*>(png->bytes().data()), png->length()));
 }
 
 // "#RRGGBB" as the library reads it, or "#RRGGBBAA" with an alpha of its own.

@@ -18,6 +18,7 @@
 #include "support/file_descriptor.h"
 #include "support/read_file.h"
 #include "tools/commands/command.h"
+#include "tools/commands/file_or_stream.h"
 #include "tools/commands/json_output.h"
 #include "tools/commands/picture_diff.h"
 
@@ -25,57 +26,23 @@ namespace tools {
 
 namespace {
 
-constexpr const char* kStandardStream = "-";
-
-Result<std::vector<std::uint8_t>> readBytes(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (path == kStandardStream) {
-        char block[1 << 16];
-        for (long got; (got = support::readSome(STDIN_FILENO, block, sizeof block)) != 0;) {
-            if (got < 0) return failure("cannot read the standard input");
-            bytes.insert(bytes.end(), block, block + got);
-        }
-        return bytes;
-    }
-    // No cap of its own: the PNG's declared size is what is checked.
-    std::optional<std::string> read =
-        support::readWholeFile(path, std::numeric_limits<std::size_t>::max());
-    if (!read) return failure("cannot read \"" + path + "\": " + std::strerror(errno));
-    bytes.assign(read->begin(), read->end());
-    return bytes;
-}
-
-std::string shown(const std::string& path) {
-    return path == kStandardStream ? "the standard input" : "\"" + path + "\"";
-}
-
 Result<MapPicture> readPicture(const std::string& path) {
-    Result<std::vector<std::uint8_t>> bytes = readBytes(path);
+    Result<std::vector<std::uint8_t>> bytes = readFileOrStandardInput(path);
     if (!bytes) return std::move(bytes).error();
     auto data = NSData::dataWithBytes(*bytes);
     if (auto size = uikit::pngDeclaredSize(data.get()); size && !size->decodable())
-        return failure(shown(path) + " declares " + std::to_string(size->width) + " x " +
+        return failure(shownInput(path) + " declares " + std::to_string(size->width) + " x " +
                        std::to_string(size->height) + " pixels, more than this tool decodes");
     std::optional<MapPicture> picture = sim::maps::drawing::decodePng(*bytes);
-    if (!picture) return failure(shown(path) + " is not a PNG image this tool can read");
+    if (!picture) return failure(shownInput(path) + " is not a PNG image this tool can read");
     return std::move(*picture);
 }
 
 Status writePicture(const MapPicture& picture, const std::string& path) {
     std::optional<std::vector<std::uint8_t>> png = sim::maps::drawing::encodePng(picture);
     if (!png) return failure("the difference cannot be encoded as PNG");
-    const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
-    if (path == kStandardStream) {
-        if (!support::writeAll(STDOUT_FILENO, bytes))
-            return failure(std::string("cannot write the standard output: ") +
-                           std::strerror(errno));
-        return {};
-    }
-    support::AtomicWriteOptions options;
-    options.mode = 0666;  // as any new file of the user's, narrowed by the umask
-    if (auto fault = support::writeFileAtomically(path, bytes, options))
-        return failure("cannot write \"" + path + "\": " + fault->message);
-    return {};
+    return writeFileOrStandardOutput(
+        path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()));
 }
 
 Outcome diffCommand(const std::string& a, const std::string& b, const std::string& out) {
