@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "injector/Duskveil.h"
+#include "injector/settings_store.h"
 #include "platform/uikit/UIApplication.h"
 #include "sim/backboardd/boot_lock.h"
 #include "sim/live/app_link.h"

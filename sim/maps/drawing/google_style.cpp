@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "sim/maps/drawing/colour_adjust.h"
+#include "sim/maps/drawing/color_adjust.h"
 
 namespace sim::maps::drawing {
 

@@ -7,7 +7,7 @@
 // and within a rule its stylers in order, so a later one wins. A styler name the format does
 // not know is skipped; a known one with a value of the wrong kind, an unknown type, or a rule
 // of the wrong shape refuses the whole document. The formulas used where the format gives
-// none are in colour_adjust.h.
+// none are in color_adjust.h.
 #pragma once
 
 #include <cstddef>

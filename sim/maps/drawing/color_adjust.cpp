@@ -1,4 +1,4 @@
-#include "sim/maps/drawing/colour_adjust.h"
+#include "sim/maps/drawing/color_adjust.h"
 
 #include <algorithm>
 #include <cmath>
