@@ -14,6 +14,7 @@
 
 #include "tests/hardening/read_only_host.h"
 #include "tests/sim/line_peer.h"
+#include "tests/tools/command_walk.h"
 #include "tests/tools/tool_process.h"
 
 namespace {
@@ -50,27 +51,16 @@ TEST(RootRefusal, EveryCommandRefusesTheMachinesOwnRoot) {
         {"symlink", {"device", "init", "--root", linkToHostRoot.string()}, {}, own},
         {"environment", {"device", "init"}, {"DUSKVEIL_ROOT=/"}, own},
     };
-    // Every command that works on a device, given "/".
-    const std::vector<std::vector<std::string>> commands = {
-        {"device", "install-app", "Tweetbot", "--scheme", "tweetbot"},
-        {"device", "noctis", "on"},
-        {"settings", "show"},
-        {"settings", "set", "enabled", "true"},
-        {"settings", "tap", "Respring"},
-        {"boot"},
-        {"backboardd"},
-        {"launch", "com.apple.Maps"},
-        {"notify", "post", "com.example.x"},
-        {"notify", "watch", "com.example.x", "--count", "1"},
-        {"demo", "--out", "/demo-pictures"},
-    };
-    for (const auto& command : commands) {
-        std::vector<std::string> arguments = command;
+    // Every command that works on a device, found by walking the tree of commands and run as
+    // its help's example shows it, given "/".
+    for (const tools::testing::WalkedCommand& command : tools::testing::everyCommand()) {
+        if (command.traits.device == tools::DeviceUse::None) continue;
+        std::vector<std::string> arguments = command.example;
         arguments.insert(arguments.end(), {"--root", "/"});
-        cases.push_back({arguments[0] + " " + arguments[1], arguments, {}, own});
-        if (command[0] == "demo") continue;  // without --root it makes a fresh root of its own
-        cases.push_back({arguments[0] + " " + arguments[1] + " (environment)",
-                         command,
+        cases.push_back({command.name(), arguments, {}, own});
+        if (command.name() == "demo") continue;  // without --root it makes a fresh root of its own
+        cases.push_back({command.name() + " (environment)",
+                         command.example,
                          {"DUSKVEIL_ROOT=" + linkToHostRoot.string()},
                          own});
     }

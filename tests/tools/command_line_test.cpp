@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/sim/temp_root.h"
+#include "tests/tools/command_walk.h"
 #include "tests/tools/tool_process.h"
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using tools::testing::runTool;
 using tools::testing::TempFolder;
+using tools::testing::WalkedCommand;
 
 std::size_t lineCount(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
@@ -155,29 +157,60 @@ TEST(CommandLine, SharedOptionsGoBeforeOrAfterTheSubcommand) {
     }
 }
 
-// Every command but `device init` (and the demo, which lays out its own) refuses a root that
-// holds no device, names `duskveil device init`, and leaves the folder as it was.
+// The walk sees the commands' examples as the shell would run them.
+TEST(CommandWalk, AnExamplesArgumentsAreItsDuskveilWordsWithoutRoot) {
+    struct Case {
+        std::string example;
+        std::vector<std::string> arguments;
+    };
+    const std::vector<Case> cases = {
+        {"duskveil settings get enabled", {"settings", "get", "enabled"}},
+        {"duskveil device erase --root /tmp/device", {"device", "erase"}},
+        {"duskveil device init --root=/tmp/device --json", {"device", "init", "--json"}},
+        {"duskveil tap 'My Other Tweaks'", {"tap", "My Other Tweaks"}},
+        {"duskveil color info \"#FF8000\" x\\ y", {"color", "info", "#FF8000", "x y"}},
+        {"printf 'new MKMapView\\nquit\\n' | duskveil launch com.apple.Maps",
+         {"launch", "com.apple.Maps"}},
+        {"duskveil image same a.png b.png || echo they differ",
+         {"image", "same", "a.png", "b.png"}},
+        {"duskveil image is-light map.png&&echo yes", {"image", "is-light", "map.png"}},
+        {"duskveil log -n 20 > log.txt", {"log", "-n", "20"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tools::testing::exampleArguments(c.example), c.arguments) << c.example;
+
+    // The walk reaches the internal commands too, and says what each does with a device.
+    const std::vector<WalkedCommand>& commands = tools::testing::everyCommand();
+    auto walked = [&](const std::string& name) -> const WalkedCommand* {
+        for (const WalkedCommand& command : commands)
+            if (command.name() == name) return &command;
+        return nullptr;
+    };
+    ASSERT_NE(walked("backboardd"), nullptr);
+    ASSERT_NE(walked("device init"), nullptr);
+    EXPECT_EQ(walked("device init")->traits.device, tools::DeviceUse::LaysOut);
+    ASSERT_NE(walked("md5"), nullptr);
+    EXPECT_EQ(walked("md5")->traits.device, tools::DeviceUse::None);
+    EXPECT_EQ(walked("md5")->example, (std::vector<std::string>{"md5", "Hello, world"}));
+    EXPECT_EQ(walked("settings"), nullptr) << "a command that only groups others runs nothing";
+}
+
+// Every command that works on a device it does not lay out itself, found by walking the tree
+// of commands, refuses a root that holds no device, names `duskveil device init`, and leaves
+// the folder as it was. Each runs as its help's example shows it.
 TEST(CommandLine, ARootWithoutADeviceIsRefusedAndLeftAsItWas) {
     TempFolder empty;
     const fs::path missing = empty.path() / "nowhere";
-    const std::vector<std::vector<std::string>> commands = {
-        {"settings", "show"},
-        {"settings", "get", "enabled"},
-        {"settings", "set", "enabled", "on"},
-        {"settings", "tap", "Respring"},
-        {"device", "noctis", "on"},
-        {"device", "install-app", "Tweetbot", "--scheme", "tweetbot"},
-        {"notify", "post", "x"},
-        {"notify", "watch", "x", "--count", "1"},
-        {"boot"},
-        {"launch", "com.apple.Maps"},
-    };
-    for (const fs::path& root : {empty.path(), missing}) {
-        for (auto args : commands) {
+    std::set<std::string> refusing;
+    for (const WalkedCommand& command : tools::testing::everyCommand()) {
+        if (command.traits.device != tools::DeviceUse::Existing) continue;
+        refusing.insert(command.name());
+        for (const fs::path& root : {empty.path(), missing}) {
+            std::vector<std::string> args = command.example;
             args.insert(args.begin(), {"--root", root.string()});
             SCOPED_TRACE(::testing::PrintToString(args));
             const auto result = runTool(args);
-            EXPECT_EQ(result.status, 1);
+            EXPECT_EQ(result.status, 1) << result.err;
             EXPECT_NE(result.err.find("no device at " + root.string()), std::string::npos)
                 << result.err;
             EXPECT_NE(result.err.find("`duskveil device init --root " + root.string() + "`"),
@@ -186,6 +219,10 @@ TEST(CommandLine, ARootWithoutADeviceIsRefusedAndLeftAsItWas) {
             EXPECT_TRUE(fs::is_empty(empty.path())) << "nothing was created";
         }
     }
+    // The commands a user reaches first are among those walked, the internal daemon too.
+    for (const char* name : {"settings show", "settings set", "device noctis", "device boot",
+                             "notify watch", "boot", "backboardd", "launch", "console"})
+        EXPECT_TRUE(refusing.contains(name)) << name;
     const auto init = runTool({"device", "init", "--root", missing.string()});
     EXPECT_EQ(init.status, 0) << init.err;
     EXPECT_EQ(runTool({"settings", "get", "enabled", "--root", missing.string()}).out, "off\n");

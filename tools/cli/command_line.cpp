@@ -163,7 +163,7 @@ void addHelpCommand(CLI::App& app) {
     auto words = std::make_shared<std::vector<std::string>>();
     help->add_option("COMMAND", *words, "A command, e.g. settings set");
     setExample(*help, "duskveil help settings set");
-    setAction(*help, {}, [&app, words]() -> Outcome {
+    setAction(*help, {.device = DeviceUse::None}, [&app, words]() -> Outcome {
         CLI::App* at = &app;
         std::string parentPath = "duskveil";
         for (const std::string& word : *words) {

@@ -15,7 +15,7 @@ std::map<const CLI::App*, CommandTraits>& recorded() {
 // What a command and the commands below it do with the shared options: a command that only
 // groups others (`settings`, `app`) takes those its subcommands take.
 CommandTraits traitsBelow(const CLI::App* command) {
-    CommandTraits traits;
+    CommandTraits traits{.device = DeviceUse::None};
     if (auto found = recorded().find(command); found != recorded().end()) traits = found->second;
     for (const CLI::App* sub : const_cast<CLI::App*>(command)->get_subcommands({})) {
         const CommandTraits below = traitsBelow(sub);
@@ -67,6 +67,11 @@ class HelpFormatter : public CLI::Formatter {
 
 void recordTraits(const CLI::App& command, CommandTraits traits) {
     recorded()[&command] = traits;
+}
+
+std::optional<CommandTraits> recordedTraits(const CLI::App& command) {
+    if (auto found = recorded().find(&command); found != recorded().end()) return found->second;
+    return std::nullopt;
 }
 
 std::shared_ptr<CLI::Formatter> makeHelpFormatter() {

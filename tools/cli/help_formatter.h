@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <CLI/CLI.hpp>
 
@@ -13,6 +14,8 @@ namespace tools {
 
 // Remembers what `command` does with the shared options, for its help.
 void recordTraits(const CLI::App& command, CommandTraits traits);
+// What `command` was recorded to do with them; none for a command that only groups others.
+std::optional<CommandTraits> recordedTraits(const CLI::App& command);
 
 // The formatter every command's help is made with; set on the application before any
 // subcommand is added, so each inherits it.

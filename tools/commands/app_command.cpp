@@ -110,7 +110,7 @@ void addAppCommand(CLI::App& app) {
         setExample(*sub, example);
         return sub;
     };
-    const CommandTraits onDevice{.device = DeviceUse::Existing};
+    const CommandTraits onDevice{};
 
     CLI::App* attach =
         add("attach", "An interactive session: the app's line protocol over its socket",
@@ -135,8 +135,7 @@ void addAppCommand(CLI::App& app) {
 
     CLI::App* state = add("state", "Each map's look and recorded state, and the last URL",
                           "duskveil app state com.google.Maps --json");
-    setAction(*state, {.device = DeviceUse::Existing, .json = true},
-              [bundleId] { return stateCommand(*bundleId); });
+    setAction(*state, {.json = true}, [bundleId] { return stateCommand(*bundleId); });
 }
 
 }  // namespace tools

@@ -48,7 +48,7 @@ void addAppsCommand(CLI::App& app) {
     CLI::App* apps = app.add_subcommand(
         "apps", "Every installed app: name, bundle id, URL schemes, pid, Duskveil, maps' looks");
     setExample(*apps, "duskveil apps --json");
-    setAction(*apps, {.device = DeviceUse::Existing, .json = true}, appsCommand);
+    setAction(*apps, {.json = true}, appsCommand);
 }
 
 }  // namespace tools

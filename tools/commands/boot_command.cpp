@@ -49,20 +49,18 @@ void addBootCommand(CLI::App& app) {
     boot->add_option("BUNDLE_ID", arguments->bundleIds,
                      "Apps to host (default: every installed app)");
     setExample(*boot, "duskveil boot com.apple.Maps com.google.Maps");
-    setAction(*boot, {.device = DeviceUse::Existing, .logsToStderr = true},
-              [arguments] { return bootCommand(*arguments); });
+    setAction(*boot, {.logsToStderr = true}, [arguments] { return bootCommand(*arguments); });
 
     auto hosted = std::make_shared<std::vector<std::string>>();
     CLI::App* daemon =
         app.add_subcommand("backboardd", "The simulated user-interface daemon (started by boot)");
     daemon->group("");  // an internal command: not listed in --help
     daemon->add_option("BUNDLE_ID", *hosted, "Apps to host");
-    setAction(*daemon, {.device = DeviceUse::Existing, .logsToStderr = true},
-              [hosted]() -> Outcome {
-                  int status = sim::runBackboardd(sim::currentExecutable(), *hosted);
-                  if (status != 0) return failure("backboardd ended with an error");
-                  return kSuccess;
-              });
+    setAction(*daemon, {.logsToStderr = true}, [hosted]() -> Outcome {
+        int status = sim::runBackboardd(sim::currentExecutable(), *hosted);
+        if (status != 0) return failure("backboardd ended with an error");
+        return kSuccess;
+    });
 }
 
 }  // namespace tools

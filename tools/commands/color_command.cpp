@@ -117,7 +117,8 @@ void addColorCommand(CLI::App& app) {
     auto hex = std::make_shared<std::string>();
     info->add_option("HEX", *hex, "The colour text, \"#\" and hexadecimal digits")->required();
     setExample(*info, "duskveil color info --json '#FF8000'");
-    setAction(*info, {.json = true}, [hex] { return infoCommand(*hex); });
+    setAction(*info, {.device = DeviceUse::None, .json = true},
+              [hex] { return infoCommand(*hex); });
 }
 
 }  // namespace tools

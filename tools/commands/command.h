@@ -28,13 +28,14 @@ inline constexpr int kSuccess = 0;
 
 // Whether a command works on a device root, and whether that root must already hold one.
 enum class DeviceUse {
-    None,      // works on files and text only
     Existing,  // refuses a root that `duskveil device init` has not laid out
     LaysOut,   // lays out the root itself (`device init`, `demo`)
+    None,      // works on files and text only, and says so
 };
 
 struct CommandTraits {
-    DeviceUse device = DeviceUse::None;
+    // The safe use is the default: a command that forgets to say works on no unready root.
+    DeviceUse device = DeviceUse::Existing;
     bool json = false;       // prints data, and prints it as JSON under --json
     bool predicate = false;  // answers yes (0) or no (1) by its exit status, as test(1)
     // A long-running process whose stderr is its log (an app, boot, the console): the lines
@@ -57,32 +58,14 @@ bool rootGiven();
 // Whether standard output is a terminal that may be coloured (never under NO_COLOR).
 bool colourOnStdout();
 
-// One line per subcommand file; main calls each of them.
-void addDeviceCommand(CLI::App& app);
-void addColorCommand(CLI::App& app);
-void addMd5Command(CLI::App& app);
-void addSettingsCommand(CLI::App& app);
-void addBootCommand(CLI::App& app);
-void addLaunchCommand(CLI::App& app);
-void addDemoCommand(CLI::App& app);
-void addNotifyCommand(CLI::App& app);
-void addImageCommand(CLI::App& app);
-// image diff, into the image command that addImageCommand made.
+// The top-level commands are listed once, in tools/commands/command_table.cpp. These are parts
+// of a command kept in a file of their own, which the command's own file adds to it:
+// device boot|shutdown|status, into the device command (tools/commands/device_command.cpp).
+void addDeviceLiveCommands(CLI::App& device);
+// image diff, into the image command (tools/commands/image_command.cpp).
 void addImageDiffCommand(CLI::App& image);
-void addDefaultsCommand(CLI::App& app);
-void addPlistCommand(CLI::App& app);
 
 // `defaults write`'s type words (-bool, -int, -float, -string) as this command line reads them.
 void acceptDefaultsTypeSpelling(std::vector<std::string>& args);
-// device boot|shutdown|status, into the device command that addDeviceCommand made.
-void addDeviceLiveCommands(CLI::App& app);
-void addAppCommand(CLI::App& app);
-void addAppsCommand(CLI::App& app);
-void addScreenshotCommand(CLI::App& app);
-void addRecordCommand(CLI::App& app);
-void addOpenUrlCommand(CLI::App& app);
-void addLogCommand(CLI::App& app);
-void addConsoleCommand(CLI::App& app);
-void addMapCommand(CLI::App& app);
 
 }  // namespace tools

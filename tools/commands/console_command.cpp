@@ -142,8 +142,7 @@ void addConsoleCommand(CLI::App& app) {
         "console", "Serve the device in a browser on 127.0.0.1 (boots it when it is not booted)");
     console->add_option("--port", *port, "The port (default: a free one, printed on start)");
     setExample(*console, "duskveil console --port 8765");
-    setAction(*console, {.device = DeviceUse::Existing, .logsToStderr = true},
-              [port] { return consoleCommand(*port); });
+    setAction(*console, {.logsToStderr = true}, [port] { return consoleCommand(*port); });
 }
 
 }  // namespace tools

@@ -355,7 +355,7 @@ void addDefaultsCommand(CLI::App& app) {
         "defaults", "Read and write the device's preference domains, as defaults does");
     defaults->require_subcommand(1);
     setExample(*defaults, "duskveil defaults read com.kestrane.duskveilsettings");
-    const CommandTraits traits{.device = DeviceUse::Existing, .json = true};
+    const CommandTraits traits{.json = true};
 
     CLI::App* read = defaults->add_subcommand("read", "Print a domain, or one key's value");
     read->add_option("DOMAIN", options->domain, "e.g. com.kestrane.duskveilsettings")->required();
@@ -380,27 +380,24 @@ void addDefaultsCommand(CLI::App& app) {
             {"bool", "int", "float", "string", "array", "array-add", "dict", "dict-add"}));
     setExample(*write,
                "duskveil defaults write com.laughingquoll.noctis LQDDarkModeEnabled -bool YES");
-    setAction(*write, {.device = DeviceUse::Existing},
-              [options] { return writeCommand(*options); });
+    setAction(*write, {}, [options] { return writeCommand(*options); });
 
     CLI::App* readType = defaults->add_subcommand("read-type", "Print the type of one key's value");
     readType->add_option("DOMAIN", options->domain, "e.g. com.kestrane.duskveilsettings")
         ->required();
     readType->add_option("KEY", options->key, "One key of the domain")->required();
     setExample(*readType, "duskveil defaults read-type com.kestrane.duskveilsettings enabled");
-    setAction(*readType, {.device = DeviceUse::Existing},
-              [options] { return readTypeCommand(*options); });
+    setAction(*readType, {}, [options] { return readTypeCommand(*options); });
 
     CLI::App* domains = defaults->add_subcommand("domains", "List the device's preference domains");
     setExample(*domains, "duskveil defaults domains");
-    setAction(*domains, {.device = DeviceUse::Existing}, [] { return domainsCommand(); });
+    setAction(*domains, {}, [] { return domainsCommand(); });
 
     CLI::App* remove = defaults->add_subcommand("delete", "Remove one key, or the whole domain");
     remove->add_option("DOMAIN", options->domain, "e.g. com.kestrane.duskveilsettings")->required();
     remove->add_option("KEY", options->key, "The key to remove (default: the whole domain)");
     setExample(*remove, "duskveil defaults delete com.kestrane.duskveilsettings enabled");
-    setAction(*remove, {.device = DeviceUse::Existing},
-              [options] { return deleteCommand(*options); });
+    setAction(*remove, {}, [options] { return deleteCommand(*options); });
 }
 
 }  // namespace tools

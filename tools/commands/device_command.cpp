@@ -157,7 +157,7 @@ void addDeviceCommand(CLI::App& app) {
         "Put the device back to a fresh one: its preferences, extra apps and packages, logs and "
         "run folder removed, the product installed again (refused while booted)");
     setExample(*erase, "duskveil device erase --root /tmp/device");
-    setAction(*erase, {.device = DeviceUse::Existing}, eraseCommand);
+    setAction(*erase, {}, eraseCommand);
 
     auto install = std::make_shared<InstallAppArguments>();
     CLI::App* installApp =
@@ -169,8 +169,7 @@ void addDeviceCommand(CLI::App& app) {
     installApp->add_option("--bundle-id", install->bundleId,
                            "Its bundle identifier (default: com.example.<SCHEME>)");
     setExample(*installApp, "duskveil device install-app Tweetbot --scheme tweetbot");
-    setAction(*installApp, {.device = DeviceUse::Existing},
-              [install] { return installAppCommand(*install); });
+    setAction(*installApp, {}, [install] { return installAppCommand(*install); });
 
     auto removedId = std::make_shared<std::string>();
     CLI::App* removeApp = device->add_subcommand(
@@ -178,8 +177,7 @@ void addDeviceCommand(CLI::App& app) {
     removeApp->add_option("BUNDLE_ID", *removedId, "The app's bundle identifier, as installed")
         ->required();
     setExample(*removeApp, "duskveil device remove-app com.example.tweetbot");
-    setAction(*removeApp, {.device = DeviceUse::Existing},
-              [removedId] { return removeAppCommand(*removedId); });
+    setAction(*removeApp, {}, [removedId] { return removeAppCommand(*removedId); });
 
     auto noctisState = std::make_shared<std::string>();
     CLI::App* noctis = device->add_subcommand(
@@ -189,8 +187,7 @@ void addDeviceCommand(CLI::App& app) {
         ->required()
         ->check(CLI::IsMember({"on", "off", "absent"}));
     setExample(*noctis, "duskveil device noctis on");
-    setAction(*noctis, {.device = DeviceUse::Existing},
-              [noctisState] { return noctisCommand(*noctisState); });
+    setAction(*noctis, {}, [noctisState] { return noctisCommand(*noctisState); });
 
     auto packageFile = std::make_shared<std::string>();
     CLI::App* installPackage = device->add_subcommand(
@@ -200,8 +197,7 @@ void addDeviceCommand(CLI::App& app) {
     setExample(
         *installPackage,
         "duskveil device install-package com.kestrane.duskveil_0.1.0_duskveil-sim-amd64.deb");
-    setAction(*installPackage, {.device = DeviceUse::Existing},
-              [packageFile] { return installPackageCommand(*packageFile); });
+    setAction(*installPackage, {}, [packageFile] { return installPackageCommand(*packageFile); });
 
     auto packageName = std::make_shared<std::string>();
     CLI::App* removePackage = device->add_subcommand(
@@ -210,8 +206,9 @@ void addDeviceCommand(CLI::App& app) {
         ->add_option("NAME", *packageName, "The package's name, e.g. com.kestrane.duskveil")
         ->required();
     setExample(*removePackage, "duskveil device remove-package com.kestrane.duskveil");
-    setAction(*removePackage, {.device = DeviceUse::Existing},
-              [packageName] { return removePackageCommand(*packageName); });
+    setAction(*removePackage, {}, [packageName] { return removePackageCommand(*packageName); });
+
+    addDeviceLiveCommands(*device);
 }
 
 }  // namespace tools

@@ -70,27 +70,25 @@ Outcome statusCommand() {
 
 }  // namespace
 
-void addDeviceLiveCommands(CLI::App& app) {
-    CLI::App* device = app.get_subcommand("device");
-
+void addDeviceLiveCommands(CLI::App& device) {
     auto named = std::make_shared<std::vector<std::string>>();
-    CLI::App* boot = device->add_subcommand(
+    CLI::App* boot = device.add_subcommand(
         "boot",
         "Boot the device in the background: backboardd and the apps (default: every installed "
         "app); returns once each app has shown its maps, one line per app (bundle id, pid)");
     boot->add_option("BUNDLE_ID", *named, "Apps to start (default: every installed app)");
     setExample(*boot, "duskveil device boot com.apple.Maps com.google.Maps");
-    setAction(*boot, {.device = DeviceUse::Existing}, [named] { return bootCommand(*named); });
+    setAction(*boot, {}, [named] { return bootCommand(*named); });
 
-    CLI::App* shutdown = device->add_subcommand(
+    CLI::App* shutdown = device.add_subcommand(
         "shutdown", "End every process of the booted device; returns once they are gone");
     setExample(*shutdown, "duskveil device shutdown");
-    setAction(*shutdown, {.device = DeviceUse::Existing}, shutdownCommand);
+    setAction(*shutdown, {}, shutdownCommand);
 
-    CLI::App* status = device->add_subcommand(
+    CLI::App* status = device.add_subcommand(
         "status", "Booted or not, backboardd's pid, each app's pid and uptime");
     setExample(*status, "duskveil device status --json");
-    setAction(*status, {.device = DeviceUse::Existing, .json = true}, statusCommand);
+    setAction(*status, {.json = true}, statusCommand);
 }
 
 }  // namespace tools

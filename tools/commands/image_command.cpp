@@ -191,8 +191,10 @@ void setImageAction(CLI::App& command, CommandTraits traits, std::function<Outco
     });
 }
 
-constexpr CommandTraits kQuery{.json = true};
-constexpr CommandTraits kPredicate{.json = true, .predicate = true};
+// The image commands work on files and the standard streams, never on a device.
+constexpr CommandTraits kQuery{.device = DeviceUse::None, .json = true};
+constexpr CommandTraits kPredicate{.device = DeviceUse::None, .json = true, .predicate = true};
+constexpr CommandTraits kWriter{.device = DeviceUse::None};
 
 // The subcommands that read one image and answer yes or no.
 void addQuestion(CLI::App& image, const char* name, const char* help, bool (*ask)(const UIImage*)) {
@@ -216,7 +218,7 @@ CLI::App* addTransform(CLI::App& image, const char* name, const char* help, cons
     command->add_option("IN", *in, "PNG image")->required();
     command->add_option("OUT", *out, "PNG file to write")->required();
     setExample(*command, example);
-    setImageAction(*command, {}, [in, out, transform]() -> Outcome {
+    setImageAction(*command, kWriter, [in, out, transform]() -> Outcome {
         Result<objc::Ref<UIImage>> source = readImage(*in);
         if (!source) return std::move(source).error();
         Result<objc::Ref<UIImage>> result = transform(source->get());
@@ -323,7 +325,7 @@ void addImageCommand(CLI::App& app) {
         swatch->add_option("--size", *size, "WxH")->required();
         swatch->add_option("OUT", *out, "PNG file to write")->required();
         setExample(*swatch, "duskveil image swatch --color '#FF8000' --size 16x16 orange.png");
-        setImageAction(*swatch, {}, [colour, size, out]() -> Outcome {
+        setImageAction(*swatch, kWriter, [colour, size, out]() -> Outcome {
             Result<objc::Ref<UIColor>> fill = parseColour(*colour);
             if (!fill) return std::move(fill).error();
             Result<CGSize> wanted = parseSize(*size);
@@ -342,7 +344,7 @@ void addImageCommand(CLI::App& app) {
         fill->add_option("--bounds", *bounds, "X,Y,W,H in points")->required();
         fill->add_option("OUT", *out, "PNG file to write")->required();
         setExample(*fill, "duskveil image fill --color '#0000FF' --bounds 5,5,10,10 blue.png");
-        setImageAction(*fill, {}, [colour, bounds, out]() -> Outcome {
+        setImageAction(*fill, kWriter, [colour, bounds, out]() -> Outcome {
             Result<objc::Ref<UIColor>> paint = parseColour(*colour);
             if (!paint) return std::move(paint).error();
             Result<std::vector<double>> b = parseNumbers(*bounds, ',', 4, "rectangle (X,Y,W,H)");
@@ -354,6 +356,7 @@ void addImageCommand(CLI::App& app) {
                 *out));
         });
     }
+    addImageDiffCommand(*image);
 }
 
 }  // namespace tools

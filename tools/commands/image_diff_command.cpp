@@ -85,7 +85,7 @@ void addImageDiffCommand(CLI::App& image) {
     diff->add_option("B", *b, "PNG image of the same size")->required();
     diff->add_option("OUT", *out, "PNG file to write")->required();
     setExample(*diff, "duskveil image diff day.png night.png changes.png");
-    setAction(*diff, {.json = true, .predicate = true},
+    setAction(*diff, {.device = DeviceUse::None, .json = true, .predicate = true},
               [a, b, out] { return diffCommand(*a, *b, *out); });
 }
 

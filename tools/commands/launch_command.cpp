@@ -25,16 +25,15 @@ void addLaunchCommand(CLI::App& app) {
     launch->add_flag("--booted", *booted, "Run as a booted app (backboardd starts apps so)")
         ->group("");
     setExample(*launch, "printf 'new MKMapView\\nquit\\n' | duskveil launch com.apple.Maps");
-    setAction(*launch, {.device = DeviceUse::Existing, .logsToStderr = true},
-              [bundleId, booted]() -> Outcome {
-                  // A client that goes away mid-answer ends the conversation, not the app with
-                  // SIGPIPE.
-                  std::signal(SIGPIPE, SIG_IGN);
-                  int status = *booted ? sim::apps::runBootedApp(*bundleId, STDIN_FILENO)
-                                       : sim::apps::runAppHost(*bundleId, STDIN_FILENO, stdout);
-                  if (status != 0) return failure("the app could not start");
-                  return kSuccess;
-              });
+    setAction(*launch, {.logsToStderr = true}, [bundleId, booted]() -> Outcome {
+        // A client that goes away mid-answer ends the conversation, not the app with
+        // SIGPIPE.
+        std::signal(SIGPIPE, SIG_IGN);
+        int status = *booted ? sim::apps::runBootedApp(*bundleId, STDIN_FILENO)
+                             : sim::apps::runAppHost(*bundleId, STDIN_FILENO, stdout);
+        if (status != 0) return failure("the app could not start");
+        return kSuccess;
+    });
 }
 
 }  // namespace tools

@@ -89,8 +89,7 @@ void addLogCommand(CLI::App& app) {
     log->add_flag("--system", options->system,
                   "The device's system log (the lines its processes logged) instead");
     setExample(*log, "duskveil log -n 20 --since 10m");
-    setAction(*log, {.device = DeviceUse::Existing, .json = true},
-              [options] { return logCommand(*options); });
+    setAction(*log, {.json = true}, [options] { return logCommand(*options); });
 }
 
 }  // namespace tools

@@ -93,7 +93,7 @@ void addMapCommand(CLI::App& app) {
     style->add_flag("--night", *night, "Draw the injector's built-in night style");
     style->add_option("--scale", *scale, "Pixels per point: 1, 2 (default) or 3");
     setExample(*style, "duskveil map style mystyle.json preview.png --scale 1");
-    setAction(*style, {},
+    setAction(*style, {.device = DeviceUse::None},
               [arguments, night, scale] { return styleCommand(*arguments, *night, *scale); });
 }
 

@@ -86,11 +86,12 @@ void addMd5Command(CLI::App& app) {
     text->excludes(file);
     fromStdin->excludes(file);
     setExample(*md5, "duskveil md5 'Hello, world'");
-    setAction(*md5, {.json = true}, [options, text, fromStdin, file]() -> Outcome {
-        if (text->count() == 0 && fromStdin->count() == 0 && file->count() == 0)
-            return usageError("give a TEXT, --stdin or --file PATH");
-        return md5Command(*options);
-    });
+    setAction(*md5, {.device = DeviceUse::None, .json = true},
+              [options, text, fromStdin, file]() -> Outcome {
+                  if (text->count() == 0 && fromStdin->count() == 0 && file->count() == 0)
+                      return usageError("give a TEXT, --stdin or --file PATH");
+                  return md5Command(*options);
+              });
 }
 
 }  // namespace tools

@@ -92,7 +92,7 @@ void addNotifyCommand(CLI::App& app) {
         notify->add_subcommand("post", "Post a notification to every process that observes it");
     postCommand->add_option("NAME", options->name, "Notification name")->required();
     setExample(*postCommand, "duskveil notify post com.kestrane.duskveilsettings/settingschanged");
-    setAction(*postCommand, {.device = DeviceUse::Existing}, [options] { return post(*options); });
+    setAction(*postCommand, {}, [options] { return post(*options); });
 
     CLI::App* watchCommand =
         notify->add_subcommand("watch", "Print one line per delivery of a notification");
@@ -111,8 +111,7 @@ void addNotifyCommand(CLI::App& app) {
             },
             "N >= 1"));
     setExample(*watchCommand, "duskveil notify watch com.example.ping --count 1");
-    setAction(*watchCommand, {.device = DeviceUse::Existing, .logsToStderr = true},
-              [options] { return watch(*options); });
+    setAction(*watchCommand, {.logsToStderr = true}, [options] { return watch(*options); });
 }
 
 }  // namespace tools

@@ -15,7 +15,7 @@ void addOpenUrlCommand(CLI::App& app) {
         "openurl", "Open a URL in the app that claims its scheme (launched if not running)");
     openurl->add_option("URL", *url, "The URL, e.g. mailto:help@example.com")->required();
     setExample(*openurl, "duskveil openurl 'mailto:help@example.com?subject=Hello'");
-    setAction(*openurl, {.device = DeviceUse::Existing}, [url]() -> Outcome {
+    setAction(*openurl, {}, [url]() -> Outcome {
         Result<sim::live::OpenedURL> opened = sim::live::openURLOnDevice(*url, "openurl");
         if (!opened) return std::move(opened).error();
         std::printf("opened %s in %s (%s, pid %d%s)\n", url->c_str(), opened->app.name.c_str(),

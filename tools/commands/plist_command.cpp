@@ -98,13 +98,14 @@ void addPlistCommand(CLI::App& app) {
     CLI::App* print = plist->add_subcommand("print", "Print a property list's value (plutil -p)");
     print->add_option("FILE", options->file, "A property-list file, XML or binary")->required();
     setExample(*print, "duskveil plist print --json Root.plist");
-    setAction(*print, {.json = true}, [options] { return printCommand(*options); });
+    setAction(*print, {.device = DeviceUse::None, .json = true},
+              [options] { return printCommand(*options); });
 
     CLI::App* lint = plist->add_subcommand(
         "lint", "Check that the property-list layer reads a file (plutil -lint)");
     lint->add_option("FILE", options->file, "A property-list file, XML or binary")->required();
     setExample(*lint, "duskveil plist lint Root.plist");
-    setAction(*lint, {}, [options] { return lintCommand(*options); });
+    setAction(*lint, {.device = DeviceUse::None}, [options] { return lintCommand(*options); });
 
     CLI::App* convert = plist->add_subcommand(
         "convert", "Rewrite a property list as XML, binary or JSON (plutil -convert)");
@@ -125,7 +126,8 @@ void addPlistCommand(CLI::App& app) {
     convert->add_option("-o,--out", options->out,
                         "Write here instead of replacing FILE; - for the standard output");
     setExample(*convert, "duskveil plist convert settings.plist --format xml1 -o -");
-    setAction(*convert, {}, [options] { return convertCommand(*options); });
+    setAction(*convert, {.device = DeviceUse::None},
+              [options] { return convertCommand(*options); });
 }
 
 }  // namespace tools

@@ -124,8 +124,7 @@ void addRecordCommand(CLI::App& app) {
     record->add_option("--fps", options->fps, "Frames asked of the apps per second (default 10)");
     record->add_option("--scale", options->scale, "Pixels per point, 1 to 3 (default 1)");
     setExample(*record, "duskveil record com.apple.Maps maps.webp --seconds 3");
-    setAction(*record, {.device = DeviceUse::Existing},
-              [options] { return recordCommand(*options); });
+    setAction(*record, {}, [options] { return recordCommand(*options); });
 }
 
 }  // namespace tools

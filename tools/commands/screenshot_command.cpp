@@ -87,7 +87,7 @@ void addScreenshotCommand(CLI::App& app) {
     screenshot->add_option("--scale", *scale,
                            "Pixels per point of the 390x844 screen: 1, 2 (default) or 3");
     setExample(*screenshot, "duskveil screenshot com.google.Maps google.png --scale 3");
-    setAction(*screenshot, {.device = DeviceUse::Existing},
+    setAction(*screenshot, {},
               [bundleId, out, scale] { return screenshotCommand(*bundleId, *out, *scale); });
 }
 

@@ -259,7 +259,7 @@ Outcome tapCommand(const SettingsOptions& options) {
     return runAction(*page, row->label);
 }
 
-constexpr CommandTraits kPageCommand{.device = DeviceUse::Existing, .json = true};
+constexpr CommandTraits kPageCommand{.json = true};
 
 }  // namespace
 
