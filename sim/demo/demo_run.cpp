@@ -107,50 +107,59 @@ std::optional<maps::drawing::MapPicture> readPicture(const fs::path& file) {
     return maps::readPng(file.string());
 }
 
-}  // namespace
-
-bool DemoRow::followed() const {
-    return hooked && !day.dark() && night.dark() && !noctisOff.dark() && noctisOn.dark() &&
-           nightLuminance < dayLuminance;
-}
-
-bool DemoResult::allFollowed() const {
-    return !rows.empty() &&
-           std::all_of(rows.begin(), rows.end(), [](const DemoRow& r) { return r.followed(); });
-}
-
-Result<DemoResult> runDemo(const DemoOptions& options) {
+Status makeOutputFolder(const DemoOptions& options) {
     std::error_code folderError;
     fs::create_directories(options.outputFolder, folderError);
     if (folderError)
         return failure("cannot make the pictures' folder " + options.outputFolder.string() + ": " +
                        folderError.message());
-    const std::vector<maps::MapClassEntry>& catalogue = maps::mapCatalogue();
+    return {};
+}
+
+// The apps that carry the catalogue's maps, each once, in the order of their first map.
+std::vector<std::string> mapApps(const std::vector<maps::MapClassEntry>& catalogue) {
     std::vector<std::string> bundleIds;
     for (const maps::MapClassEntry& m : catalogue) {
         if (std::find(bundleIds.begin(), bundleIds.end(), m.app.bundleId) == bundleIds.end())
             bundleIds.emplace_back(m.app.bundleId);
     }
+    return bundleIds;
+}
 
-    // A device used before may hold other settings: start from day, without Noctis.
+// A device used before may hold other settings: start from day, without Noctis, and switch
+// Duskveil on for every map app before it starts (an app reads its switch when it starts).
+Status startFromDay(const DemoOptions& options, const std::vector<std::string>& bundleIds) {
     say(options, "Settings: night mode off, not following Noctis; Noctis not installed");
     for (auto [key, on] : {std::pair{"enabled", false}, std::pair{"noctisIntegration", false}})
-        if (Status set = setSwitch(options, key, on); !set) return std::move(set).error();
+        if (Status set = setSwitch(options, key, on); !set) return set;
     if (!setNoctis(NoctisState::Absent)) return failure("cannot remove the Noctis preference file");
     for (const std::string& id : bundleIds) {
         say(options, "Settings: switching Duskveil on for " + id);
         if (Status set = setSwitch(options, std::string(duskveil::kPerAppKeyPrefix) + id, true);
             !set)
-            return std::move(set).error();
+            return set;
     }
+    return {};
+}
 
-    std::map<std::string, std::unique_ptr<AppConnection>> apps;
+using RunningApps = std::map<std::string, std::unique_ptr<AppConnection>>;
+
+Result<RunningApps> startApps(const DemoOptions& options,
+                              const std::vector<std::string>& bundleIds) {
+    RunningApps apps;
     for (const std::string& id : bundleIds) {
         Result<AppConnection> started = AppConnection::start(options.program, id);
         if (!started) return std::move(started).error();
         apps[id] = std::make_unique<AppConnection>(std::move(started).value());
         say(options, "started " + id + " (pid " + std::to_string(apps[id]->pid()) + ")");
     }
+    return apps;
+}
+
+// Every catalogued map, made in its app, with whether the injector replaced its methods there.
+Result<std::vector<ShownMap>> makeMaps(const DemoOptions& options,
+                                       const std::vector<maps::MapClassEntry>& catalogue,
+                                       RunningApps& apps) {
     std::vector<ShownMap> shown;
     for (const maps::MapClassEntry& m : catalogue) {
         AppConnection& app = *apps[std::string(m.app.bundleId)];
@@ -166,61 +175,92 @@ Result<DemoResult> runDemo(const DemoOptions& options) {
                          (hooked ? " (the injector replaced its methods)" : " (not hooked!)"));
         shown.push_back({&m, &app, id, hooked});
     }
+    return shown;
+}
 
+Result<std::vector<MapLookSeen>> nightModePhase(const DemoOptions& options,
+                                                const std::vector<ShownMap>& shown) {
+    say(options, "Settings: switching night mode on; waiting until every app has picked it up");
+    if (Status set = setSwitch(options, "enabled", true); !set) return std::move(set).error();
+    return waitForLook(options, shown, "night", true);
+}
+
+// Night mode follows Noctis: its file says dark mode is off (the maps go back to day) or on
+// (night again). Settings saves following each time, since the injector reads Noctis only
+// on a change notification of its own settings.
+Result<std::vector<MapLookSeen>> noctisPhase(const DemoOptions& options,
+                                             const std::vector<ShownMap>& shown, bool noctisDark) {
+    say(options, noctisDark ? "Noctis says dark mode is on; Settings saves following again"
+                            : "Noctis says dark mode is off; Settings: following Noctis on");
+    if (!setNoctis(noctisDark ? NoctisState::On : NoctisState::Off))
+        return failure("cannot write the Noctis preference file");
+    if (Status set = setSwitch(options, "noctisIntegration", true); !set)
+        return std::move(set).error();
+    return waitForLook(options, shown, noctisDark ? "noctis-on" : "noctis-off", noctisDark);
+}
+
+// What every map looked like in each phase, in the order of the maps.
+struct PhaseLooks {
+    std::vector<MapLookSeen> day, night, noctisOff, noctisOn;
+};
+
+Result<PhaseLooks> runPhases(const DemoOptions& options, const std::vector<ShownMap>& shown) {
+    PhaseLooks looks;
     say(options, "day pictures");
     Result<std::vector<MapLookSeen>> day = waitForLook(options, shown, "day", false);
     if (!day) return std::move(day).error();
-
-    say(options, "Settings: switching night mode on; waiting until every app has picked it up");
-    if (Status set = setSwitch(options, "enabled", true); !set) return std::move(set).error();
-    Result<std::vector<MapLookSeen>> night = waitForLook(options, shown, "night", true);
+    looks.day = std::move(*day);
+    Result<std::vector<MapLookSeen>> night = nightModePhase(options, shown);
     if (!night) return std::move(night).error();
-
-    say(options, "Noctis says dark mode is off; Settings: following Noctis on");
-    if (!setNoctis(NoctisState::Off)) return failure("cannot write the Noctis preference file");
-    if (Status set = setSwitch(options, "noctisIntegration", true); !set)
-        return std::move(set).error();
-    Result<std::vector<MapLookSeen>> noctisOff = waitForLook(options, shown, "noctis-off", false);
+    looks.night = std::move(*night);
+    Result<std::vector<MapLookSeen>> noctisOff = noctisPhase(options, shown, false);
     if (!noctisOff) return std::move(noctisOff).error();
-
-    say(options, "Noctis says dark mode is on; Settings saves following again");
-    if (!setNoctis(NoctisState::On)) return failure("cannot write the Noctis preference file");
-    if (Status set = setSwitch(options, "noctisIntegration", true); !set)
-        return std::move(set).error();
-    Result<std::vector<MapLookSeen>> noctisOn = waitForLook(options, shown, "noctis-on", true);
+    looks.noctisOff = std::move(*noctisOff);
+    Result<std::vector<MapLookSeen>> noctisOn = noctisPhase(options, shown, true);
     if (!noctisOn) return std::move(noctisOn).error();
+    looks.noctisOn = std::move(*noctisOn);
+    return looks;
+}
 
-    for (auto& [id, app] : apps) app->quit();
+// A row's four pictures, as the sheet shows them: day, night, Noctis off, Noctis on.
+using RowPictures = std::array<maps::drawing::MapPicture, 4>;
 
+// The rows of the result, with their four pictures read back from the files the apps wrote.
+Result<DemoResult> collectRows(const DemoOptions& options, const std::vector<ShownMap>& shown,
+                               const PhaseLooks& looks, std::vector<RowPictures>& pictures) {
     DemoResult result;
-    // Four looks a row, read back from the files the apps wrote.
-    std::vector<std::array<maps::drawing::MapPicture, 4>> pictures;
     for (std::size_t i = 0; i < shown.size(); ++i) {
         DemoRow row;
         row.bundleId = shown[i].map->app.bundleId;
         row.appName = shown[i].map->app.name;
         row.mapClass = shown[i].map->mapClass;
         row.hooked = shown[i].hooked;
-        row.day = (*day)[i];
-        row.night = (*night)[i];
-        row.noctisOff = (*noctisOff)[i];
-        row.noctisOn = (*noctisOn)[i];
+        row.day = looks.day[i];
+        row.night = looks.night[i];
+        row.noctisOff = looks.noctisOff[i];
+        row.noctisOn = looks.noctisOn[i];
         row.dayPicture = options.outputFolder / fileName(shown[i], "day");
         row.nightPicture = options.outputFolder / fileName(shown[i], "night");
         row.noctisOffPicture = options.outputFolder / fileName(shown[i], "noctis-off");
         row.noctisOnPicture = options.outputFolder / fileName(shown[i], "noctis-on");
-        std::array<maps::drawing::MapPicture, 4>& looks = pictures.emplace_back();
+        RowPictures& read = pictures.emplace_back();
         const fs::path* files[] = {&row.dayPicture, &row.nightPicture, &row.noctisOffPicture,
                                    &row.noctisOnPicture};
-        for (std::size_t look = 0; look < looks.size(); ++look) {
+        for (std::size_t look = 0; look < read.size(); ++look) {
             std::optional<maps::drawing::MapPicture> picture = readPicture(*files[look]);
             if (!picture) return failure("cannot read " + files[look]->string());
-            looks[look] = std::move(*picture);
+            read[look] = std::move(*picture);
         }
-        row.dayLuminance = maps::drawing::meanLuminance(looks[0]);
-        row.nightLuminance = maps::drawing::meanLuminance(looks[1]);
+        row.dayLuminance = maps::drawing::meanLuminance(read[0]);
+        row.nightLuminance = maps::drawing::meanLuminance(read[1]);
         result.rows.push_back(std::move(row));
     }
+    return result;
+}
+
+// A row for every map, its four looks side by side under a header that names them.
+Status writeContactSheet(const DemoResult& result, const std::vector<RowPictures>& pictures,
+                         const fs::path& sheet) {
     std::vector<maps::drawing::SheetRow> sheetRows;
     for (std::size_t i = 0; i < result.rows.size(); ++i) {
         maps::drawing::SheetRow& sheetRow = sheetRows.emplace_back();
@@ -229,14 +269,45 @@ Result<DemoResult> runDemo(const DemoOptions& options) {
         for (const maps::drawing::MapPicture& picture : pictures[i])
             sheetRow.pictures.push_back(&picture);
     }
-    result.contactSheet = options.outputFolder / "contact-sheet.png";
-    sim::Status written = maps::writePng(
+    return maps::writePng(
         maps::drawing::labelledContactSheet(
             {"day", "night", "Noctis off", "Noctis on"}, sheetRows, {},
             "day: night mode off.  night: night mode on.  Noctis off, Noctis on: night mode "
             "following Noctis, with Noctis's own switch off, then on."),
-        result.contactSheet.string());
-    if (!written) return std::move(written).error();
+        sheet.string());
+}
+
+}  // namespace
+
+bool DemoRow::followed() const {
+    return hooked && !day.dark() && night.dark() && !noctisOff.dark() && noctisOn.dark() &&
+           nightLuminance < dayLuminance;
+}
+
+bool DemoResult::allFollowed() const {
+    return !rows.empty() &&
+           std::all_of(rows.begin(), rows.end(), [](const DemoRow& r) { return r.followed(); });
+}
+
+Result<DemoResult> runDemo(const DemoOptions& options) {
+    if (Status ready = makeOutputFolder(options); !ready) return std::move(ready).error();
+    const std::vector<maps::MapClassEntry>& catalogue = maps::mapCatalogue();
+    const std::vector<std::string> bundleIds = mapApps(catalogue);
+    if (Status set = startFromDay(options, bundleIds); !set) return std::move(set).error();
+    Result<RunningApps> apps = startApps(options, bundleIds);
+    if (!apps) return std::move(apps).error();
+    Result<std::vector<ShownMap>> shown = makeMaps(options, catalogue, *apps);
+    if (!shown) return std::move(shown).error();
+    Result<PhaseLooks> looks = runPhases(options, *shown);
+    if (!looks) return std::move(looks).error();
+    for (auto& [id, app] : *apps) app->quit();
+
+    std::vector<RowPictures> pictures;
+    Result<DemoResult> result = collectRows(options, *shown, *looks, pictures);
+    if (!result) return result;
+    result->contactSheet = options.outputFolder / "contact-sheet.png";
+    if (Status written = writeContactSheet(*result, pictures, result->contactSheet); !written)
+        return std::move(written).error();
     say(options, "contact sheet: day, night, Noctis off and Noctis on for every map");
     return result;
 }

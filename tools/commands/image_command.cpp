@@ -228,21 +228,10 @@ CLI::App* addTransform(CLI::App& image, const char* name, const char* help, cons
     return command;
 }
 
-}  // namespace
-
-void addImageCommand(CLI::App& app) {
-    CLI::App* image =
-        app.add_subcommand("image",
-                           "Colour analysis and transforms of PNG images; \"-\" as IN reads the "
-                           "standard input, as OUT writes the standard output");
-    image->require_subcommand(1);
-    setExample(*image, "duskveil image round map.png rounded.png --radius 8 --scale 1");
-    image->add_option_function<double>(
-        "--scale", [](double scale) { scaleOption() = scale; },
-        "Pixels per point of the screen (default: $DUSKVEIL_SCREEN_SCALE, else 2)");
-
+// The colours of an image: its dominant colours and their shares, its average.
+void addColourQueries(CLI::App& image) {
     {
-        CLI::App* colors = image->add_subcommand(
+        CLI::App* colors = image.add_subcommand(
             "colors", "The dominant colours and their shares, largest share first");
         auto in = std::make_shared<std::string>();
         auto detail = std::make_shared<int>(1);
@@ -252,23 +241,26 @@ void addImageCommand(CLI::App& app) {
         setImageAction(*colors, kQuery, [in, detail] { return colorsCommand(*in, *detail); });
     }
     {
-        CLI::App* average =
-            image->add_subcommand("average", "The average colour, un-premultiplied");
+        CLI::App* average = image.add_subcommand("average", "The average colour, un-premultiplied");
         auto in = std::make_shared<std::string>();
         average->add_option("IN", *in, "PNG image")->required();
         setExample(*average, "duskveil image average map.png");
         setImageAction(*average, kQuery, [in] { return averageCommand(*in); });
     }
-    addQuestion(*image, "is-light",
+}
+
+// Yes or no about one image (or two), answered as test(1) does.
+void addQuestions(CLI::App& image) {
+    addQuestion(image, "is-light",
                 "Whether every pixel is light (the library logs one line per pixel it looks at)",
                 UIColorKestrane::imageIsLightColor);
-    addQuestion(*image, "is-all-white", "Whether every pixel is opaque white",
+    addQuestion(image, "is-all-white", "Whether every pixel is opaque white",
                 UIColorKestrane::imageIsAllWhite);
-    addQuestion(*image, "has-alpha", "Whether the bitmap has an alpha channel",
+    addQuestion(image, "has-alpha", "Whether the bitmap has an alpha channel",
                 UIImageColor::hasAlpha);
     {
         CLI::App* same =
-            image->add_subcommand("same", "Whether two images encode to the same PNG bytes");
+            image.add_subcommand("same", "Whether two images encode to the same PNG bytes");
         auto a = std::make_shared<std::string>(), b = std::make_shared<std::string>();
         same->add_option("A", *a, "PNG image")->required();
         same->add_option("B", *b, "PNG image")->required();
@@ -281,10 +273,14 @@ void addImageCommand(CLI::App& app) {
             return answer(UIImageColor::isSameImage(first->get(), second->get()));
         });
     }
+}
+
+// An image read, transformed and written.
+void addTransforms(CLI::App& image) {
     using Made = Result<objc::Ref<UIImage>>;
     {
         auto radius = std::make_shared<double>(0);
-        CLI::App* round = addTransform(*image, "round", "Round the corners",
+        CLI::App* round = addTransform(image, "round", "Round the corners",
                                        "duskveil image round map.png rounded.png --radius 8",
                                        [radius](const UIImage* in) -> Made {
                                            return UIImageColor::roundedImageWithRadius(in, *radius);
@@ -293,7 +289,7 @@ void addImageCommand(CLI::App& app) {
     }
     {
         auto size = std::make_shared<std::string>();
-        CLI::App* scale = addTransform(*image, "scale", "Stretch to a size in points",
+        CLI::App* scale = addTransform(image, "scale", "Stretch to a size in points",
                                        "duskveil image scale map.png small.png --size 60x45",
                                        [size](const UIImage* in) -> Made {
                                            Result<CGSize> wanted = parseSize(*size);
@@ -304,7 +300,7 @@ void addImageCommand(CLI::App& app) {
     }
     {
         auto colour = std::make_shared<std::string>();
-        CLI::App* tint = addTransform(*image, "tint", "Paint a tint over the image's own shape",
+        CLI::App* tint = addTransform(image, "tint", "Paint a tint over the image's own shape",
                                       "duskveil image tint icon.png red.png --color '#FF0000'",
                                       [colour](const UIImage* in) -> Made {
                                           Result<objc::Ref<UIColor>> paint = parseColour(*colour);
@@ -313,12 +309,16 @@ void addImageCommand(CLI::App& app) {
                                       });
         tint->add_option("--color", *colour, "#RRGGBB or #RRGGBBAA")->required();
     }
-    addTransform(*image, "remove-white",
+    addTransform(image, "remove-white",
                  "Make near-white pixels (all samples 222 to 255) transparent",
                  "duskveil image remove-white scan.png clean.png",
                  [](const UIImage* in) -> Made { return UIImageColor::removeWhiteColor(in); });
+}
+
+// An image made from a colour alone.
+void addMakers(CLI::App& image) {
     {
-        CLI::App* swatch = image->add_subcommand("swatch", "A swatch of a colour, WxH pixels");
+        CLI::App* swatch = image.add_subcommand("swatch", "A swatch of a colour, WxH pixels");
         auto colour = std::make_shared<std::string>(), size = std::make_shared<std::string>(),
              out = std::make_shared<std::string>();
         swatch->add_option("--color", *colour, "#RRGGBB or #RRGGBBAA")->required();
@@ -335,7 +335,7 @@ void addImageCommand(CLI::App& app) {
         });
     }
     {
-        CLI::App* fill = image->add_subcommand(
+        CLI::App* fill = image.add_subcommand(
             "fill",
             "An image of the bounds' size, transparent but for the bounds filled with a colour");
         auto colour = std::make_shared<std::string>(), bounds = std::make_shared<std::string>(),
@@ -356,6 +356,25 @@ void addImageCommand(CLI::App& app) {
                 *out));
         });
     }
+}
+
+}  // namespace
+
+void addImageCommand(CLI::App& app) {
+    CLI::App* image =
+        app.add_subcommand("image",
+                           "Colour analysis and transforms of PNG images; \"-\" as IN reads the "
+                           "standard input, as OUT writes the standard output");
+    image->require_subcommand(1);
+    setExample(*image, "duskveil image round map.png rounded.png --radius 8 --scale 1");
+    image->add_option_function<double>(
+        "--scale", [](double scale) { scaleOption() = scale; },
+        "Pixels per point of the screen (default: $DUSKVEIL_SCREEN_SCALE, else 2)");
+
+    addColourQueries(*image);
+    addQuestions(*image);
+    addTransforms(*image);
+    addMakers(*image);
     addImageDiffCommand(*image);
 }
 
