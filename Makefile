@@ -6,7 +6,7 @@ CMAKE_ARGS ?=
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all setup configure build test demo bench bench-console install package test-asan test-tsan fuzz format check-format clean
+.PHONY: all setup configure build test demo docs bench bench-console install package test-asan test-tsan fuzz format check-format clean
 
 all: build
 
@@ -33,6 +33,11 @@ test: build
 demo: setup
 	@bash scripts/quiet-build.sh $(BUILD) $(BUILD)/demo-build.log "$(CONFIGURE)" demo_parts
 	@$(BUILD)/tools/duskveil demo --out "$(abspath $(BUILD))/demo"
+
+# The README's table of commands, written again from the commands' help texts (the man page
+# is made of the same texts); a test fails while the two differ.
+docs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target docs
 
 bench: build
 	$(BUILD)/bench/duskveil_bench

@@ -1,35 +1,21 @@
 # Writes duskveil.1 with help2man from `duskveil --help` and `--version`, with a COMMANDS
 # section made of every subcommand's own --help, so the page says what the binary says.
 #   -DDUSKVEIL=<binary> -DHELP2MAN=<help2man> -DINCLUDE=<static .h2m> -DOUTPUT=<page>
+cmake_minimum_required(VERSION 3.25)
 foreach(variable DUSKVEIL HELP2MAN INCLUDE OUTPUT)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "make_man_page.cmake needs -D${variable}=...")
   endif()
 endforeach()
 
-# Lists the subcommands that `duskveil WORDS... --help` names under "Subcommands:".
-function(subcommands_of words result)
-  execute_process(COMMAND ${DUSKVEIL} ${words} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
-  set(names)
-  if(status EQUAL 0)
-    string(REGEX MATCH "\n[Ss]ubcommands:\n(.*)" section "${help}")
-    string(REPLACE "\n" ";" lines "${CMAKE_MATCH_1}")
-    foreach(line IN LISTS lines)
-      if(line MATCHES "^  ([a-z][a-z0-9-]*)( |$)")
-        list(APPEND names ${CMAKE_MATCH_1})
-      elseif(NOT line MATCHES "^ ")
-        break()
-      endif()
-    endforeach()
-  endif()
-  set(${result} ${names} PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/help_walk.cmake)
 
 # Roff text of one command's help: its usage lines verbatim, with roff's own characters
 # escaped; the -h line every command has and the shared options' descriptions are said once,
 # in DESCRIPTION, so a command names the shared options it takes in one line.
-function(append_command_section words)
-  execute_process(COMMAND ${DUSKVEIL} ${words} --help OUTPUT_VARIABLE help)
+function(append_command_section command)
+  duskveil_help_variable("${command}" variable)
+  set(help "${${variable}}")
   string(REPLACE "\\" "\\e" help "${help}")
   string(REGEX REPLACE "Usage: [^ ]*duskveil" "Usage: duskveil" help "${help}")
   string(REPLACE ";" "\\;" help "${help}")
@@ -60,23 +46,20 @@ function(append_command_section words)
     string(APPEND text "${line}\n")
   endforeach()
   string(REGEX REPLACE "Options:\n\n" "" text "${text}")
-  list(JOIN words " " title)
-  file(APPEND ${commands} ".SS \"duskveil ${title}\"\n.nf\n${text}.fi\n")
+  file(APPEND ${commands} ".SS \"${command}\"\n.nf\n${text}.fi\n")
 endfunction()
 
 get_filename_component(folder ${OUTPUT} DIRECTORY)
 set(commands ${folder}/duskveil-commands.h2m)
 file(WRITE ${commands} "")
-subcommands_of("" top)
-# One section per command family: the family's own help, then each of its subcommands'.
-foreach(command IN LISTS top)
-  string(TOUPPER "${command}" family)
-  file(APPEND ${commands} "[COMMANDS: ${family}]\n")
-  append_command_section(${command})
-  subcommands_of(${command} nested)
-  foreach(sub IN LISTS nested)
-    append_command_section("${command};${sub}")
-  endforeach()
+duskveil_walk_commands()
+# One section per command family: the family's own help, then each of its members'.
+foreach(command IN LISTS DUSKVEIL_COMMANDS)
+  if(command MATCHES "^duskveil ([^ ]+)$")
+    string(TOUPPER "${CMAKE_MATCH_1}" family)
+    file(APPEND ${commands} "[COMMANDS: ${family}]\n")
+  endif()
+  append_command_section("${command}")
 endforeach()
 
 execute_process(COMMAND ${HELP2MAN} --no-info --no-discard-stderr

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -89,7 +90,14 @@ TEST(CommandLine, HelpOfEveryCommandShowsItsUsageAndOneExample) {
         ASSERT_EQ(help.status, 0) << help.err;
         std::string usage = "Usage: duskveil";
         for (const std::string& word : path) usage += " " + word;
-        EXPECT_NE(help.out.find(usage), std::string::npos) << help.out;
+        ASSERT_NE(help.out.find(usage), std::string::npos) << help.out;
+        // After the command's name, the usage names its operands as people type them.
+        const std::size_t usageAt = help.out.find(usage);
+        std::istringstream operands(help.out.substr(
+            usageAt + usage.size(), help.out.find('\n', usageAt) - usageAt - usage.size()));
+        for (std::string word; operands >> word;)
+            EXPECT_TRUE(std::regex_match(word, std::regex(R"(\[?[A-Z][A-Z_]*(\.\.\.)?\]?)")))
+                << word << " in the usage of " << help.out;
         const std::size_t example = help.out.find("Example:\n  ");
         ASSERT_NE(example, std::string::npos) << help.out;
         EXPECT_EQ(help.out.find("Example:", example + 1), std::string::npos) << "one example";

@@ -1,6 +1,8 @@
 #include "tools/cli/help_formatter.h"
 
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace tools {
@@ -10,6 +12,11 @@ namespace {
 std::map<const CLI::App*, CommandTraits>& recorded() {
     static std::map<const CLI::App*, CommandTraits> traits;
     return traits;
+}
+
+std::map<const CLI::App*, std::string>& recordedOperands() {
+    static std::map<const CLI::App*, std::string> operands;
+    return operands;
 }
 
 // What a command and the commands below it do with the shared options: a command that only
@@ -34,6 +41,19 @@ bool visibleOption(const CLI::Option* option) {
 class HelpFormatter : public CLI::Formatter {
   public:
     HelpFormatter() { column_width(32); }
+
+    // CLI11 writes a positional that takes one or two words as "NAME(1x)"; a command that
+    // said how its operands are typed gets those words instead.
+    std::string make_usage(const CLI::App* app, std::string name) const override {
+        const auto operands = recordedOperands().find(app);
+        if (operands == recordedOperands().end()) return CLI::Formatter::make_usage(app, name);
+        const bool hasOptions =
+            !app->get_options([](const CLI::Option* option) { return option->nonpositional(); })
+                 .empty();
+        return get_label("Usage") + ": " + name +
+               (hasOptions ? " [" + get_label("OPTIONS") + "]" : "") + " " + operands->second +
+               "\n";
+    }
 
     // The shared options come right after the command's own, before its subcommands.
     std::string make_subcommands(const CLI::App* app, CLI::AppFormatMode mode) const override {
@@ -72,6 +92,10 @@ void recordTraits(const CLI::App& command, CommandTraits traits) {
 std::optional<CommandTraits> recordedTraits(const CLI::App& command) {
     if (auto found = recorded().find(&command); found != recorded().end()) return found->second;
     return std::nullopt;
+}
+
+void setOperands(const CLI::App& command, std::string operands) {
+    recordedOperands()[&command] = std::move(operands);
 }
 
 std::shared_ptr<CLI::Formatter> makeHelpFormatter() {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -16,6 +17,9 @@ namespace tools {
 void recordTraits(const CLI::App& command, CommandTraits traits);
 // What `command` was recorded to do with them; none for a command that only groups others.
 std::optional<CommandTraits> recordedTraits(const CLI::App& command);
+// The operands `command`'s usage line names, for a command whose words CLI11 cannot show as
+// they are typed (one positional taking one or two words: "[BUNDLE_ID] OUT").
+void setOperands(const CLI::App& command, std::string operands);
 
 // The formatter every command's help is made with; set on the application before any
 // subcommand is added, so each inherits it.

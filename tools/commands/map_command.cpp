@@ -16,6 +16,7 @@
 #include "sim/maps/toolkits/google_maps.h"
 #include "support/file_descriptor.h"
 #include "support/read_file.h"
+#include "tools/cli/help_formatter.h"
 #include "tools/commands/command.h"
 
 namespace tools {
@@ -87,9 +88,10 @@ void addMapCommand(CLI::App& app) {
     auto arguments = std::make_shared<std::vector<std::string>>();
     auto night = std::make_shared<bool>(false);
     auto scale = std::make_shared<double>(2);
-    style->add_option("FILE_OUT", *arguments, "FILE.json OUT.png, or with --night OUT.png alone")
+    style->add_option("OUT", *arguments, "FILE.json OUT.png, or with --night OUT.png alone")
         ->required()
         ->expected(1, 2);
+    setOperands(*style, "[FILE] OUT");
     style->add_flag("--night", *night, "Draw the injector's built-in night style");
     style->add_option("--scale", *scale, "Pixels per point: 1, 2 (default) or 3");
     setExample(*style, "duskveil map style mystyle.json preview.png --scale 1");

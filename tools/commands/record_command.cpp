@@ -13,6 +13,7 @@
 #include "sim/device/bundle_identifier.h"
 #include "sim/live/device_state.h"
 #include "sim/recording/screen_recorder.h"
+#include "tools/cli/help_formatter.h"
 #include "tools/commands/command.h"
 
 namespace tools {
@@ -116,9 +117,10 @@ void addRecordCommand(CLI::App& app) {
         "record",
         "Record an app's screen (or every running app's, side by side) as an animated "
         "WebP; a frame that did not change is not stored again");
-    record->add_option("words", options->words, "BUNDLE_ID OUT.webp, or OUT.webp with --all")
+    record->add_option("OUT", options->words, "BUNDLE_ID OUT.webp, or OUT.webp with --all")
         ->required()
         ->expected(1, 2);
+    setOperands(*record, "[BUNDLE_ID] OUT");
     record->add_flag("--all", options->all, "Every running app, side by side");
     record->add_option("--seconds", options->seconds, "How long to record (default 5)");
     record->add_option("--fps", options->fps, "Frames asked of the apps per second (default 10)");
