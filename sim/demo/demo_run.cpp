@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "injector/Duskveil.h"
 #include "injector/settings_store.h"
 #include "sim/apps/show_map.h"
 #include "sim/demo/app_connection.h"
@@ -30,6 +31,7 @@ struct ShownMap {
     AppConnection* app;
     std::string id;
     bool hooked;
+    bool listed;  // the product's hook table lists its class: it is meant to turn dark
 };
 
 void say(const DemoOptions& options, const std::string& line) {
@@ -87,7 +89,8 @@ Result<std::vector<MapLookSeen>> waitForLook(const DemoOptions& options,
             Result<MapLookSeen> look = showAndLook(options, shown[i], phase);
             if (!look) return std::move(look).error();
             seen[i] = std::move(*look);
-            done[i] = seen[i].dark() == wantDark;
+            // A map the product does not darken is looked at once: nothing is awaited of it.
+            done[i] = seen[i].dark() == wantDark || !shown[i].listed;
         }
         if (std::all_of(done.begin(), done.end(), [](bool d) { return d; }) ||
             Clock::now() >= deadline)
@@ -98,7 +101,9 @@ Result<std::vector<MapLookSeen>> waitForLook(const DemoOptions& options,
         say(options, "  " + std::string(shown[i].map->mapClass) + " in " +
                          shown[i].app->bundleId() + ": " + seen[i].state + " (" + seen[i].palette +
                          (seen[i].inverted ? ", inverted" : "") + ")" +
-                         (done[i] ? "" : "  <- did not follow"));
+                         (!shown[i].listed ? "  (not darkened by the product)"
+                          : done[i]        ? ""
+                                           : "  <- did not follow"));
     }
     return seen;
 }
@@ -171,9 +176,13 @@ Result<std::vector<ShownMap>> makeMaps(const DemoOptions& options,
             app.require("hooked " + mapClass + " " + std::string(m.hookedSelector));
         if (!replaced) return std::move(replaced).error();
         bool hooked = replaced->value("hooked", false);
+        const bool listed = std::find(options.productClasses.begin(), options.productClasses.end(),
+                                      mapClass) != options.productClasses.end();
         say(options, id + " = new " + mapClass + " in " + std::string(m.app.bundleId) +
-                         (hooked ? " (the injector replaced its methods)" : " (not hooked!)"));
-        shown.push_back({&m, &app, id, hooked});
+                         (!listed  ? " (not in the product's hook table: not darkened by it)"
+                          : hooked ? " (the injector replaced its methods)"
+                                   : " (not hooked!)"));
+        shown.push_back({&m, &app, id, hooked, listed});
     }
     return shown;
 }
@@ -235,6 +244,7 @@ Result<DemoResult> collectRows(const DemoOptions& options, const std::vector<Sho
         row.appName = shown[i].map->app.name;
         row.mapClass = shown[i].map->mapClass;
         row.hooked = shown[i].hooked;
+        row.listed = shown[i].listed;
         row.day = looks.day[i];
         row.night = looks.night[i];
         row.noctisOff = looks.noctisOff[i];
@@ -279,14 +289,44 @@ Status writeContactSheet(const DemoResult& result, const std::vector<RowPictures
 
 }  // namespace
 
+std::vector<std::string> hookTableClasses() {
+    std::vector<std::string> classes;
+    for (const duskveil::HookEntry& entry : duskveil::hookTable()) {
+        if (std::find(classes.begin(), classes.end(), entry.className) == classes.end())
+            classes.emplace_back(entry.className);
+    }
+    return classes;
+}
+
+std::string_view verdictText(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Followed:
+            return "followed";
+        case Verdict::DidNotFollow:
+            return "did not follow";
+        case Verdict::NotDarkenedByProduct:
+            return "not darkened by the product";
+    }
+    return "did not follow";
+}
+
 bool DemoRow::followed() const {
-    return hooked && !day.dark() && night.dark() && !noctisOff.dark() && noctisOn.dark() &&
-           nightLuminance < dayLuminance;
+    return verdict() == Verdict::Followed;
+}
+
+Verdict DemoRow::verdict() const {
+    if (!listed) return Verdict::NotDarkenedByProduct;
+    const bool followedAll = hooked && !day.dark() && night.dark() && !noctisOff.dark() &&
+                             noctisOn.dark() && nightLuminance < dayLuminance;
+    return followedAll ? Verdict::Followed : Verdict::DidNotFollow;
 }
 
 bool DemoResult::allFollowed() const {
-    return !rows.empty() &&
-           std::all_of(rows.begin(), rows.end(), [](const DemoRow& r) { return r.followed(); });
+    const bool anyDarkened =
+        std::any_of(rows.begin(), rows.end(), [](const DemoRow& r) { return r.listed; });
+    return anyDarkened && std::none_of(rows.begin(), rows.end(), [](const DemoRow& r) {
+               return r.verdict() == Verdict::DidNotFollow;
+           });
 }
 
 Result<DemoResult> runDemo(const DemoOptions& options) {

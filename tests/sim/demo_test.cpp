@@ -11,6 +11,7 @@
 
 #include "sim/demo/demo_run.h"
 #include "sim/device/child_process.h"
+#include "sim/maps/catalogue.h"
 #include "sim/maps/drawing/contact_sheet.h"
 #include "sim/maps/drawing/map_picture.h"
 #include "sim/maps/picture_file.h"
@@ -70,6 +71,8 @@ TEST(Demo, EveryMapTurnsDarkWithNightModeAndFollowsNoctis) {
     ASSERT_TRUE(ran) << ran.error().message;
     const sim::demo::DemoResult& result = *ran;
 
+    // What the product tells each map it darkens, by day and by night. A map the table here
+    // does not know is held to the same rules without the exact words.
     struct States {
         std::string day, night;
     };
@@ -86,16 +89,30 @@ TEST(Demo, EveryMapTurnsDarkWithNightModeAndFollowsNoctis) {
         {"TACitymapsMapView", {"layerFilters = []", "layerFilters = [colorInvert]"}},
         {"AZVectorMapViewController", {"nightMode = NO", "nightMode = YES"}},
     };
-    ASSERT_EQ(result.rows.size(), expected.size());
-    for (const sim::demo::DemoRow& row : result.rows) {
+    // A row for every catalogued map, in the catalogue's order; the product darkens them all.
+    const std::vector<sim::maps::MapClassEntry>& catalogue = sim::maps::mapCatalogue();
+    const std::vector<std::string> productClasses = sim::demo::hookTableClasses();
+    ASSERT_EQ(result.rows.size(), catalogue.size());
+    for (std::size_t i = 0; i < result.rows.size(); ++i) {
+        const sim::demo::DemoRow& row = result.rows[i];
         SCOPED_TRACE(row.mapClass + " in " + row.bundleId);
-        ASSERT_TRUE(expected.count(row.mapClass));
+        EXPECT_EQ(row.mapClass, catalogue[i].mapClass);
+        EXPECT_EQ(row.bundleId, catalogue[i].app.bundleId);
+        EXPECT_NE(std::find(productClasses.begin(), productClasses.end(), row.mapClass),
+                  productClasses.end())
+            << "the hook table lists every catalogued class";
+        EXPECT_TRUE(row.listed);
         EXPECT_TRUE(row.hooked)
             << "the substrate loader put the injector in, and it hooked the class";
-        EXPECT_EQ(row.day.state, expected.at(row.mapClass).day);
-        EXPECT_EQ(row.night.state, expected.at(row.mapClass).night);
-        EXPECT_EQ(row.noctisOff.state, expected.at(row.mapClass).day) << "Noctis off: day again";
-        EXPECT_EQ(row.noctisOn.state, expected.at(row.mapClass).night) << "Noctis on: night";
+        EXPECT_TRUE(row.day.state.starts_with(std::string(catalogue[i].summary.key) + " = "))
+            << row.day.state;
+        EXPECT_NE(row.day.state, row.night.state);
+        if (auto words = expected.find(row.mapClass); words != expected.end()) {
+            EXPECT_EQ(row.day.state, words->second.day);
+            EXPECT_EQ(row.night.state, words->second.night);
+        }
+        EXPECT_EQ(row.noctisOff.state, row.day.state) << "Noctis off: day again";
+        EXPECT_EQ(row.noctisOn.state, row.night.state) << "Noctis on: night";
         EXPECT_FALSE(row.day.dark());
         EXPECT_TRUE(row.night.dark());
         // The pictures themselves, read back from the files the apps wrote.
@@ -103,6 +120,7 @@ TEST(Demo, EveryMapTurnsDarkWithNightModeAndFollowsNoctis) {
         double night = luminanceOfFile(row.nightPicture);
         EXPECT_LT(night, day - 0.2) << "the night picture is darker than the day one";
         EXPECT_TRUE(row.followed());
+        EXPECT_EQ(row.verdict(), sim::demo::Verdict::Followed);
     }
     EXPECT_TRUE(result.allFollowed());
 
@@ -117,8 +135,9 @@ TEST(Demo, EveryMapTurnsDarkWithNightModeAndFollowsNoctis) {
 
     MapPicture sheet = pictureOfFile(result.contactSheet);
     ASSERT_FALSE(sheet.rgba.empty());
-    EXPECT_GT(sheet.width, 2 * sheet.height / expected.size()) << "two columns: day beside night";
-    EXPECT_GT(sheet.height, expected.size() * 100) << "a row for every map";
+    EXPECT_GT(sheet.width, 2 * sheet.height / result.rows.size())
+        << "two columns: day beside night";
+    EXPECT_GT(sheet.height, result.rows.size() * 100) << "a row for every map";
     // The sheet's layout: a header band of column titles over four columns (the four looks),
     // a label band left of every row.
     const sim::maps::drawing::SheetLayout layout;
@@ -148,6 +167,95 @@ TEST(Demo, EveryMapTurnsDarkWithNightModeAndFollowsNoctis) {
                   std::vector<std::uint8_t>(noctisOn.pixel(0, 0), noctisOn.pixel(0, 0) + 4))
             << result.rows[r].mapClass << ": the Noctis-on picture in the fourth column";
     }
+}
+
+// A catalogued map whose class the product's hook table does not list (as a toolkit added to
+// the device before the product knows it) is shown, pictured and reported as not darkened by
+// the product, and fails nothing. Here the demo is told the table lacks the catalogue's last
+// class: the maps of every other class are still expected to follow.
+TEST(Demo, AClassTheHookTableDoesNotListIsReportedAsNotDarkenedAndFailsNothing) {
+    sim::testing::TempRoot root;
+    const std::string unlisted(sim::maps::mapCatalogue().back().mapClass);
+    sim::demo::DemoOptions options;
+    options.program = DUSKVEIL_BINARY;
+    options.outputFolder = root.path() / "pictures";
+    options.progress = nullptr;
+    std::erase(options.productClasses, unlisted);
+    ASSERT_EQ(options.productClasses.size() + 1, sim::demo::hookTableClasses().size());
+    sim::Result<sim::demo::DemoResult> ran = sim::demo::runDemo(options);
+    ASSERT_TRUE(ran) << ran.error().message;
+    ASSERT_EQ(ran->rows.size(), sim::maps::mapCatalogue().size());
+    for (const sim::demo::DemoRow& row : ran->rows) {
+        SCOPED_TRACE(row.mapClass);
+        const bool isUnlisted = row.mapClass == unlisted;
+        EXPECT_EQ(row.listed, !isUnlisted);
+        EXPECT_EQ(row.verdict(), isUnlisted ? sim::demo::Verdict::NotDarkenedByProduct
+                                            : sim::demo::Verdict::Followed);
+        EXPECT_EQ(row.followed(), !isUnlisted);
+        for (const fs::path& picture :
+             {row.dayPicture, row.nightPicture, row.noctisOffPicture, row.noctisOnPicture})
+            EXPECT_TRUE(fs::is_regular_file(picture)) << picture;
+    }
+    EXPECT_TRUE(ran->allFollowed()) << "a map the product does not darken fails nothing";
+    EXPECT_EQ(sim::demo::verdictText(sim::demo::Verdict::NotDarkenedByProduct),
+              "not darkened by the product");
+}
+
+// What the demo makes of a row: a class the hook table lists fails the demo unless it
+// followed every phase; one it does not list never does.
+TEST(Demo, TheVerdictOfARow) {
+    using sim::demo::Verdict;
+    auto look = [](bool dark) { return sim::demo::MapLookSeen{"", dark ? "night" : "day", false}; };
+    struct Case {
+        const char* what;
+        bool listed, hooked;
+        bool day, night, noctisOff, noctisOn;  // dark or not
+        double dayLuminance, nightLuminance;
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        {"followed", true, true, false, true, false, true, 0.9, 0.2, Verdict::Followed},
+        {"listed, never dark", true, true, false, false, false, false, 0.9, 0.9,
+         Verdict::DidNotFollow},
+        {"listed, not hooked", true, false, false, true, false, true, 0.9, 0.2,
+         Verdict::DidNotFollow},
+        {"listed, Noctis on ignored", true, true, false, true, false, false, 0.9, 0.2,
+         Verdict::DidNotFollow},
+        {"listed, night no darker", true, true, false, true, false, true, 0.5, 0.6,
+         Verdict::DidNotFollow},
+        {"not listed, never dark", false, false, false, false, false, false, 0.9, 0.9,
+         Verdict::NotDarkenedByProduct},
+        {"not listed, dark anyway", false, true, false, true, false, true, 0.9, 0.2,
+         Verdict::NotDarkenedByProduct},
+    };
+    auto rowOf = [&](const Case& c) {
+        sim::demo::DemoRow row;
+        row.mapClass = c.what;
+        row.listed = c.listed;
+        row.hooked = c.hooked;
+        row.day = look(c.day);
+        row.night = look(c.night);
+        row.noctisOff = look(c.noctisOff);
+        row.noctisOn = look(c.noctisOn);
+        row.dayLuminance = c.dayLuminance;
+        row.nightLuminance = c.nightLuminance;
+        return row;
+    };
+    const sim::demo::DemoRow followed = rowOf(cases[0]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const sim::demo::DemoRow row = rowOf(c);
+        EXPECT_EQ(row.verdict(), c.verdict);
+        EXPECT_EQ(row.followed(), c.verdict == Verdict::Followed);
+        sim::demo::DemoResult result;
+        result.rows = {followed, row};
+        EXPECT_EQ(result.allFollowed(), c.verdict != Verdict::DidNotFollow);
+    }
+    sim::demo::DemoResult none;
+    EXPECT_FALSE(none.allFollowed()) << "no maps: nothing followed";
+    sim::demo::DemoResult onlyUnlisted;
+    onlyUnlisted.rows = {rowOf(cases[5])};
+    EXPECT_FALSE(onlyUnlisted.allFollowed()) << "no map the product darkens: nothing followed";
 }
 
 // What `duskveil demo` leaves in a fresh temporary folder (its $TMPDIR) after it ends.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "sim/device/noctis_preferences.h"
 #include "sim/device/simulated_apps.h"
 #include "sim/device/system_apps.h"
+#include "sim/maps/catalogue.h"
 #include "tests/sim/temp_root.h"
 
 namespace {
@@ -44,53 +46,78 @@ TEST(SimulatedApps, InitInstallsEveryBuiltInAndSystemAppWithItsInfoPlist) {
     }
     EXPECT_FALSE(sim::findInstalledApp("com.apple.maps")) << "bundle identifiers match exactly";
 
-    // Every map class the injector knows is carried by some app (PlacesKit brings the Photos one).
-    std::vector<std::string> carried;
-    for (const auto& app : installed)
+    // Every catalogued map class is carried by an installed app, or brought by a framework one
+    // of them loads (PlacesKit brings the Photos one).
+    std::vector<std::string> carried, frameworks;
+    for (const auto& app : installed) {
         carried.insert(carried.end(), app.mapClasses.begin(), app.mapClasses.end());
-    for (const char* cls : {"MKMapView", "GMSMapView", "GMSTilesEntityProvider", "MGLMapView",
-                            "HSIMapView", "TACitymapsMapView", "AZVectorMapViewController"}) {
-        EXPECT_NE(std::find(carried.begin(), carried.end(), cls), carried.end()) << cls;
+        frameworks.insert(frameworks.end(), app.onDemandFrameworks.begin(),
+                          app.onDemandFrameworks.end());
+    }
+    for (const sim::maps::MapClassEntry& entry : sim::maps::mapCatalogue()) {
+        if (entry.framework.empty()) {
+            EXPECT_NE(std::find(carried.begin(), carried.end(), entry.mapClass), carried.end())
+                << entry.mapClass;
+        } else {
+            EXPECT_NE(std::find(frameworks.begin(), frameworks.end(), entry.framework),
+                      frameworks.end())
+                << entry.mapClass;
+        }
     }
     EXPECT_FALSE(fs::exists(root.host(std::string(duskveil::kNoctisSettingsPath))))
         << "Noctis is not installed";
 }
 
-// The apps a device starts with, as they were listed by hand before the catalogue listed
-// them: the catalogue must keep giving exactly these.
+// The apps a device starts with are the catalogue's: one per app its entries name, in the
+// order of each app's first entry, carrying each entry's class and companions, or loading the
+// framework that brings the class.
 TEST(SimulatedApps, TheBuiltInAppsAreTheCataloguesAppsWithTheirClasses) {
-    struct Expected {
-        const char* name;
-        const char* bundleId;
-        std::vector<std::string> schemes, mapClasses, onDemandFrameworks;
-    };
-    const std::vector<Expected> expected = {
-        {"Maps", "com.apple.Maps", {"maps"}, {"MKMapView"}, {}},
-        {"Photos",
-         "com.apple.mobileslideshow",
-         {"photos-redirect"},
-         {},
-         {"/System/Library/PrivateFrameworks/PlacesKit.framework"}},
-        {"GoogleMaps",
-         "com.google.Maps",
-         {"comgooglemaps"},
-         {"GMSMapView", "GMSMapStyle", "GMSTilesEntityProvider"},
-         {}},
-        {"MapboxApp", "com.mapbox.MapboxApp", {"mapboxapp"}, {"MGLMapView"}, {}},
-        {"HSIMaps", "com.here.HSIMaps", {"hsimaps"}, {"HSIMapView"}, {}},
-        {"Citymaps", "com.tripadvisor.Citymaps", {"citymaps"}, {"TACitymapsMapView"}, {}},
-        {"VectorMaps", "com.azimut.VectorMaps", {"vectormaps"}, {"AZVectorMapViewController"}, {}},
-    };
     const std::vector<sim::SimulatedApp>& apps = sim::builtInApps();
-    ASSERT_EQ(apps.size(), expected.size());
-    for (std::size_t i = 0; i < apps.size(); ++i) {
-        SCOPED_TRACE(expected[i].name);
-        EXPECT_EQ(apps[i].name, expected[i].name);
-        EXPECT_EQ(apps[i].bundleId, expected[i].bundleId);
-        EXPECT_EQ(apps[i].urlSchemes, expected[i].schemes);
-        EXPECT_EQ(apps[i].mapClasses, expected[i].mapClasses);
-        EXPECT_EQ(apps[i].onDemandFrameworks, expected[i].onDemandFrameworks);
+    auto appOf = [&](std::string_view bundleId) -> const sim::SimulatedApp* {
+        for (const sim::SimulatedApp& app : apps)
+            if (app.bundleId == bundleId) return &app;
+        return nullptr;
+    };
+    std::vector<std::string> firstSeen;  // bundle identifiers in the order of their first entry
+    for (const sim::maps::MapClassEntry& entry : sim::maps::mapCatalogue()) {
+        SCOPED_TRACE(std::string(entry.mapClass));
+        if (std::find(firstSeen.begin(), firstSeen.end(), entry.app.bundleId) == firstSeen.end())
+            firstSeen.emplace_back(entry.app.bundleId);
+        const sim::SimulatedApp* app = appOf(entry.app.bundleId);
+        ASSERT_NE(app, nullptr) << "an app for " << entry.app.bundleId;
+        EXPECT_EQ(app->name, entry.app.name);
+        EXPECT_EQ(app->urlSchemes, std::vector<std::string>{std::string(entry.app.urlScheme)});
+        const auto carried =
+            std::find(app->mapClasses.begin(), app->mapClasses.end(), std::string(entry.mapClass));
+        if (!entry.framework.empty()) {
+            EXPECT_EQ(carried, app->mapClasses.end()) << "its framework brings it";
+            EXPECT_NE(std::find(app->onDemandFrameworks.begin(), app->onDemandFrameworks.end(),
+                                std::string(entry.framework)),
+                      app->onDemandFrameworks.end());
+            continue;
+        }
+        ASSERT_NE(carried, app->mapClasses.end());
+        // Its companions come right after it, in the entry's order.
+        std::vector<std::string> companions;
+        for (const sim::maps::CompanionClass& companion : entry.companions)
+            companions.emplace_back(companion.name);
+        const auto after = std::next(carried);
+        ASSERT_LE(companions.size(), static_cast<std::size_t>(app->mapClasses.end() - after));
+        EXPECT_TRUE(std::equal(companions.begin(), companions.end(), after));
     }
+    std::vector<std::string> builtIn;
+    for (const sim::SimulatedApp& app : apps) {
+        builtIn.push_back(app.bundleId);
+        std::vector<std::string> classes = app.mapClasses;
+        std::sort(classes.begin(), classes.end());
+        EXPECT_EQ(std::adjacent_find(classes.begin(), classes.end()), classes.end())
+            << app.name << " carries each class once";
+    }
+    EXPECT_EQ(builtIn, firstSeen) << "exactly the catalogue's apps, in its order";
+    // Two that the catalogue says in so many words.
+    EXPECT_EQ(appOf("com.google.Maps")->mapClasses,
+              (std::vector<std::string>{"GMSMapView", "GMSMapStyle", "GMSTilesEntityProvider"}));
+    EXPECT_TRUE(appOf("com.apple.mobileslideshow")->mapClasses.empty());
 }
 
 TEST(SimulatedApps, InstallAppAddsAUrlSchemeHandler) {

@@ -14,6 +14,7 @@
 
 #include "sim/ipc/socket_address.h"
 #include "sim/log/event_log.h"
+#include "sim/maps/catalogue.h"
 #include "sim/maps/drawing/map_drawing.h"
 #include "sim/maps/drawing/map_picture.h"
 #include "sim/maps/picture_file.h"
@@ -27,9 +28,14 @@ using nlohmann::json;
 using sim::testing::BootedDevice;
 using ::testing::HasSubstr;
 
-const std::vector<std::string> kMapApps = {
-    "com.apple.Maps",   "com.apple.mobileslideshow", "com.google.Maps",      "com.mapbox.MapboxApp",
-    "com.here.HSIMaps", "com.tripadvisor.Citymaps",  "com.azimut.VectorMaps"};
+// The apps that carry the catalogue's maps, each once.
+const std::vector<std::string> kMapApps = [] {
+    std::vector<std::string> ids;
+    for (const sim::maps::MapClassEntry& entry : sim::maps::mapCatalogue())
+        if (std::find(ids.begin(), ids.end(), entry.app.bundleId) == ids.end())
+            ids.emplace_back(entry.app.bundleId);
+    return ids;
+}();
 
 // The pid `device boot` printed for each app ("com.apple.Maps 1234").
 std::map<std::string, pid_t> bootedPids(const std::string& output) {
@@ -155,7 +161,7 @@ TEST(LiveDevice, ASettingsChangeShowsInEveryAppsNextFrameAndInTheLog) {
                 if ((map.value("look", "") != "day") != night) return false;
             }
         }
-        return maps == 8;
+        return maps == sim::maps::mapCatalogue().size();
     };
     json apps = device.json({"apps", "--json"});
     ASSERT_TRUE(everyMap(apps, false)) << apps.dump();
@@ -177,24 +183,25 @@ TEST(LiveDevice, ASettingsChangeShowsInEveryAppsNextFrameAndInTheLog) {
 
     // An app logs its reload with the first frame after the notification reached it, which may
     // come a frame after the one that answered: the log is read until every app said so.
+    const auto appCount = static_cast<std::ptrdiff_t>(kMapApps.size());
     auto reloadsOf = [&](bool night) {
         std::vector<json> reloads = eventsOf(device, "settings-reloaded");
         return std::count_if(reloads.begin(), reloads.end(),
                              [&](const json& e) { return e.value("nightMode", !night) == night; });
     };
     for (auto deadline = std::chrono::steady_clock::now() + 15s;
-         (reloadsOf(true) < 7 || reloadsOf(false) < 7) &&
+         (reloadsOf(true) < appCount || reloadsOf(false) < appCount) &&
          std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(20ms);
-    EXPECT_GE(reloadsOf(true), 7) << "every app reloaded with night mode on";
-    EXPECT_GE(reloadsOf(false), 7);
+    EXPECT_GE(reloadsOf(true), appCount) << "every app reloaded with night mode on";
+    EXPECT_GE(reloadsOf(false), appCount);
     std::vector<json> looks = eventsOf(device, "look-changed");
     EXPECT_TRUE(std::any_of(looks.begin(), looks.end(), [](const json& e) {
         return e.value("class", "") == "MKMapView" && e.value("from", "") == "day" &&
                e.value("to", "") == "night";
     }));
-    EXPECT_EQ(eventsOf(device, "app-started").size(), 7u);
-    EXPECT_EQ(eventsOf(device, "duskveil").size(), 7u);
+    EXPECT_EQ(eventsOf(device, "app-started").size(), kMapApps.size());
+    EXPECT_EQ(eventsOf(device, "duskveil").size(), kMapApps.size());
 }
 
 double pictureLuminance(const std::filesystem::path& file) {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/maps/catalogue.h"
 #include "tests/sim/temp_root.h"
 #include "tests/tools/command_walk.h"
 #include "tests/tools/tool_process.h"
@@ -265,11 +266,12 @@ TEST(CommandLine, DemoPrintsItsTableAsJsonAndItsStepsOnStderr) {
     const auto table = nlohmann::json::parse(result.out);
     EXPECT_EQ(table["allFollowed"], true);
     EXPECT_EQ(table["pictures"], pictures.path().string());
-    ASSERT_EQ(table["rows"].size(), 8u);
+    ASSERT_EQ(table["rows"].size(), sim::maps::mapCatalogue().size());
     for (const auto& row : table["rows"]) {
         for (const char* key : {"app", "class", "hooked", "day", "night", "noctisOff", "noctisOn",
-                                "dayLuminance", "nightLuminance", "followed"})
+                                "dayLuminance", "nightLuminance", "followed", "verdict"})
             EXPECT_TRUE(row.contains(key)) << key;
+        EXPECT_EQ(row["verdict"], "followed") << row["class"];
         EXPECT_EQ(row["night"]["dark"], true) << row["class"];
         EXPECT_EQ(row["day"]["dark"], false) << row["class"];
     }

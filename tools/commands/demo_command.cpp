@@ -72,7 +72,8 @@ void printJsonTable(const sim::demo::DemoResult& result, const fs::path& out) {
                             {"nightLuminance", row.nightLuminance},
                             {"dayPicture", row.dayPicture.string()},
                             {"nightPicture", row.nightPicture.string()},
-                            {"followed", row.followed()}});
+                            {"followed", row.followed()},
+                            {"verdict", sim::demo::verdictText(row.verdict())}});
     }
     printJson(Json{{"rows", rows},
                    {"contactSheet", result.contactSheet.string()},
@@ -94,6 +95,27 @@ std::string stateChange(const std::string& day, const std::string& night) {
     return day + " -> " + night;
 }
 
+// The followed column: yes, NO, or "-" for a map the product does not darken.
+std::string followedText(const sim::demo::DemoRow& row) {
+    switch (row.verdict()) {
+        case sim::demo::Verdict::Followed:
+            return "yes";
+        case sim::demo::Verdict::NotDarkenedByProduct:
+            return "-";
+        case sim::demo::Verdict::DidNotFollow:
+            break;
+    }
+    return "NO";
+}
+
+// What the app was told, or for a map the product does not darken, that it does not.
+std::string toldText(const sim::demo::DemoRow& row) {
+    if (row.verdict() == sim::demo::Verdict::NotDarkenedByProduct)
+        return std::string(sim::demo::verdictText(row.verdict())) +
+               ": the hook table does not list its class";
+    return stateChange(row.day.state, row.night.state);
+}
+
 // The table fits 100 columns: a row per map, and under it, indented, what its app was told.
 void printTable(const sim::demo::DemoResult& result) {
     std::vector<std::vector<std::string>> lines = {
@@ -103,7 +125,7 @@ void printTable(const sim::demo::DemoResult& result) {
         std::snprintf(ratio, sizeof ratio, "%.2f / %.2f", row.nightLuminance, row.dayLuminance);
         lines.push_back({row.appName.empty() ? row.bundleId : row.appName, row.mapClass,
                          lookText(row.noctisOff), lookText(row.noctisOn), ratio,
-                         row.followed() ? "yes" : "NO"});
+                         followedText(row)});
     }
     std::vector<std::size_t> widths(lines.front().size(), 0);
     for (const auto& line : lines) {
@@ -130,7 +152,7 @@ void printTable(const sim::demo::DemoResult& result) {
             continue;
         }
         const auto& row = result.rows[n - 1];
-        std::printf("%s%s\n", indent.c_str(), stateChange(row.day.state, row.night.state).c_str());
+        std::printf("%s%s\n", indent.c_str(), toldText(row).c_str());
     }
     std::printf("\n");
 }
@@ -176,6 +198,7 @@ Outcome demoCommand(const DemoArguments& arguments) {
         std::printf("pictures in %s; the contact sheet:\n%s\n", options.outputFolder.c_str(),
                     fs::absolute(result.contactSheet).c_str());
     }
+    // A map the product does not darken is reported, and fails nothing.
     if (!result.allFollowed()) return failure("not every app followed night mode (see the table)");
     return kSuccess;
 }
