@@ -1,5 +1,6 @@
 #include "support/open_beneath.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace support {
@@ -40,6 +42,23 @@ int openFolderAt(int at, const std::string& name) {
         fd = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+// Why the folder `name` of `at` (reached as `path`) could not be opened, `error` the open's:
+// what stands there when it is no folder and no link, rather than the kernel's word for it.
+std::string whyNoFolder(int at, const std::string& name, const std::filesystem::path& path,
+                        int error) {
+    struct stat st {};
+    if ((error == ENOTDIR || error == ELOOP) &&
+        ::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode) &&
+        !S_ISDIR(st.st_mode)) {
+        if (S_ISFIFO(st.st_mode)) return why(path, "is a FIFO, not a folder");
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            return why(path, "is a device file, not a folder");
+        if (S_ISSOCK(st.st_mode)) return why(path, "is a socket, not a folder");
+        return why(path, "is a file, not a folder");
+    }
+    return why(path, error);
 }
 
 const char* kindOf(mode_t mode) {
@@ -85,7 +104,7 @@ std::variant<FileDescriptor, std::string> openBeneathAt(int baseFolder,
                 return why(reached, errno);
             next = openFolderAt(folder.get(), parts[i]);
         }
-        if (next < 0) return why(reached, errno);
+        if (next < 0) return whyNoFolder(folder.get(), parts[i], reached, errno);
         folder.reset(next);
     }
     if (how.folder) return folder;
@@ -108,6 +127,38 @@ std::variant<FileDescriptor, std::string> openBeneathAt(int baseFolder,
     if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         return why(reached, errno);
     return file;
+}
+
+bool absentBeneath(const std::filesystem::path& base, std::string_view relative) {
+    FileDescriptor folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return errno == ENOENT;
+    const std::vector<std::string> parts = componentsOf(relative);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i] == "..") return false;
+        if (i + 1 == parts.size()) {
+            struct stat st {};
+            return ::fstatat(folder.get(), parts[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+                   errno == ENOENT;
+        }
+        const int next = openFolderAt(folder.get(), parts[i]);
+        if (next < 0) return errno == ENOENT;
+        folder.reset(next);
+    }
+    return false;
+}
+
+std::vector<std::string> folderEntries(int folder) {
+    std::vector<std::string> names;
+    FileDescriptor own(::dup(folder));
+    if (!own) return names;
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(own.get()), ::closedir);
+    if (!listing) return names;
+    own.release();               // closedir closes it now
+    ::rewinddir(listing.get());  // from the first entry, wherever an earlier listing stopped
+    while (dirent* entry = ::readdir(listing.get())) {
+        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    }
+    return names;
 }
 
 std::optional<std::string> readAtMost(int fd, std::size_t limit) {

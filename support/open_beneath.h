@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "support/file_descriptor.h"
 
@@ -37,6 +38,15 @@ std::variant<FileDescriptor, std::string> openBeneathAt(int baseFolder,
                                                         const std::filesystem::path& base,
                                                         std::string_view relative,
                                                         const BeneathOpen& how);
+
+// Whether `relative` beneath `base` is simply not there yet: some component is absent and
+// everything before it is a real folder (no link, no file in a folder's place). An open that
+// failed for this reason may make what is missing; any other failure is a refusal.
+bool absentBeneath(const std::filesystem::path& base, std::string_view relative);
+
+// The names in an open folder, dot files left out, from its first entry (the caller keeps
+// `folder`; its offset is shared with the listing and moves).
+std::vector<std::string> folderEntries(int folder);
 
 // Up to `limit` bytes of `fd` from where it stands (the rest, if any, is left unread); none
 // when a read fails.

@@ -4,25 +4,56 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
+
+#include "support/open_beneath.h"
 
 namespace support {
 
-std::optional<SocketFolder> SocketFolder::open(const std::string& folder) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    return SocketFolder(fd);
+namespace {
+
+SocketFolderOpen asSocketFolder(std::variant<FileDescriptor, std::string> opened) {
+    if (auto* fd = std::get_if<FileDescriptor>(&opened)) return SocketFolder(std::move(*fd));
+    return std::get<std::string>(std::move(opened));
 }
 
-std::optional<SocketFolder> SocketFolder::openOrMake(const std::filesystem::path& folder,
-                                                     mode_t mode) {
-    std::error_code ignored;  // whether the folder can be had shows in the open that follows
-    std::filesystem::create_directories(folder.parent_path(), ignored);
-    ::mkdir(folder.c_str(), mode);
-    return open(folder.string());
+// `relative` without trailing slashes, split into the folder leading to it and its last name.
+std::pair<std::string, std::string> splitLast(std::string_view relative) {
+    while (!relative.empty() && relative.back() == '/') relative.remove_suffix(1);
+    const std::size_t slash = relative.rfind('/');
+    if (slash == std::string_view::npos) return {"", std::string(relative)};
+    return {std::string(relative.substr(0, slash)), std::string(relative.substr(slash + 1))};
+}
+
+}  // namespace
+
+SocketFolderOpen SocketFolder::open(const std::filesystem::path& base, std::string_view relative) {
+    return asSocketFolder(openBeneath(base, relative, {.folder = true}));
+}
+
+SocketFolderOpen SocketFolder::openOrMake(const std::filesystem::path& base,
+                                          std::string_view relative, mode_t mode) {
+    FileDescriptor folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) return base.string() + ": " + std::strerror(errno);
+    return openOrMakeAt(folder.get(), base, relative, mode);
+}
+
+SocketFolderOpen SocketFolder::openOrMakeAt(int baseFolder, const std::filesystem::path& base,
+                                            std::string_view relative, mode_t mode) {
+    const auto [leading, last] = splitLast(relative);
+    auto parent = openBeneathAt(baseFolder, base, leading,
+                                {.folder = true, .makeFolders = true, .folderMode = 0777});
+    auto* parentFd = std::get_if<FileDescriptor>(&parent);
+    if (!parentFd) return std::get<std::string>(std::move(parent));
+    if (last.empty()) return SocketFolder(std::move(*parentFd));
+    // Made where the walk arrived; whatever already stands at the name is judged by the open.
+    if (::mkdirat(parentFd->get(), last.c_str(), mode) != 0 && errno != EEXIST) {
+        return (base / leading / last).string() + ": " + std::strerror(errno);
+    }
+    return asSocketFolder(openBeneathAt(parentFd->get(), base / leading, last, {.folder = true}));
 }
 
 sockaddr_un SocketFolder::addressIn(int folderFd, std::string_view file) {

@@ -5,6 +5,11 @@
 // "/proc/self/fd/<folder descriptor>/<file>", which the kernel resolves through the open folder
 // whatever the path's length. The notification centre's folders and the device's stream
 // sockets are both addressed this way.
+//
+// A socket folder lies in a tree others may write into (a device root), so it is opened, and
+// made, by a walk beneath a base folder (support/open_beneath.h): no link on the way is
+// followed, ".." is refused, and a file, FIFO or link where the folder should be is an error
+// naming the path, never a folder elsewhere that a socket would be bound in or sent to.
 #pragma once
 
 #include <sys/socket.h>
@@ -12,22 +17,33 @@
 #include <sys/un.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "support/file_descriptor.h"
 
 namespace support {
 
+class SocketFolder;
+// A socket folder, or a message naming its path and what is wrong there.
+using SocketFolderOpen = std::variant<SocketFolder, std::string>;
+
 class SocketFolder {
   public:
-    // Opens an existing folder; none when it cannot be opened (errno says why). Text, so that
-    // an app's start, which keeps its folder as text, forms no path to open it.
-    static std::optional<SocketFolder> open(const std::string& folder);
-    // Makes the folder's parents as needed and the folder itself with `mode` (an existing
-    // folder keeps its own), then opens it; none when it cannot be opened.
-    static std::optional<SocketFolder> openOrMake(const std::filesystem::path& folder, mode_t mode);
+    // Holds an open folder descriptor.
+    explicit SocketFolder(FileDescriptor fd) : fd_(std::move(fd)) {}
+
+    // Opens the existing folder `relative` beneath the folder `base` (opened as it is).
+    static SocketFolderOpen open(const std::filesystem::path& base, std::string_view relative);
+    // The same, making what is missing on the way: folders leading to it with mode 0777 (less
+    // the umask, as mkdir -p makes them) and the folder itself with `mode` (an existing folder
+    // keeps its own).
+    static SocketFolderOpen openOrMake(const std::filesystem::path& base, std::string_view relative,
+                                       mode_t mode);
+    // The same beneath a folder already open (`baseFolder`, named `base` in messages).
+    static SocketFolderOpen openOrMakeAt(int baseFolder, const std::filesystem::path& base,
+                                         std::string_view relative, mode_t mode);
 
     int fd() const { return fd_.get(); }
     // The address of the socket `file` in this folder.
@@ -36,7 +52,6 @@ class SocketFolder {
     static sockaddr_un addressIn(int folderFd, std::string_view file);
 
   private:
-    explicit SocketFolder(int fd) : fd_(fd) {}
     FileDescriptor fd_;
 };
 

@@ -33,6 +33,7 @@
 #include "platform/corefoundation/Observation.h"
 #include "platform/device/device_root.h"
 #include "platform/foundation/NSString.h"
+#include "support/open_beneath.h"
 #include "support/socket_folder.h"
 
 namespace corefoundation::detail {
@@ -73,9 +74,9 @@ class FolderWatch {
     // Watching a folder twice is harmless: the second watch is the first one. False when the
     // folder is not watched (no inotify, or the folder is gone already).
     bool watch(const std::string& folder) {
-        return fd_ &&
-               ::inotify_add_watch(fd_.get(), folder.c_str(),
-                                   IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF | IN_MOVE_SELF) >= 0;
+        return fd_ && ::inotify_add_watch(fd_.get(), folder.c_str(),
+                                          IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF |
+                                              IN_MOVE_SELF | IN_DONT_FOLLOW) >= 0;
     }
     // Reads every waiting event; which folder changed does not matter, all are looked at.
     void drain() {
@@ -119,22 +120,30 @@ struct ReceiveBatch {
 class PostFolders {
   public:
     struct Folder {
-        std::string path;
+        std::string root;         // the device root the folder lies beneath
+        std::string beneathRoot;  // its path beneath that root
         support::FileDescriptor fd;
     };
     // The folder of the name under the current root, opened when it is not yet. Call with the
     // lock held; fd is -1 when there is no folder at the path.
     Folder& folder(std::string_view name) {
-        std::string key = device::root().native();
+        std::string key = device::rootText();
         key += '\n';
         key += name;
         auto [found, added] = open_.try_emplace(std::move(key));
-        if (added) found->second.path = notifyFolderTextFor(name);
+        if (added) {
+            found->second.root = device::rootText();
+            found->second.beneathRoot = notifyFolderBeneathRoot(name);
+        }
         if (!found->second.fd) reopen(found->second);
         return found->second;
     }
+    // By the walk beneath the root: a link or a file planted at the folder's place (or on the
+    // way to it) is no folder of the device's, and a post sends nothing through it.
     static void reopen(Folder& folder) {
-        folder.fd.reset(::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        auto opened = support::openBeneath(folder.root, folder.beneathRoot, {.folder = true});
+        auto* fd = std::get_if<support::FileDescriptor>(&opened);
+        folder.fd = fd ? std::move(*fd) : support::FileDescriptor();
     }
     std::mutex& mutex() { return mutex_; }
 

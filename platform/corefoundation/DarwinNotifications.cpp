@@ -1,9 +1,10 @@
 #include "platform/corefoundation/DarwinNotifications.h"
 
-#include <system_error>
-
 #include "platform/corefoundation/DarwinCenter.h"
 #include "platform/corefoundation/NotifyFolder.h"
+#include "platform/device/device_root.h"
+#include "support/open_beneath.h"
+#include "support/socket_folder.h"
 
 namespace corefoundation {
 
@@ -15,13 +16,23 @@ std::filesystem::path darwinObserverFolder(std::string_view name) {
     return detail::notifyFolderFor(name);
 }
 
+std::optional<std::string> makeDarwinObserverFolder(std::string_view name) {
+    support::SocketFolderOpen made = support::SocketFolder::openOrMake(
+        device::root(), detail::notifyFolderBeneathRoot(name), 0777);
+    if (auto* refused = std::get_if<std::string>(&made)) return *refused;
+    return std::nullopt;
+}
+
 bool processObservesDarwinName(pid_t pid, std::string_view name) {
     // An observation is a socket "<pid>-<n>" in the name's folder (NotifyFolder.h).
+    // The folder is listed as the walk beneath the root opens it (no link is followed).
     const std::string mine = std::to_string(pid) + "-";
-    std::error_code error;
-    std::filesystem::directory_iterator entry(detail::notifyFolderFor(name), error);
-    for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-        if (entry->path().filename().string().starts_with(mine)) return true;
+    auto folder = support::openBeneath(device::root(), detail::notifyFolderBeneathRoot(name),
+                                       {.folder = true});
+    auto* fd = std::get_if<support::FileDescriptor>(&folder);
+    if (!fd) return false;
+    for (const std::string& entry : support::folderEntries(fd->get())) {
+        if (entry.starts_with(mine)) return true;
     }
     return false;
 }

@@ -21,6 +21,10 @@ std::optional<std::string> darwinNameRefusal(std::string_view name);
 // The host folder, under the current device root, where the observers of `name` keep their
 // sockets. The centre makes it when it observes; a tool may make it first to say what stops it.
 std::filesystem::path darwinObserverFolder(std::string_view name);
+// Makes that folder, and those leading to it, by a walk beneath the device root that follows
+// no link (a link or a file in the way is refused). None once it is there, else why not,
+// naming the path.
+std::optional<std::string> makeDarwinObserverFolder(std::string_view name);
 
 // Whether the process `pid` holds an observation of `name` on the current device root.
 bool processObservesDarwinName(pid_t pid, std::string_view name);

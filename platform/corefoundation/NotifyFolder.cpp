@@ -47,8 +47,23 @@ std::filesystem::path notifyFolderFor(std::string_view notificationName) {
 std::string notifyFolderTextFor(std::string_view notificationName) {
     // The run folder is an absolute device path: the root always has a host path for it.
     std::string folder = device::hostPathText(device::kRunFolder).value();
-    folder += "/notify/";
-    folder += folderNameFor(notificationName);
+    folder += '/';
+    folder += notifyFolderBeneathRun(notificationName);
+    return folder;
+}
+
+std::string_view runFolderBeneathRoot() {
+    return device::kRunFolder.substr(1);  // the device path without its leading "/"
+}
+
+std::string notifyFolderBeneathRun(std::string_view notificationName) {
+    return "notify/" + folderNameFor(notificationName);
+}
+
+std::string notifyFolderBeneathRoot(std::string_view notificationName) {
+    std::string folder(runFolderBeneathRoot());
+    folder += '/';
+    folder += notifyFolderBeneathRun(notificationName);
     return folder;
 }
 

@@ -10,7 +10,9 @@
 #include <system_error>
 
 #include "platform/corefoundation/NotifyFolder.h"
+#include "platform/device/device_root.h"
 #include "platform/foundation/NSLog.h"
+#include "support/open_beneath.h"
 #include "support/socket_folder.h"
 
 namespace corefoundation::detail {
@@ -36,7 +38,9 @@ Observation::Observation(std::string name, CFNotificationCenterRef center, const
       center_(center),
       observer_(observer),
       callback_(callback),
-      folder_(notifyFolderTextFor(name_)) {}
+      folder_(notifyFolderTextFor(name_)),
+      root_(device::rootText()),
+      beneathRoot_(notifyFolderBeneathRoot(name_)) {}
 
 Observation::~Observation() {
     closeSocket();
@@ -81,14 +85,10 @@ bool Observation::keep() {
 }
 
 std::optional<std::string> Observation::bind(bool makeWholePath) {
-    // The folder nearly always exists already (every app observes the same name), so it is
-    // opened first and made only when that fails: an app's start pays no walk of the path.
-    std::optional<support::SocketFolder> folder = support::SocketFolder::open(folder_);
-    if (!folder) {
-        if (std::optional<std::string> refused = makeFolder(makeWholePath)) return refused;
-        folder = support::SocketFolder::open(folder_);
-    }
-    if (!folder) return "cannot open the folder " + folder_ + ": " + errorText(errno);
+    support::SocketFolderOpen opened = openFolder(makeWholePath);
+    if (auto* refused = std::get_if<std::string>(&opened))
+        return "cannot open the folder: " + *refused;
+    support::SocketFolder* folder = &std::get<support::SocketFolder>(opened);
     support::FileDescriptor made(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!made) return "cannot make a socket: " + errorText(errno);
     std::string file = nextSocketFileName();
@@ -114,20 +114,29 @@ std::optional<std::string> Observation::bind(bool makeWholePath) {
     return std::nullopt;
 }
 
-std::optional<std::string> Observation::makeFolder(bool makeWholePath) const {
+support::SocketFolderOpen Observation::openFolder(bool makeWholePath) const {
+    // The folder nearly always exists already (every app observes the same name), so it is
+    // opened first and made only when it is not there: an app's start pays no making.
+    support::SocketFolderOpen opened = support::SocketFolder::open(root_, beneathRoot_);
+    if (std::holds_alternative<support::SocketFolder>(opened) ||
+        !support::absentBeneath(root_, beneathRoot_)) {
+        return opened;
+    }
     if (makeWholePath) {
-        std::error_code error;
-        std::filesystem::create_directories(folder_, error);
-        return std::nullopt;  // a failure shows when the folder is opened
+        std::error_code ignored;  // a root that cannot be made shows in the open that follows
+        std::filesystem::create_directories(root_, ignored);
+        return support::SocketFolder::openOrMake(root_, beneathRoot_, 0777);
     }
-    const std::filesystem::path notify = std::filesystem::path(folder_).parent_path();
-    struct stat run;
-    if (::stat(notify.parent_path().c_str(), &run) != 0 || !S_ISDIR(run.st_mode)) {
-        return "the run folder " + notify.parent_path().string() + " is gone";
+    const std::string_view beneathRun = runFolderBeneathRoot();
+    const std::filesystem::path run = std::filesystem::path(root_) / beneathRun;
+    auto runFolder = support::openBeneath(root_, beneathRun, {.folder = true});
+    if (auto* refused = std::get_if<std::string>(&runFolder)) {
+        if (support::absentBeneath(root_, beneathRun))
+            return "the run folder " + run.string() + " is gone";
+        return *refused;
     }
-    ::mkdir(notify.c_str(), 0777);
-    ::mkdir(folder_.c_str(), 0777);
-    return std::nullopt;
+    return support::SocketFolder::openOrMakeAt(std::get<support::FileDescriptor>(runFolder).get(),
+                                               run, notifyFolderBeneathRun(name_), 0777);
 }
 
 bool Observation::inPlace() const {

@@ -17,6 +17,7 @@
 #include "platform/corefoundation/CFNotificationCenter.h"
 #include "platform/foundation/NSString.h"
 #include "support/file_descriptor.h"
+#include "support/socket_folder.h"
 
 namespace corefoundation::detail {
 
@@ -55,9 +56,10 @@ class Observation {
 
   private:
     std::optional<std::string> bind(bool makeWholePath);
-    // Makes the name's folder: the whole path, or (when false) only inside a run folder that
-    // still exists. None, or why the folder may not be made.
-    std::optional<std::string> makeFolder(bool makeWholePath) const;
+    // Opens the name's folder beneath the root, making it when it is not there yet: the whole
+    // path, or (when false) only inside a run folder that still exists. The folder, or why it
+    // cannot be had (naming the path: a link or a file in the way is never passed).
+    support::SocketFolderOpen openFolder(bool makeWholePath) const;
     void closeSocket();
 
     std::string name_;
@@ -66,6 +68,8 @@ class Observation {
     const void* observer_;
     CFNotificationCallback callback_;
     std::string folder_;  // the name's host folder under the root it was observed in
+    std::string root_;    // that root, and the folder's path beneath it, for the walk
+    std::string beneathRoot_;
 
     // Changed by the adding thread until the observation is published, then by the delivery
     // thread alone.

@@ -46,14 +46,24 @@ void chooseLocked(RootState& s) {
     s.chosenText = s.chosen->native();
 }
 
+// A device path's path beneath the root, the device's own link read as what it links to.
+std::string beneathRoot(std::string_view devicePath) {
+    std::string relative(devicePath.substr(1));
+    // The device's own link, the one a device path may pass through.
+    constexpr std::string_view kUser = "User";
+    if (relative == kUser || (relative.starts_with(kUser) && relative[kUser.size()] == '/'))
+        relative = "var/mobile" + relative.substr(kUser.size());
+    return relative;
+}
+
+}  // namespace
+
 std::string rootText() {
     RootState& s = state();
     std::lock_guard lock(s.mutex);
     chooseLocked(s);
     return s.chosenText;
 }
-
-}  // namespace
 
 std::filesystem::path root() {
     RootState& s = state();
@@ -107,12 +117,18 @@ std::variant<support::FileDescriptor, std::string> openOnDevice(std::string_view
                                                                 const support::BeneathOpen& how) {
     if (devicePath.empty() || devicePath.front() != '/')
         return std::string(devicePath) + ": not a device path";
-    std::string relative(devicePath.substr(1));
-    // The device's own link, the one a device path may pass through.
-    constexpr std::string_view kUser = "User";
-    if (relative == kUser || (relative.starts_with(kUser) && relative[kUser.size()] == '/'))
-        relative = "var/mobile" + relative.substr(kUser.size());
-    return support::openBeneath(root(), relative, how);
+    return support::openBeneath(root(), beneathRoot(devicePath), how);
+}
+
+BeneathPlace placeBeneathRoot(const std::filesystem::path& hostPath) {
+    const std::filesystem::path base = root();
+    const std::filesystem::path normal = hostPath.lexically_normal();
+    const std::filesystem::path relative = normal.lexically_relative(base);
+    if (!relative.empty() && *relative.begin() != "..")
+        return {base, beneathRoot("/" + (relative == "." ? std::string() : relative.string()))};
+    std::filesystem::path own = normal;
+    if (!own.has_filename()) own = own.parent_path();  // a trailing "/"
+    return {own.parent_path(), own.filename().string()};
 }
 
 }  // namespace device

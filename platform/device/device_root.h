@@ -28,6 +28,8 @@ class RootRefused : public std::runtime_error {
 };
 
 std::filesystem::path root();
+// The root as text, for callers that only hand it to a system call (see hostPathText).
+std::string rootText();
 void setRoot(const std::filesystem::path& root);
 std::filesystem::path defaultRoot();
 
@@ -44,6 +46,15 @@ std::optional<std::string> hostPathText(std::string_view devicePath);
 // file of the kind asked for. The descriptor, or a message naming the host path.
 std::variant<support::FileDescriptor, std::string> openOnDevice(std::string_view devicePath,
                                                                 const support::BeneathOpen& how);
+
+// A host path as a walk beneath the root takes it: the root and the path under it (the device's
+// own link "/User" read as "/var/mobile") when the path lies under the root; else (a folder of
+// a test's, outside any device) the path's parent and its name.
+struct BeneathPlace {
+    std::filesystem::path base;  // opened as it is
+    std::string relative;        // walked beneath it
+};
+BeneathPlace placeBeneathRoot(const std::filesystem::path& hostPath);
 
 // The run folder, where live processes keep their sockets and pid files.
 inline constexpr std::string_view kRunFolder = "/var/run/duskveil";

@@ -1,18 +1,17 @@
 #include "sim/device/process_table.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <memory>
 #include <sstream>
 #include <system_error>
 
 #include "support/atomic_write.h"
 #include "support/file_descriptor.h"
+#include "support/open_beneath.h"
 #include "support/read_file.h"
 
 namespace sim {
@@ -125,20 +124,6 @@ support::FileDescriptor openTableFolder(int parent, const char* name) {
         ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-// The names in an open folder, dot files left out.
-std::vector<std::string> folderEntries(int folder) {
-    std::vector<std::string> names;
-    support::FileDescriptor own(::dup(folder));  // the caller keeps `folder`
-    if (!own) return names;
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(own.get()), ::closedir);
-    if (!listing) return names;
-    own.release();  // closedir closes it now
-    while (dirent* entry = ::readdir(listing.get())) {
-        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-    }
-    return names;
-}
-
 std::optional<pid_t> pidOfRecord(const std::string& name) {
     if (name.empty() || name.size() > 10 ||
         !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -202,7 +187,7 @@ std::vector<pid_t> findProcesses(const fs::path& runFolder, std::string_view nam
     if (!table) return pids;
     support::FileDescriptor folder = openTableFolder(table.get(), std::string(name).c_str());
     if (!folder) return pids;
-    for (const std::string& file : folderEntries(folder.get())) {
+    for (const std::string& file : support::folderEntries(folder.get())) {
         std::optional<pid_t> pid = pidOfRecord(file);
         if (!pid) continue;
         RecordContent record;
@@ -227,7 +212,7 @@ std::vector<std::string> runningProcessNames(const fs::path& runFolder) {
     support::FileDescriptor table =
         run ? openTableFolder(run.get(), "processes") : support::FileDescriptor();
     if (!table) return names;
-    for (const std::string& name : folderEntries(table.get())) {
+    for (const std::string& name : support::folderEntries(table.get())) {
         if (!findProcesses(runFolder, name).empty()) names.push_back(name);
     }
     std::sort(names.begin(), names.end());

@@ -15,8 +15,12 @@ namespace sim::ipc {
 
 std::variant<LineClient, ConnectFailure> LineClient::connect(
     const std::filesystem::path& folderPath, const std::string& name) {
-    std::optional<SocketFolder> folder = SocketFolder::open(folderPath);
-    if (!folder) return ConnectFailure::NoSocket;
+    SocketFolderOpen opened = openSocketFolder(folderPath, false);
+    if (auto* refused = std::get_if<std::string>(&opened)) {
+        if (socketFolderAbsent(folderPath)) return ConnectFailure::NoSocket;
+        return ConnectFailure(ConnectFailure::FolderRefused, std::move(*refused));
+    }
+    SocketFolder* folder = &std::get<SocketFolder>(opened);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return ConnectFailure::CannotReach;
     LineClient client(fd);

@@ -14,11 +14,21 @@
 
 namespace sim::ipc {
 
-enum class ConnectFailure {
-    NoSocket,     // nothing by that name: the server is not running
-    StaleSocket,  // a socket file nobody serves (its process is gone); it has been removed
-    WrongOwner,   // the server runs as another user
-    CannotReach,  // any other failure
+// Why a connection was not made. It reads as its kind (switch on it, compare it with a kind);
+// `why` says more for a refused folder.
+struct ConnectFailure {
+    enum Kind {
+        NoSocket,       // nothing by that name: the server is not running
+        StaleSocket,    // a socket file nobody serves (its process is gone); it has been removed
+        WrongOwner,     // the server runs as another user
+        CannotReach,    // any other failure
+        FolderRefused,  // the socket folder cannot be used (a link or no folder stands there)
+    };
+    ConnectFailure(Kind k, std::string w = {}) : kind(k), why(std::move(w)) {}
+    operator Kind() const { return kind; }
+
+    Kind kind;
+    std::string why;  // the path and what is wrong, for FolderRefused
 };
 
 class LineClient {

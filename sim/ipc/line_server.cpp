@@ -106,11 +106,13 @@ struct LineServer::State {
 std::variant<std::unique_ptr<LineServer>, std::string> LineServer::start(
     const std::filesystem::path& folderPath, const std::string& name, Handler handler,
     std::size_t lineLimit) {
-    std::optional<SocketFolder> folder = SocketFolder::openOrMake(folderPath, kSocketFolderMode);
-    if (!folder) return "cannot open the socket folder " + folderPath.string();
-    if (connectionAnswers(*folder, name)) return "another process already serves " + name;
+    SocketFolderOpen opened = openSocketFolder(folderPath, true);
+    if (auto* refused = std::get_if<std::string>(&opened))
+        return "cannot use the socket folder: " + *refused;
+    SocketFolder& folder = std::get<SocketFolder>(opened);
+    if (connectionAnswers(folder, name)) return "another process already serves " + name;
 
-    auto state = std::make_unique<State>(std::move(*folder), name, std::move(handler), lineLimit);
+    auto state = std::make_unique<State>(std::move(folder), name, std::move(handler), lineLimit);
     const std::string temporary = "." + name + "." + std::to_string(::getpid());
     ::unlinkat(state->folder.fd(), temporary.c_str(), 0);
     state->listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -12,7 +12,8 @@ namespace {
 Result<ipc::LineClient> connectOrSay(const std::string& name, const std::string& whoIsNotRunning) {
     auto connected = ipc::LineClient::connect(ipc::socketFolder(), name);
     if (auto* client = std::get_if<ipc::LineClient>(&connected)) return std::move(*client);
-    switch (std::get<ipc::ConnectFailure>(connected)) {
+    const ipc::ConnectFailure& failed = std::get<ipc::ConnectFailure>(connected);
+    switch (failed) {
         case ipc::ConnectFailure::NoSocket:
             return failure(whoIsNotRunning);
         case ipc::ConnectFailure::StaleSocket:
@@ -20,6 +21,8 @@ Result<ipc::LineClient> connectOrSay(const std::string& name, const std::string&
                            " (its process is gone; its stale socket was removed)");
         case ipc::ConnectFailure::WrongOwner:
             return failure("the socket " + name + " is served by another user; refusing it");
+        case ipc::ConnectFailure::FolderRefused:
+            return failure("cannot reach " + name + ": " + failed.why);
         case ipc::ConnectFailure::CannotReach:
             break;
     }

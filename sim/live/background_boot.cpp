@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,13 +38,18 @@ std::string bootLogText() {
     return text;
 }
 
-// Removes every socket of the folder that nobody serves.
+// Removes every socket of the folder that nobody serves. The folder is listed as the walk
+// beneath the root opens it: a link in its place is no folder of this device's.
 void removeStaleSockets() {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(ipc::socketFolder(), error)) {
-        if (entry.is_socket()) {
+    ipc::SocketFolderOpen opened = ipc::openSocketFolder(ipc::socketFolder(), false);
+    auto* folder = std::get_if<ipc::SocketFolder>(&opened);
+    if (!folder) return;
+    for (const std::string& name : support::folderEntries(folder->fd())) {
+        struct stat entry {};
+        if (::fstatat(folder->fd(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISSOCK(entry.st_mode)) {
             // A refused connection removes the socket; a served one stays.
-            (void)ipc::LineClient::connect(ipc::socketFolder(), entry.path().filename().string());
+            (void)ipc::LineClient::connect(ipc::socketFolder(), name);
         }
     }
 }

@@ -4,13 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "support/file_descriptor.h"
+#include "support/open_beneath.h"
+#include "tests/fixtures/temp_folder.h"
 
 namespace {
 
@@ -23,7 +28,10 @@ struct DeepFolder {
     DeepFolder() {
         std::string pattern = (fs::temp_directory_path() / "socket-folder-XXXXXX").string();
         top = ::mkdtemp(pattern.data());
-        deep = top / std::string(60, 'a') / std::string(60, 'b') / "sockets";
+        deep = top / beneathTop();
+    }
+    static std::string beneathTop() {
+        return std::string(60, 'a') + "/" + std::string(60, 'b') + "/sockets";
     }
     ~DeepFolder() {
         std::error_code ignored;
@@ -47,26 +55,93 @@ bool bindAndConnect(const support::SocketFolder& folder, const std::string& name
 TEST(SocketFolder, AddressesASocketWhosePathIsLongerThanAnAddressHolds) {
     DeepFolder folder;
     ASSERT_GT(folder.deep.string().size(), sizeof(sockaddr_un{}.sun_path));
-    std::optional<support::SocketFolder> open =
-        support::SocketFolder::openOrMake(folder.deep, 0700);
-    ASSERT_TRUE(open);
-    EXPECT_TRUE(bindAndConnect(*open, "echo"));
+    support::SocketFolderOpen open =
+        support::SocketFolder::openOrMake(folder.top, folder.beneathTop(), 0700);
+    ASSERT_TRUE(std::holds_alternative<support::SocketFolder>(open));
+    EXPECT_TRUE(bindAndConnect(std::get<support::SocketFolder>(open), "echo"));
     EXPECT_TRUE(fs::exists(folder.deep / "echo"));
 }
 
 TEST(SocketFolder, MakesTheFolderWithItsModeAndOpensOnlyWhatExists) {
     DeepFolder folder;
-    EXPECT_FALSE(support::SocketFolder::open(folder.deep)) << "open makes nothing";
-    ASSERT_TRUE(support::SocketFolder::openOrMake(folder.deep, 0700));
+    EXPECT_TRUE(std::holds_alternative<std::string>(
+        support::SocketFolder::open(folder.top, folder.beneathTop())))
+        << "open makes nothing";
+    EXPECT_FALSE(fs::exists(folder.deep.parent_path()));
+    ASSERT_TRUE(std::holds_alternative<support::SocketFolder>(
+        support::SocketFolder::openOrMake(folder.top, folder.beneathTop(), 0700)));
     struct stat made {};
     ASSERT_EQ(::stat(folder.deep.c_str(), &made), 0);
     EXPECT_EQ(made.st_mode & 0777, 0700u);
     // An existing folder keeps the mode it has.
     ASSERT_EQ(::chmod(folder.deep.c_str(), 0750), 0);
-    ASSERT_TRUE(support::SocketFolder::openOrMake(folder.deep, 0700));
+    ASSERT_TRUE(std::holds_alternative<support::SocketFolder>(
+        support::SocketFolder::openOrMake(folder.top, folder.beneathTop(), 0700)));
     ASSERT_EQ(::stat(folder.deep.c_str(), &made), 0);
     EXPECT_EQ(made.st_mode & 0777, 0750u);
-    EXPECT_TRUE(support::SocketFolder::open(folder.deep));
+    EXPECT_TRUE(std::holds_alternative<support::SocketFolder>(
+        support::SocketFolder::open(folder.top, folder.beneathTop())));
+}
+
+// Something other than a folder put at the socket folder's place or on the way to it: open
+// and openOrMake refuse it, naming the path, make nothing at the place a link leads to, and
+// absentBeneath tells the refusal from a folder that is simply not there yet.
+TEST(SocketFolder, ALinkOrAFileInTheWayIsRefusedNamingItsPath) {
+    struct Case {
+        const char* what;
+        const char* at;  // beneath the top: "a/b" is on the way, "a/b/sockets" the place
+        std::function<void(const fs::path& at, const fs::path& outside)> lay;
+        const char* said;
+    };
+    const auto linkOut = [](const fs::path& at, const fs::path& outside) {
+        fs::create_directories(outside);
+        fs::create_symlink(outside, at);
+    };
+    const Case cases[] = {
+        {"a link out at the place", "a/b/sockets", linkOut, "is a link"},
+        {"a link out on the way", "a/b", linkOut, "is a link or passes through one"},
+        {"a link to a folder inside", "a/b/sockets",
+         [](const fs::path& at, const fs::path&) {
+             fs::create_directories(at.parent_path() / "real");
+             fs::create_symlink("real", at);
+         },
+         "is a link"},
+        {"a regular file at the place", "a/b/sockets",
+         [](const fs::path& at, const fs::path&) { std::ofstream(at) << "x"; },
+         "is a file, not a folder"},
+        {"a FIFO at the place", "a/b/sockets",
+         [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         "is a FIFO, not a folder"},
+        {"a FIFO on the way", "a",
+         [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
+         "is a FIFO, not a folder"},
+    };
+    for (const Case& c : cases) {
+        testing_support::TempFolder top("socket-folder");
+        testing_support::TempFolder outside("socket-folder-outside");
+        const fs::path at = top / c.at;
+        fs::create_directories(at.parent_path());
+        c.lay(at, outside / "elsewhere");
+        const bool absent = support::absentBeneath(top.path(), "a/b/sockets");
+        EXPECT_FALSE(absent) << c.what;
+        for (int make = 0; make < 2; ++make) {
+            support::SocketFolderOpen open =
+                make ? support::SocketFolder::openOrMake(top.path(), "a/b/sockets", 0700)
+                     : support::SocketFolder::open(top.path(), "a/b/sockets");
+            ASSERT_TRUE(std::holds_alternative<std::string>(open)) << c.what;
+            const std::string& why = std::get<std::string>(open);
+            EXPECT_THAT(why, ::testing::HasSubstr((top / c.at).string() + ": " + c.said)) << c.what;
+        }
+        EXPECT_FALSE(fs::exists(outside / "elsewhere" / "sockets")) << c.what;
+        EXPECT_FALSE(fs::exists(outside / "elsewhere" / "b")) << c.what;
+        EXPECT_FALSE(fs::exists(top / "a/b/real/sockets")) << c.what;
+    }
+    testing_support::TempFolder empty("socket-folder");
+    EXPECT_TRUE(support::absentBeneath(empty.path(), "a/b/sockets"));
+    fs::create_directories(empty / "a/b");
+    EXPECT_TRUE(support::absentBeneath(empty.path(), "a/b/sockets"));
+    fs::create_directories(empty / "a/b/sockets");
+    EXPECT_FALSE(support::absentBeneath(empty.path(), "a/b/sockets")) << "it is there";
 }
 
 }  // namespace

@@ -1,10 +1,19 @@
 // duskveil notify post / watch as real processes on a fresh device root.
+#include <sys/socket.h>
+#include <sys/un.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/corefoundation/DarwinNotifications.h"
+#include "support/file_descriptor.h"
+#include "tests/fixtures/temp_folder.h"
 #include "tests/sim/line_peer.h"
 #include "tests/sim/temp_root.h"
 #include "tests/tools/tool_process.h"
@@ -102,6 +111,61 @@ TEST(NotifyCommand, AnUnwritableRootIsReported) {
     EXPECT_EQ(watched.status, 1);
     EXPECT_NE(watched.err.find("cannot make the notification folder"), std::string::npos)
         << watched.err;
+}
+
+// Something other than a folder of the device's where the notification folders belong: a
+// watch is refused, naming the path, and makes nothing where a link leads; a post sends
+// nothing to a socket that a link leads it to.
+TEST(NotifyCommand, ANotificationFolderThatIsNoFolderOfTheDeviceIsRefused) {
+    struct Case {
+        const char* what;
+        bool nameFolder;  // the name's own folder is replaced, else the folder of every name
+        bool link;        // a link out of the root, else a file
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the folder of every name a link out", false, true, "is a link"},
+        {"the folder of every name a file", false, false, "is a file, not a folder"},
+        {"the name's folder a link out", true, true, "is a link"},
+    };
+    for (const Case& c : cases) {
+        LaidOutRoot root;
+        testing_support::TempFolder outside("duskveil-outside");
+        const fs::path nameFolder = corefoundation::darwinObserverFolder(kChanged);
+        const fs::path at = c.nameFolder ? nameFolder : nameFolder.parent_path();
+        fs::remove_all(at);
+        fs::create_directories(at.parent_path());
+        if (c.link) {
+            fs::create_symlink(outside.path(), at);
+        } else {
+            std::ofstream(at) << "x";
+        }
+        // An observer's socket where the link leads, as a watcher outside the root would have.
+        support::FileDescriptor impostor(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string socketPath = (outside / "1-0").string();
+        ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+        ASSERT_EQ(
+            ::bind(impostor.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+        auto watched = tools::testing::runTool(
+            {"notify", "watch", kChanged, "--count", "1", "--root", root.path().string()});
+        EXPECT_EQ(watched.status, 1) << c.what << ": " << watched.err;
+        EXPECT_NE(watched.err.find(at.string() + ": " + c.said), std::string::npos)
+            << c.what << ": " << watched.err;
+        auto posted =
+            tools::testing::runTool({"notify", "post", kChanged, "--root", root.path().string()});
+        EXPECT_EQ(posted.status, 0) << c.what << ": " << posted.err;
+        char got[256];
+        EXPECT_LT(::recv(impostor.get(), got, sizeof got, MSG_DONTWAIT), 0)
+            << c.what << ": the post reached a socket outside the root";
+        std::vector<std::string> madeOutside;
+        for (const auto& entry : fs::directory_iterator(outside.path()))
+            if (entry.path().filename() != "1-0") madeOutside.push_back(entry.path().string());
+        EXPECT_TRUE(madeOutside.empty()) << c.what << ": made " << madeOutside.front();
+    }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -39,12 +38,8 @@ void printDelivery(CFNotificationCenterRef, void* observer, CFStringRef name, co
 
 // The centre itself is silent on failure; the command line says what went wrong.
 Status requireNotifyFolder(const std::string& name) {
-    std::filesystem::path folder = corefoundation::darwinObserverFolder(name);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        return failure("cannot make the notification folder " + folder.string() + ": " +
-                       error.message());
+    if (std::optional<std::string> refused = corefoundation::makeDarwinObserverFolder(name))
+        return failure("cannot make the notification folder: " + *refused);
     return {};
 }
 
