@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -18,6 +17,7 @@
 #include "sim/ipc/socket_address.h"
 #include "sim/live/app_link.h"
 #include "sim/live/device_state.h"
+#include "sim/live/paced_wait.h"
 #include "support/read_file.h"
 
 namespace sim::live {
@@ -109,20 +109,18 @@ Result<std::vector<BootedAppProcess>> bootInBackground(const std::string& progra
     };
     auto deadline = Clock::now() + timeout;
     for (const std::string& id : bundleIds) {
-        for (;;) {
-            if (supervisor->poll())
-                return failure("the boot ended before " + id + " was up" + said());
-            // One look every kLookInterval at most: a look that answers at once (an app that
-            // can never serve) must not turn the wait into a loop spinning a processor.
-            const auto looked = Clock::now();
-            if (waitUntilServing(id, 0, kLookInterval)) break;
-            std::this_thread::sleep_until(std::min(looked + kLookInterval, deadline));
-            if (Clock::now() >= deadline) {
-                // What came up goes again: the supervisor ends backboardd and its apps.
-                supervisor->signal(SIGTERM);
-                supervisor->waitFor(10s);
-                return failure(id + " did not come up in time" + said());
-            }
+        // One look every kLookInterval at most, however fast a look answers.
+        const PacedWaitEnd end = waitPaced(
+            [&] { return supervisor->poll().has_value(); },
+            [&](std::chrono::milliseconds budget) { return waitUntilServing(id, 0, budget); },
+            deadline, kLookInterval);
+        if (end == PacedWaitEnd::Stopped)
+            return failure("the boot ended before " + id + " was up" + said());
+        if (end == PacedWaitEnd::TimedOut) {
+            // What came up goes again: the supervisor ends backboardd and its apps.
+            supervisor->signal(SIGTERM);
+            supervisor->waitFor(10s);
+            return failure(id + " did not come up in time" + said());
         }
     }
     supervisor->disown();  // the device runs on after this call (and, detached, this command)
