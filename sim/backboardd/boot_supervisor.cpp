@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <system_error>
@@ -41,7 +42,6 @@ ChildProcess startBackboardd(const BootOptions& options) {
 // A daemon that dies again and again at once would spin: more restarts than this within the
 // window is a fault to report, not to repeat.
 constexpr std::size_t kMaxRestarts = 10;
-constexpr auto kRestartWindow = std::chrono::seconds(10);
 
 // The installed app whose process-table record names `pid`, its record removed: an app killed
 // with its backboardd had no chance to remove its own.
@@ -106,7 +106,19 @@ constexpr auto kGroupEndLimit = std::chrono::seconds(10);
 
 }  // namespace
 
+std::chrono::seconds restartWindowFrom(const char* text) {
+    constexpr std::chrono::seconds kDefault{10};
+    if (!text || !*text) return kDefault;
+    char* end = nullptr;
+    errno = 0;
+    const long seconds = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || seconds < 1 || seconds > 3600) return kDefault;
+    return std::chrono::seconds(seconds);
+}
+
 int runBoot(const BootOptions& options) {
+    const std::chrono::seconds restartWindow =
+        restartWindowFrom(std::getenv(kRestartWindowVariable));
     SignalWaiter signals;
     Result<std::optional<BootLock>> lock = BootLock::acquire();
     if (!lock) {
@@ -161,10 +173,10 @@ int runBoot(const BootOptions& options) {
         }
         auto now = Clock::now();
         restarts.push_back(now);
-        while (!restarts.empty() && now - restarts.front() > kRestartWindow) restarts.pop_front();
+        while (!restarts.empty() && now - restarts.front() > restartWindow) restarts.pop_front();
         if (restarts.size() > kMaxRestarts) {
             std::fprintf(stderr, "boot: backboardd keeps ending (%zu times in %llds); giving up\n",
-                         restarts.size(), static_cast<long long>(kRestartWindow.count()));
+                         restarts.size(), static_cast<long long>(restartWindow.count()));
             return 1;
         }
         log::appendEvent(log::kind::kRespring, {{"pid", backboardd.pid()},

@@ -4,6 +4,7 @@
 // restarted: status 0 ends boot, any other status is an error that a restart would repeat.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,14 @@ namespace sim {
 
 // The supervisor's name in the process table, as the device's process that restarts its UI.
 inline constexpr const char* kSupervisorName = "launchd";
+
+// Boot gives up on a backboardd that ends more than ten times within a window: ten seconds, or
+// as many seconds (1 to 3600) as this variable says when it is set for boot (the tests lengthen
+// it, so that the restarts of a loaded machine still fall within it).
+inline constexpr char kRestartWindowVariable[] = "DUSKVEIL_RESTART_WINDOW_S";
+// The window a value of that variable gives: the default for none, an empty text, or anything
+// but a whole number of seconds in range.
+std::chrono::seconds restartWindowFrom(const char* text);
 
 struct BootOptions {
     std::string program;  // the duskveil binary, run as "<program> backboardd APPS..."

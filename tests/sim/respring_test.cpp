@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/backboardd/boot_supervisor.h"
 #include "sim/device/child_process.h"
 #include "sim/device/process_table.h"
 #include "support/read_file.h"
@@ -77,10 +78,13 @@ TEST(Boot, WhenBootEndsForAnyReasonItsProcessesEnd) {
     }
 }
 
-// A backboardd that keeps ending is given up on: more than ten ends within ten seconds end
-// boot with an error, and its last user interface with it.
+// A backboardd that keeps ending is given up on: more than ten ends within the window end
+// boot with an error, and its last user interface with it. The window is lengthened from its
+// ten seconds, so that eleven restarts of a loaded machine (or one under sanitizers) fall
+// within it as they do on a quiet one.
 TEST(Boot, GivesUpWithAnErrorWhenBackboarddKeepsEnding) {
     sim::testing::TempRoot root;
+    ASSERT_EQ(::setenv(sim::kRestartWindowVariable, "600", 1), 0);  // inherited by boot
     sim::SpawnOptions quiet;
     quiet.quietStdout = true;
     sim::ChildProcess boot =
@@ -93,9 +97,29 @@ TEST(Boot, GivesUpWithAnErrorWhenBackboarddKeepsEnding) {
         ended.push_back(backboardd);
     }
     auto end = boot.waitFor(10s);
+    ::unsetenv(sim::kRestartWindowVariable);
     ASSERT_TRUE(end) << "boot gave up";
     EXPECT_EQ(end->code, 1) << end->describe();
     EXPECT_EQ(end->signal, 0);
+}
+
+TEST(Boot, TheRestartWindowSetting) {
+    using std::chrono::seconds;
+    const std::pair<const char*, seconds> cases[] = {
+        {nullptr, seconds(10)},
+        {"", seconds(10)},
+        {"600", seconds(600)},
+        {"1", seconds(1)},
+        {"3600", seconds(3600)},
+        {"0", seconds(10)},
+        {"-5", seconds(10)},
+        {"3601", seconds(10)},
+        {"20s", seconds(10)},
+        {"abc", seconds(10)},
+        {"99999999999999999999", seconds(10)},
+    };
+    for (const auto& [text, window] : cases)
+        EXPECT_EQ(sim::restartWindowFrom(text), window) << (text ? text : "(unset)");
 }
 
 TEST(Respring, KillingBackboarddRestartsTheUserInterfaceAndItsApps) {
