@@ -31,20 +31,30 @@ bool activeInThisApp() {
 
 }  // namespace
 
-void injectorInit(std::span<const HookEntry> table) {
+void injectorInit(std::span<const HookEntry> table, InitStepWatch afterEachStep, void* context) {
     if (!activeInThisApp()) return;  // inert: the app runs exactly as it would without us
+    const auto stepDone = [&] {
+        if (afterEachStep) afterEachStep(context);
+    };
     // The places map's class exists only once its framework is loaded; the outcome of the
     // load does not matter, its entries simply find no class.
     if (auto placesKit = NSBundle::bundleWithPath(kPlacesKitPath);
         placesKit && !placesKit->isLoaded()) {
         placesKit->load();
     }
+    stepDone();
+    // The settings are read before anything can call a replacement, so the first call already
+    // sees them; the observer comes before the replacements, so no change made once they run
+    // goes unheard.
     reloadSettings();
+    stepDone();
     const auto name = NSString::string(kSettingsChangedNotification);
     CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
                                     settingsChanged, name, nullptr,
                                     CFNotificationSuspensionBehaviorCoalesce);
+    stepDone();
     installHookTable(table);
+    stepDone();
 }
 
 void injectorInit() {

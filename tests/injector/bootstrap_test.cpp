@@ -6,7 +6,9 @@
 #include <atomic>
 #include <filesystem>
 #include <iterator>
+#include <ostream>
 #include <thread>
+#include <vector>
 
 #include "injector/Duskveil.h"
 #include "injector/bootstrap.h"
@@ -180,6 +182,60 @@ TEST_F(Bootstrap, AnActiveLibraryWithAnEmptyTableReloadsAndChangesNoMethod) {
     writePlist(kSettingsPath, {{"enabled", yes()}});
     postAndSettle();
     EXPECT_TRUE(nightModeBecomes(true)) << "the per-app key is not read again";
+}
+
+// What an active start's steps have done by the end of each, as seen from outside: PlacesKit's
+// class, the settings' night mode, an observation of the change notification, the probe's
+// replacement.
+struct StepsDone {
+    bool placesKitLoaded = false;
+    bool settingsRead = false;
+    bool changeObserved = false;
+    bool tableInstalled = false;
+    bool operator==(const StepsDone&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const StepsDone& done) {
+    return out << "{PlacesKit " << done.placesKitLoaded << ", settings " << done.settingsRead
+               << ", observed " << done.changeObserved << ", installed " << done.tableInstalled
+               << "}";
+}
+
+struct StepTrace {
+    std::ptrdiff_t observationsBefore = 0;
+    std::vector<StepsDone> afterEachStep;
+};
+
+void recordStep(void* context) {
+    auto* trace = static_cast<StepTrace*>(context);
+    trace->afterEachStep.push_back({
+        .placesKitLoaded = objc_getClass("PXPlacesMapView") != nullptr,
+        .settingsRead = nightModeState.nightMode.load(),
+        .changeObserved = socketsObservingTheChange() > trace->observationsBefore,
+        .tableInstalled = static_cast<bool>(previousRefresh),
+    });
+}
+
+// First the settings are read, then their change is observed, then the table is installed:
+// a replacement never runs on settings not yet read, and no change made once replacements run
+// goes unheard.
+TEST_F(Bootstrap, AnActiveStartReadsTheSettingsThenObservesThenReplaces) {
+    writePlist(kSettingsPath, {{"enabled", yes()}, {kPerAppKey, yes()}});
+    ASSERT_FALSE(nightModeState.nightMode.load());
+    ASSERT_FALSE(previousRefresh) << "the probe is not replaced yet";
+    StepTrace trace;
+    trace.observationsBefore = socketsObservingTheChange();
+    injectorInit(probeTable(), recordStep, &trace);
+    const std::vector<StepsDone> expected = {
+        {.placesKitLoaded = true},
+        {.placesKitLoaded = true, .settingsRead = true},
+        {.placesKitLoaded = true, .settingsRead = true, .changeObserved = true},
+        {.placesKitLoaded = true,
+         .settingsRead = true,
+         .changeObserved = true,
+         .tableInstalled = true},
+    };
+    EXPECT_EQ(trace.afterEachStep, expected);
 }
 
 }  // namespace
