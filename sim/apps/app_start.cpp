@@ -50,10 +50,11 @@ std::optional<StartedApp> startApp(const std::string& bundleId, const char* tool
     // Every app links UIKit: filters that name it match every app.
     substrate::loadMatchingLibraries(substrate::currentProcess({"com.apple.UIKit"}));
 
-    auto record = ProcessRecord::create(*device::hostPath(device::kRunFolder), app->name);
+    std::string why;
+    auto record = ProcessRecord::create(*device::hostPath(device::kRunFolder), app->name, &why);
     if (!record) {
-        std::fprintf(stderr, "%s: cannot record %s in the device's process table\n", tool,
-                     app->name.c_str());
+        std::fprintf(stderr, "%s: cannot record %s in the device's process table: %s\n", tool,
+                     app->name.c_str(), why.c_str());
         return std::nullopt;
     }
     return StartedApp{std::move(*app), std::move(*record),

@@ -17,9 +17,11 @@ namespace sim {
 int runBackboardd(const std::string& program, const std::vector<std::string>& bundleIds) {
     SignalWaiter signals;
     ::prctl(PR_SET_NAME, "backboardd", 0, 0, 0);
-    auto record = ProcessRecord::create(*device::hostPath(device::kRunFolder), "backboardd");
+    std::string why;
+    auto record = ProcessRecord::create(*device::hostPath(device::kRunFolder), "backboardd", &why);
     if (!record) {
-        std::fprintf(stderr, "backboardd: cannot record itself in the device's process table\n");
+        std::fprintf(stderr, "backboardd: cannot record itself in the device's process table: %s\n",
+                     why.c_str());
         return 1;
     }
     log::appendEvent(log::kind::kBackboardd, {{"pid", ::getpid()}, {"detail", "started"}});

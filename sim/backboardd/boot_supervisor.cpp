@@ -46,14 +46,9 @@ constexpr std::size_t kMaxRestarts = 10;
 // The installed app whose process-table record names `pid`, its record removed: an app killed
 // with its backboardd had no chance to remove its own.
 std::optional<SimulatedApp> takeAppRecord(pid_t pid) {
-    const std::filesystem::path table = processTableFolder(*device::hostPath(device::kRunFolder));
+    const std::filesystem::path runFolder = *device::hostPath(device::kRunFolder);
     for (SimulatedApp& app : installedApps()) {
-        const std::filesystem::path record = table / app.name / std::to_string(pid);
-        std::error_code error;
-        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(record, error))) {
-            std::filesystem::remove(record, error);
-            return std::move(app);
-        }
+        if (removeRecord(runFolder, app.name, pid)) return std::move(app);
     }
     return std::nullopt;
 }
@@ -131,9 +126,12 @@ int runBoot(const BootOptions& options) {
     }
     // As the device's launchd restarts its user interface, so this supervisor does; its record
     // lets `device status` and `device shutdown` find it.
-    auto record = ProcessRecord::create(*device::hostPath(device::kRunFolder), kSupervisorName);
+    std::string why;
+    auto record =
+        ProcessRecord::create(*device::hostPath(device::kRunFolder), kSupervisorName, &why);
     if (!record) {
-        std::fprintf(stderr, "boot: cannot record itself in the device's process table\n");
+        std::fprintf(stderr, "boot: cannot record itself in the device's process table: %s\n",
+                     why.c_str());
         return 1;
     }
     ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);

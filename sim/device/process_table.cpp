@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <sstream>
 #include <system_error>
+#include <variant>
 
 #include "support/atomic_write.h"
 #include "support/file_descriptor.h"
@@ -81,6 +82,30 @@ fs::path rootOfRunFolder(const fs::path& runFolder) {
     return folder;
 }
 
+// The run folder as a walk beneath its device root takes it: the root and the run folder's
+// path beneath it (none for a run folder that stands for itself).
+struct RunPlace {
+    fs::path root;
+    std::string beneath;
+};
+RunPlace placeOfRunFolder(const fs::path& runFolder) {
+    const fs::path root = rootOfRunFolder(runFolder);
+    const fs::path relative = runFolder.lexically_normal().lexically_relative(root);
+    return {root, relative == "." ? std::string() : relative.string()};
+}
+
+// The run folder's table folder `beneathRun` ("processes" or "processes/<name>"), reached by
+// the walk beneath the root; made when missing if `make`.
+std::variant<support::FileDescriptor, std::string> openTable(const fs::path& runFolder,
+                                                             const std::string& beneathRun,
+                                                             bool make) {
+    const RunPlace place = placeOfRunFolder(runFolder);
+    const std::string relative =
+        place.beneath.empty() ? beneathRun : place.beneath + "/" + beneathRun;
+    return support::openBeneath(place.root, relative,
+                                {.folder = true, .makeFolders = make, .folderMode = 0777});
+}
+
 std::optional<RootIdentity> rootIdentity(const fs::path& runFolder) {
     struct stat root;
     if (::stat(rootOfRunFolder(runFolder).c_str(), &root) != 0) return std::nullopt;
@@ -118,12 +143,6 @@ RecordRead readRecord(int folder, const char* file, RecordContent& content) {
     return RecordRead::Read;
 }
 
-// An open folder of the table, reached without following a link at its own name.
-support::FileDescriptor openTableFolder(int parent, const char* name) {
-    return support::FileDescriptor(
-        ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
 std::optional<pid_t> pidOfRecord(const std::string& name) {
     if (name.empty() || name.size() > 10 ||
         !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -136,28 +155,38 @@ std::optional<pid_t> pidOfRecord(const std::string& name) {
 
 }  // namespace
 
-std::optional<ProcessRecord> ProcessRecord::create(const fs::path& runFolder,
-                                                   std::string_view name) {
-    if (!isProcessName(name)) return std::nullopt;
+std::optional<ProcessRecord> ProcessRecord::create(const fs::path& runFolder, std::string_view name,
+                                                   std::string* why) {
+    const auto fail = [why](std::string text) -> std::optional<ProcessRecord> {
+        if (why) *why = std::move(text);
+        return std::nullopt;
+    };
+    if (!isProcessName(name)) return fail("\"" + std::string(name) + "\" is no process name");
     std::optional<unsigned long long> start = processStartTime(::getpid());
-    if (!start) return std::nullopt;
-    std::error_code ec;
-    fs::path folder = processTableFolder(runFolder) / std::string(name);
-    fs::create_directories(folder, ec);
-    if (ec) return std::nullopt;
-    fs::path target = folder / std::to_string(::getpid());
+    if (!start) return fail("this process's start time cannot be read");
+    const std::string beneathRun = "processes/" + std::string(name);
+    auto opened = openTable(runFolder, beneathRun, true);
+    if (auto* refused = std::get_if<std::string>(&opened)) return fail(*refused);
+    support::FileDescriptor folder = std::move(std::get<support::FileDescriptor>(opened));
+    std::optional<RootIdentity> root = rootIdentity(runFolder);
+    if (!root) return fail("the device root of " + runFolder.string() + " cannot be read");
+    const std::string file = std::to_string(::getpid());
+    // Written through the folder the walk opened: the kernel resolves this name to that folder
+    // itself, whatever the path to it holds by now.
+    const fs::path through = "/proc/self/fd/" + std::to_string(folder.get()) + "/" + file;
     // A record means nothing after a restart (its process is gone), so it is not flushed to
     // disk; it still appears whole, never half written, to a killall reading the folder.
     support::AtomicWriteOptions options;
     options.flush = false;
-    std::optional<RootIdentity> root = rootIdentity(runFolder);
-    if (!root) return std::nullopt;
-    if (support::writeFileAtomically(target, recordText(*start, *root), options))
-        return std::nullopt;
-    return ProcessRecord(target);
+    if (auto failed = support::writeFileAtomically(through, recordText(*start, *root), options))
+        return fail((processTableFolder(runFolder) / std::string(name) / file).string() + ": " +
+                    failed->message);
+    return ProcessRecord(processTableFolder(runFolder) / std::string(name) / file,
+                         std::move(folder));
 }
 
-ProcessRecord::ProcessRecord(ProcessRecord&& other) noexcept : path_(std::move(other.path_)) {
+ProcessRecord::ProcessRecord(ProcessRecord&& other) noexcept
+    : path_(std::move(other.path_)), folder_(std::move(other.folder_)) {
     other.path_.clear();
 }
 
@@ -165,15 +194,26 @@ ProcessRecord& ProcessRecord::operator=(ProcessRecord&& other) noexcept {
     if (this != &other) {
         ProcessRecord old(std::move(*this));
         path_ = std::move(other.path_);
+        folder_ = std::move(other.folder_);
         other.path_.clear();
     }
     return *this;
 }
 
 ProcessRecord::~ProcessRecord() {
-    if (path_.empty()) return;
-    std::error_code ec;
-    fs::remove(path_, ec);
+    if (path_.empty() || !folder_) return;
+    ::unlinkat(folder_.get(), path_.filename().c_str(), 0);
+}
+
+bool removeRecord(const fs::path& runFolder, std::string_view name, pid_t pid) {
+    if (!isProcessName(name)) return false;
+    auto opened = openTable(runFolder, "processes/" + std::string(name), false);
+    auto* folder = std::get_if<support::FileDescriptor>(&opened);
+    if (!folder) return false;
+    const std::string file = std::to_string(pid);
+    struct stat kind;
+    return ::fstatat(folder->get(), file.c_str(), &kind, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(kind.st_mode) && ::unlinkat(folder->get(), file.c_str(), 0) == 0;
 }
 
 std::vector<pid_t> findProcesses(const fs::path& runFolder, std::string_view name) {
@@ -181,12 +221,10 @@ std::vector<pid_t> findProcesses(const fs::path& runFolder, std::string_view nam
     if (!isProcessName(name)) return pids;
     const std::optional<RootIdentity> root = rootIdentity(runFolder);
     if (!root) return pids;
-    support::FileDescriptor run(::open(runFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!run) return pids;
-    support::FileDescriptor table = openTableFolder(run.get(), "processes");
-    if (!table) return pids;
-    support::FileDescriptor folder = openTableFolder(table.get(), std::string(name).c_str());
-    if (!folder) return pids;
+    auto opened = openTable(runFolder, "processes/" + std::string(name), false);
+    auto* found = std::get_if<support::FileDescriptor>(&opened);
+    if (!found) return pids;
+    const support::FileDescriptor& folder = *found;
     for (const std::string& file : support::folderEntries(folder.get())) {
         std::optional<pid_t> pid = pidOfRecord(file);
         if (!pid) continue;
@@ -208,11 +246,10 @@ std::vector<pid_t> findProcesses(const fs::path& runFolder, std::string_view nam
 
 std::vector<std::string> runningProcessNames(const fs::path& runFolder) {
     std::vector<std::string> names;
-    support::FileDescriptor run(::open(runFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    support::FileDescriptor table =
-        run ? openTableFolder(run.get(), "processes") : support::FileDescriptor();
+    auto opened = openTable(runFolder, "processes", false);
+    auto* table = std::get_if<support::FileDescriptor>(&opened);
     if (!table) return names;
-    for (const std::string& name : support::folderEntries(table.get())) {
+    for (const std::string& name : support::folderEntries(table->get())) {
         if (!findProcesses(runFolder, name).empty()) names.push_back(name);
     }
     std::sort(names.begin(), names.end());

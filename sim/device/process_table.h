@@ -6,9 +6,10 @@
 // removed when found. The root's identity guards against a copy of a running root (cp -a),
 // whose table holds the original's records: they match no process of the copy.
 //
-// Records are regular files, opened without following links and without blocking; the folders
-// of the table are reached without following a link at their own names. Anything else planted
-// there (a FIFO, a link, a folder) is no record and is left alone.
+// Records are regular files, opened without following links and without blocking; the table's
+// folders are reached (and made) by a walk beneath the device root that follows no link, so a
+// link planted in the run folder never leads a record, or a look for one, out of the root.
+// Anything else planted there (a FIFO, a link, a folder) is no record and is left alone.
 //
 // Host paths only and the standard library only: the device's killall links this alone.
 #pragma once
@@ -20,6 +21,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/file_descriptor.h"
 
 namespace sim {
 
@@ -39,9 +42,10 @@ bool processRuns(pid_t pid);
 // This process's record under a name, removed again when the record is destroyed.
 class ProcessRecord {
   public:
-    // Writes the record (atomically: a temporary file renamed into place). None on failure.
+    // Writes the record (atomically: a temporary file renamed into place). None on failure,
+    // and then `why` (when given) names the path and what is wrong there.
     static std::optional<ProcessRecord> create(const std::filesystem::path& runFolder,
-                                               std::string_view name);
+                                               std::string_view name, std::string* why = nullptr);
     ProcessRecord(ProcessRecord&& other) noexcept;
     ProcessRecord& operator=(ProcessRecord&& other) noexcept;
     ProcessRecord(const ProcessRecord&) = delete;
@@ -51,9 +55,15 @@ class ProcessRecord {
     const std::filesystem::path& path() const noexcept { return path_; }
 
   private:
-    explicit ProcessRecord(std::filesystem::path path) : path_(std::move(path)) {}
-    std::filesystem::path path_;  // empty once moved from
+    ProcessRecord(std::filesystem::path path, support::FileDescriptor folder)
+        : path_(std::move(path)), folder_(std::move(folder)) {}
+    std::filesystem::path path_;      // empty once moved from
+    support::FileDescriptor folder_;  // the record's folder, where it is removed again
 };
+
+// Removes the record of `pid` under `name` (one of a process that ended without removing it);
+// true when there was one, a regular file, to remove.
+bool removeRecord(const std::filesystem::path& runFolder, std::string_view name, pid_t pid);
 
 // The live processes recorded under a name, in increasing pid order; stale records are removed.
 std::vector<pid_t> findProcesses(const std::filesystem::path& runFolder, std::string_view name);

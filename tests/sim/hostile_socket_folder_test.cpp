@@ -1,7 +1,8 @@
-// The device's socket folder against what someone else put in its place, with real processes
-// on a fresh temporary root: a link out of the root, a file or a FIFO where the folder belongs
-// (or on the way to it) is refused with an error naming the path. backboardd never binds its
-// socket outside the root, and no command talks to a socket that a link leads it to.
+// The device's socket folder (and its process table) against what someone else put in its
+// place, with real processes on a fresh temporary root: a link out of the root, a file or a
+// FIFO where the folder belongs (or on the way to it) is refused with an error naming the
+// path. backboardd never binds its socket, nor boot writes a record, outside the root, and no
+// command talks to a socket that a link leads it to.
 #include <sys/stat.h>
 #include <sys/un.h>
 
@@ -49,6 +50,9 @@ std::vector<HostileFolder> hostileFolders() {
         {"the folder a FIFO", "/var/run/duskveil/sockets",
          [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); },
          "is a FIFO, not a folder"},
+        {"the process table a link out of the root", "/var/run/duskveil/processes",
+         [](const fs::path& at, const fs::path& outside) { fs::create_symlink(outside, at); },
+         "is a link"},
     };
 }
 
@@ -68,7 +72,8 @@ TEST(HostileSocketFolder, ABootRefusesASocketFolderThatIsNoFolderOfTheDevice) {
         CommandRun run = runDuskveil({"device", "boot", "com.apple.Maps"});
         EXPECT_EQ(run.code, 1) << c.what << ": " << run.output;
         EXPECT_THAT(run.output, HasSubstr(root.host(c.at).string() + ": " + c.said)) << c.what;
-        EXPECT_TRUE(fs::is_empty(outside.path())) << c.what << ": a socket was bound outside";
+        EXPECT_TRUE(fs::is_empty(outside.path()))
+            << c.what << ": something was made outside the root";
         EXPECT_FALSE(fs::exists(root.host("/var/run/duskveil/elsewhere/backboardd"))) << c.what;
         sim::testing::shutDownRoot(root.path());
     }

@@ -16,6 +16,7 @@
 #include "sim/device/child_process.h"
 #include "sim/device/killall/signal_names.h"
 #include "sim/device/process_table.h"
+#include "tests/fixtures/temp_folder.h"
 #include "tests/sim/temp_root.h"
 
 namespace {
@@ -227,6 +228,59 @@ TEST(ProcessTable, ARecordLastsAsLongAsItsOwner) {
     for (const char* bad : {"", ".", "..", "a/b"}) {
         EXPECT_FALSE(sim::ProcessRecord::create(root.runFolder(), bad)) << bad;
     }
+}
+
+// A link or a file where the table's folders belong: no record is written through it (the
+// reason names the path), none is read or removed through it, and nothing is made outside.
+TEST(ProcessTable, AFolderOfTheTableThatIsNoFolderOfTheDeviceIsRefused) {
+    struct Case {
+        const char* what;
+        const char* at;  // beneath the run folder
+        bool link;       // a link out of the root, else a file
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the table a link out", "processes", true, "is a link"},
+        {"the name's folder a link out", "processes/Maps", true, "is a link"},
+        {"the table a file", "processes", false, "is a file, not a folder"},
+    };
+    for (const Case& c : cases) {
+        TempRoot root;
+        testing_support::TempFolder outside("duskveil-outside");
+        const fs::path at = root.runFolder() / c.at;
+        fs::remove_all(at);
+        fs::create_directories(at.parent_path());
+        // Where the link leads, a record of this process as the table would hold it.
+        const fs::path planted =
+            outside / (c.at == std::string("processes") ? "Maps" : "") / std::to_string(::getpid());
+        fs::create_directories(planted.parent_path());
+        std::ofstream(planted) << "1 1 1\n";
+        if (c.link) {
+            fs::create_symlink(outside.path(), at);
+        } else {
+            std::ofstream(at) << "x";
+        }
+        std::string why;
+        EXPECT_FALSE(sim::ProcessRecord::create(root.runFolder(), "Maps", &why)) << c.what;
+        EXPECT_NE(why.find(at.string() + ": " + c.said), std::string::npos)
+            << c.what << ": " << why;
+        EXPECT_TRUE(sim::findProcesses(root.runFolder(), "Maps").empty()) << c.what;
+        EXPECT_FALSE(sim::removeRecord(root.runFolder(), "Maps", ::getpid())) << c.what;
+        EXPECT_TRUE(fs::exists(planted)) << c.what << ": a file outside was removed";
+        std::size_t outsideEntries = 0;
+        for (auto it = fs::recursive_directory_iterator(outside.path());
+             it != fs::recursive_directory_iterator(); ++it)
+            ++outsideEntries;
+        EXPECT_EQ(outsideEntries, c.at == std::string("processes") ? 2u : 1u)
+            << c.what << ": something was made outside the root";
+    }
+    // In a table of the device's own, the same calls do their work.
+    TempRoot root;
+    auto record = sim::ProcessRecord::create(root.runFolder(), "Maps");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(sim::findProcesses(root.runFolder(), "Maps"), std::vector<pid_t>{::getpid()});
+    EXPECT_TRUE(sim::removeRecord(root.runFolder(), "Maps", ::getpid()));
+    EXPECT_TRUE(sim::findProcesses(root.runFolder(), "Maps").empty());
 }
 
 TEST(SignalNames, NumbersAndNames) {
