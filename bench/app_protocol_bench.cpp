@@ -10,6 +10,7 @@
 #include "sim/maps/drawing/google_style.h"
 #include "sim/maps/drawing/map_drawing.h"
 #include "sim/maps/drawing/map_picture.h"
+#include "sim/maps/drawing/quick_png.h"
 #include "sim/maps/map_classes.h"
 #include "sim/maps/toolkits/google_maps.h"
 
@@ -108,6 +109,18 @@ void BM_EncodePhoneScreen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EncodePhoneScreen)->Unit(benchmark::kMillisecond);
+
+// The same screen as a screenshot writes it (the quick encoding), at scale 1 (what the console
+// asks on a display of one pixel per point) and 2.
+void BM_EncodePhoneScreenQuickly(benchmark::State& state) {
+    sim::maps::drawing::MapPicture screen =
+        sim::apps::drawScreen(googleScreen(), static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto png = sim::maps::drawing::encodePngQuickly(screen);
+        benchmark::DoNotOptimize(png);
+    }
+}
+BENCHMARK(BM_EncodePhoneScreenQuickly)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The demo's contact sheet: eight rows of four 240x180 looks, a header and the rows' labels
 // drawn as text, then the whole sheet encoded as PNG.

@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <future>
+#include <vector>
 
 #include "platform/device/device_root.h"
 #include "platform/uikit/UIApplication.h"
@@ -90,9 +92,17 @@ json DeviceAccess::page(std::string_view name) {
 }
 
 json DeviceAccess::device() {
+    // Every app is asked for its status at once rather than one after another, so the answer
+    // waits for the slowest app instead of for all of them in turn (each answer is a display
+    // pass of the app's own).
+    const std::vector<sim::live::AppProcessState> entries = sim::live::deviceState().apps;
+    std::vector<std::future<json>> asked;
+    asked.reserve(entries.size());
+    for (const sim::live::AppProcessState& entry : entries)
+        asked.push_back(
+            std::async(std::launch::async, [&entry] { return sim::live::describeApp(entry); }));
     json apps = json::array();
-    for (const sim::live::AppProcessState& entry : sim::live::deviceState().apps)
-        apps.push_back(sim::live::describeApp(entry));
+    for (std::future<json>& answer : asked) apps.push_back(answer.get());
     json settings = page("");
     return {{"apps", std::move(apps)},
             {"settings", std::move(settings)},
@@ -117,11 +127,12 @@ Screenshot DeviceAccess::screenshot(const std::string& bundleId, int scale) {
     Result<nlohmann::json> drawn = link->require("screenshot " + sim::live::quoted(file.string()) +
                                                  " " + std::to_string(scale));
     if (!drawn) throw ApiError(404, drawn.error().message);
-    // The looks the picture shows, asked of the app right after it drew them, so that a page
-    // never labels a picture with looks of another time.
-    Result<nlohmann::json> status = link->require("status");
-    if (!status) throw ApiError(404, status.error().message);
-    for (const nlohmann::json& map : (*status)["maps"]) shot.looks.push_back(map.value("look", ""));
+    // The looks the picture shows, as the app drew them, so that a page never labels a picture
+    // with looks of another time.
+    if (!drawn->contains("looks") || !(*drawn)["looks"].is_array())
+        throw ApiError(500, bundleId + " did not say which looks its picture shows");
+    for (const nlohmann::json& look : (*drawn)["looks"])
+        shot.looks.push_back(look.is_string() ? look.get<std::string>() : "");
     std::string png = support::readWholeFile(file.string(), kScreenshotLimit).value_or("");
     std::error_code ignored;
     fs::remove(file, ignored);

@@ -5,14 +5,19 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/maps/drawing/quick_png.h"
 #include "support/atomic_write.h"
 #include "support/read_file.h"
 
 namespace sim::maps {
 
 Status writePng(const drawing::MapPicture& picture, const std::string& hostPath) {
-    std::optional<std::vector<std::uint8_t>> png = drawing::encodePng(picture);
+    std::optional<std::vector<std::uint8_t>> png = drawing::encodePngQuickly(picture);
     if (!png) return failure("the picture could not be encoded as PNG");
+    return writePngBytes(*png, hostPath);
+}
+
+Status writePngBytes(const std::vector<std::uint8_t>& png, const std::string& hostPath) {
     // Atomically, through a temporary file of a unique name: a reader never sees half a
     // picture, and a FIFO, device or folder at the path is refused instead of written into.
     support::AtomicWriteOptions options;
@@ -20,7 +25,7 @@ Status writePng(const drawing::MapPicture& picture, const std::string& hostPath)
     // A picture can be drawn again; flushing each of the demo's 33 to the disk would add about
     // a third of a second to a two-second run for nothing a user needs.
     options.flush = false;
-    const std::string_view bytes(reinterpret_cast<const char*>(png->data()), png->size());
+    const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
     if (auto fault = support::writeFileAtomically(hostPath, bytes, options))
         return failure("cannot write " + hostPath + ": " + fault->message);
     return {};

@@ -4,16 +4,23 @@
 // simulated device's error convention.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "sim/maps/drawing/map_picture.h"
 #include "sim/result.h"
 
 namespace sim::maps {
 
-// Writes the picture as a PNG file at a host path, or says why it could not.
+// Writes the picture as a PNG file at a host path, or says why it could not. The PNG is
+// written for speed (drawing::encodePngQuickly): a screen or a demo's picture is saved while
+// someone waits for it.
 Status writePng(const drawing::MapPicture& picture, const std::string& hostPath);
+
+// Writes PNG bytes made already as a file at a host path, as writePng does.
+Status writePngBytes(const std::vector<std::uint8_t>& png, const std::string& hostPath);
 
 // The picture a PNG file at a host path holds; none when it cannot be read or is no PNG.
 std::optional<drawing::MapPicture> readPng(const std::string& hostPath);

@@ -216,10 +216,21 @@ TEST(LiveDevice, AScreenshotShowsEveryMapAndIsDarkerAtNight) {
     const std::filesystem::path night = device.root().path() / "night.png";
     ASSERT_EQ(device.run({"screenshot", "com.google.Maps", day.string()}).code, 0);
     ASSERT_EQ(device.run({"settings", "set", "enabled", "true"}).code, 0);
-    waitForApps(device, [](const json& apps) {
+    const json nightApps = waitForApps(device, [](const json& apps) {
         return appEntry(apps, "com.google.Maps")["maps"][0].value("look", "") == "styled";
     });
     ASSERT_EQ(device.run({"screenshot", "com.google.Maps", night.string()}).code, 0);
+
+    // The app's answer names the looks its picture shows, each map's as `apps` lists them.
+    const std::filesystem::path answered = device.root().path() / "answered.png";
+    const sim::testing::CommandRun answer =
+        device.run({"app", "send", "com.google.Maps", "screenshot " + answered.string() + " 1"});
+    ASSERT_EQ(answer.code, 0) << answer.output;
+    const json google = appEntry(nightApps, "com.google.Maps");
+    json listed = json::array();
+    for (const json& map : google["maps"]) listed.push_back(map.value("look", ""));
+    EXPECT_EQ(json::parse(answer.output)["looks"], listed) << answer.output;
+    EXPECT_EQ(listed[0], "styled");
 
     auto picture = sim::maps::readPng(day.string());
     ASSERT_TRUE(picture);

@@ -12,6 +12,7 @@
 #include "injector/night_style.h"
 #include "sim/maps/drawing/google_style.h"
 #include "sim/maps/drawing/map_drawing.h"
+#include "sim/maps/drawing/quick_png.h"
 #include "sim/maps/picture_file.h"
 #include "sim/maps/toolkits/google_maps.h"
 #include "support/file_descriptor.h"
@@ -34,7 +35,7 @@ constexpr std::size_t kDocumentLimit = 4u << 20;
 
 Status writePicture(const drawing::MapPicture& picture, const std::string& out) {
     if (out != "-") return sim::maps::writePng(picture, out);
-    std::optional<std::vector<std::uint8_t>> png = drawing::encodePng(picture);
+    std::optional<std::vector<std::uint8_t>> png = drawing::encodePngQuickly(picture);
     if (!png) return failure("cannot encode the picture as PNG");
     if (std::fflush(stdout) != 0 ||
         !support::writeAll(

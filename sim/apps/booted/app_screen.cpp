@@ -85,15 +85,25 @@ ScreenContent AppScreen::screenContent() const {
 
 sim::Result<json> AppScreen::screenshot(const std::string& path, int scale) {
     const ScreenContent content = screenContent();
-    sim::maps::drawing::MapPicture screen = drawScreen(content, scale);
-    if (sim::Status written = sim::maps::writePng(screen, path); !written)
+    const ScreenShots::Shot* shot = shots_.shot(content, scale, ScreenShots::Clock::now());
+    if (!shot) return sim::failure("the picture could not be encoded as PNG");
+    if (sim::Status written = sim::maps::writePngBytes(shot->png, path); !written)
         return std::move(written).error();
+    // The looks this picture shows, in the order `status` lists the maps, so that a reader
+    // labels the picture with the looks of its own time without asking again.
+    json looks = json::array();
+    for (const Shown& shown : maps_) looks.push_back(shown.look ? lookName(*shown.look) : "none");
     return json{{"file", path},
                 {"maps", content.maps.size()},
+                {"looks", std::move(looks)},
                 {"scale", scale},
-                {"width", screen.width},
-                {"height", screen.height},
-                {"luminance", sim::maps::drawing::meanLuminance(screen)}};
+                {"width", shot->width},
+                {"height", shot->height},
+                {"luminance", shot->luminance}};
+}
+
+void AppScreen::drawAhead() {
+    shots_.drawAhead(screenContent(), ScreenShots::Clock::now());
 }
 
 json AppScreen::frame(unsigned long long since, unsigned scale) {

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "sim/apps/booted/screen_frames.h"
+#include "sim/apps/booted/screen_shots.h"
 #include "sim/apps/protocol_channel.h"
 #include "sim/apps/protocol_session.h"
 #include "sim/maps/catalogue.h"
@@ -45,8 +46,11 @@ class AppScreen {
     // each map (id, class, look, recorded state) and the last URL (or null).
     nlohmann::ordered_json status(ProtocolSession& session);
     // The screen at a scale (1...3) as a PNG file at a host path: the answer's members, or why
-    // it was not written.
+    // it was not written. An unchanged screen is written from the PNG kept of it.
     sim::Result<nlohmann::ordered_json> screenshot(const std::string& path, int scale);
+    // After a display pass: the screen drawn ahead for whoever asked for screenshots lately
+    // (ScreenShots::drawAhead), so that their next one is ready when they ask.
+    void drawAhead();
     // The screen as raw pixels at `scale`, for a reader that holds frame generation `since`.
     nlohmann::ordered_json frame(unsigned long long since, unsigned scale);
     // The system hands the app a URL.
@@ -75,6 +79,7 @@ class AppScreen {
     std::vector<Shown> maps_;
     std::optional<std::string> lastURL_;
     ScreenFrames frames_;
+    ScreenShots shots_;
 };
 
 }  // namespace sim::apps

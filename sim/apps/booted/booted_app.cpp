@@ -92,7 +92,15 @@ struct BootedApp {
     // either order, so the pass after the app heard one may come before the library reloaded.
     // A later pass that shows night mode otherwise than the log last said is that reload
     // landing, and is said too: nothing else changes what the library's state shows.
+    //
+    // Whoever watches the screen hears of a change from the log; the picture they will ask for
+    // is drawn meanwhile, after everything is logged.
     void pass() {
+        logPass();
+        screen.drawAhead();
+    }
+
+    void logPass() {
         const bool notified = settingsNotified.exchange(false, std::memory_order_relaxed);
         for (const AppScreen::LookChange& change : screen.displayPass(session)) {
             json fields = who();

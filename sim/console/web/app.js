@@ -166,8 +166,36 @@ function phoneFor(app) {
   return phone;
 }
 
+// The pictures being fetched, and whether the device's state is to be asked for once they are
+// in: a browser opens at most six connections to the console, and after a change the pictures
+// are what a person waits for, so the device's state (asked for after every event) waits for
+// them rather than taking a connection from them.
+let picturesInFlight = 0;
+let deviceAfterPictures = false;
+
+function refreshDeviceAfterPictures() {
+  if (picturesInFlight === 0) refreshDevice();
+  else deviceAfterPictures = true;
+}
+
 async function refreshPicture(bundleId, phone) {
   if (!phone.pid) return;
+  picturesInFlight += 1;
+  try {
+    await fetchPicture(bundleId, phone);
+  } finally {
+    picturesInFlight -= 1;
+    // After the turn in which a coalesced refresh starts its next picture.
+    setTimeout(() => {
+      if (picturesInFlight === 0 && deviceAfterPictures) {
+        deviceAfterPictures = false;
+        refreshDevice();
+      }
+    }, 0);
+  }
+}
+
+async function fetchPicture(bundleId, phone) {
   let blob, looks;
   try {
     const response = await api('GET',
@@ -326,6 +354,19 @@ function markGone(bundleId, phone, pid, status) {
   stats.wentAway[bundleId] = pid;
 }
 
+// A new picture for an app's display pass. A pass logs its look changes and then the reload it
+// shows, all before the app draws again, so a picture asked for once one event of that pass had
+// come already shows the others: an event no newer than the one a picture was asked for after
+// asks for none of its own (a toggle costs each app one picture, not one per line it logged).
+// One far older than that is taken for a clock set back, and gets its picture.
+function refreshFor(event, phone) {
+  const time = Date.parse(event.time);
+  const last = phone.pictureAskedAfter;
+  if (Number.isFinite(time) && last !== undefined && time <= last && time > last - 1000) return;
+  phone.refresh();
+  if (Number.isFinite(time)) phone.pictureAskedAfter = time;
+}
+
 function onEvent(event) {
   stats.events += 1;
   logEvent(event);
@@ -333,7 +374,7 @@ function onEvent(event) {
   if (event.event === 'look-changed' && phone) {
     const map = phone.maps.find((m) => m.id === event.id);
     if (map) { map.look = event.to; phone.looksAt = performance.now(); renderMaps(phone); }
-    phone.refresh();
+    refreshFor(event, phone);
     return;
   }
   if (event.event === 'app-ended' && phone && event.pid) {
@@ -347,8 +388,9 @@ function onEvent(event) {
       if (each.pid) markGone(bundleId, each, each.pid, 'ended by the respring');
     }
   }
-  if ((event.event === 'settings-reloaded' || event.event === 'url-opened') && phone) phone.refresh();
-  refreshDevice();
+  if (event.event === 'settings-reloaded' && phone) refreshFor(event, phone);
+  if (event.event === 'url-opened' && phone) phone.refresh();
+  refreshDeviceAfterPictures();
 }
 
 // The stream through the tabs' shared worker (one connection for every tab), or of this tab's
