@@ -3,13 +3,20 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#define OPEN_BENEATH_HAS_OPENAT2 1
+#endif
 
 namespace support {
 
@@ -61,6 +68,47 @@ std::string whyNoFolder(int at, const std::string& name, const std::filesystem::
     return why(path, error);
 }
 
+// The whole path opened in one call where the kernel has openat2, resolved as the walk
+// resolves it: beneath `at`, no link followed (nor a /proc magic link), no "..". -1 when it
+// fails for any reason (no openat2, a filter refusing it, a link, a file missing...): the walk
+// then does it again, component by component, and makes what is missing or says what is
+// wrong where.
+int openAtOnce(int at, const std::vector<std::string>& parts, int flags, mode_t mode) {
+#if defined(SYS_openat2) && defined(OPEN_BENEATH_HAS_OPENAT2)
+    std::string path;
+    for (const std::string& part : parts) {
+        if (!path.empty()) path += '/';
+        path += part;
+    }
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    long fd;
+    do {
+        fd = ::syscall(SYS_openat2, at, path.c_str(), &how, sizeof how);
+    } while (fd < 0 && errno == EINTR);
+    return static_cast<int>(fd);
+#else
+    (void)at, (void)parts, (void)flags, (void)mode;
+    return -1;
+#endif
+}
+
+const char* kindOf(mode_t mode);
+
+// `file`, opened non-blocking, when it is a regular file (made blocking again); else why not.
+std::variant<FileDescriptor, std::string> regularFile(FileDescriptor file,
+                                                      const std::filesystem::path& reached) {
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) return why(reached, errno);
+    if (!S_ISREG(st.st_mode)) return why(reached, kindOf(st.st_mode));
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return why(reached, errno);
+    return file;
+}
+
 const char* kindOf(mode_t mode) {
     if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device file, not a regular file";
@@ -89,6 +137,18 @@ std::variant<FileDescriptor, std::string> openBeneathAt(int baseFolder,
     for (const std::string& part : parts) {
         if (part == "..") return why(base / std::string(relative), "climbs out with \"..\"");
     }
+    // Non-blocking, so that a FIFO put there answers at once instead of waiting for a peer.
+    const int fileFlags = how.flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (!parts.empty()) {
+        if (how.folder) {
+            const int fd = openAtOnce(baseFolder, parts, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+            if (fd >= 0) return FileDescriptor(fd);
+        } else if (const int fd = openAtOnce(baseFolder, parts, fileFlags, how.mode); fd >= 0) {
+            std::filesystem::path file = base;
+            for (const std::string& part : parts) file /= part;
+            return regularFile(FileDescriptor(fd), file);
+        }
+    }
     FileDescriptor folder(::fcntl(baseFolder, F_DUPFD_CLOEXEC, 0));
     if (!folder) return why(base, errno);
     if (parts.empty()) {
@@ -109,24 +169,15 @@ std::variant<FileDescriptor, std::string> openBeneathAt(int baseFolder,
     }
     if (how.folder) return folder;
     reached /= parts.back();
-    // Non-blocking, so that a FIFO put there answers at once instead of waiting for a peer.
     int fd;
     do {
-        fd = ::openat(folder.get(), parts.back().c_str(),
-                      how.flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, how.mode);
+        fd = ::openat(folder.get(), parts.back().c_str(), fileFlags, how.mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (errno == ENXIO) return why(reached, "is a FIFO, not a regular file");
         return why(reached, errno);
     }
-    FileDescriptor file(fd);
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0) return why(reached, errno);
-    if (!S_ISREG(st.st_mode)) return why(reached, kindOf(st.st_mode));
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return why(reached, errno);
-    return file;
+    return regularFile(FileDescriptor(fd), reached);
 }
 
 bool absentBeneath(const std::filesystem::path& base, std::string_view relative) {

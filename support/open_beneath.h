@@ -1,8 +1,11 @@
 // Opening a file of a folder tree that others may have written into (a device root) without
-// being led out of it: every component is opened relative to the one before with O_NOFOLLOW,
-// so no link is followed on the way, ".." is refused, and the file itself must be of the kind
-// asked for (a regular file or a folder): a FIFO is never waited on (it is opened
-// non-blocking, then refused), and a device file or socket is refused too.
+// being led out of it. The path is opened in one openat2 call that follows no link and stays
+// beneath the base where the kernel allows it; otherwise, or when that call fails (to make
+// what is missing, or to say what is wrong where), every component is opened relative to the
+// one before with O_NOFOLLOW. Either way no link is followed on the way, ".." is refused, and
+// the file itself must be of the kind asked for (a regular file or a folder): a FIFO is never
+// waited on (it is opened non-blocking, then refused), and a device file or socket is refused
+// too.
 #pragma once
 
 #include <sys/types.h>
