@@ -12,6 +12,7 @@ struct ValueRecord {
     union {
         std::uint64_t integer;
         double real;
+        const char* text;
     };
     std::uint64_t length;
     plist_type type;
@@ -48,6 +49,20 @@ bool layoutAsExpected() {
            holds(wide.get(), PLIST_UINT, 16) && recordAt(wide.get())->integer == UINT64_MAX - 1;
 }
 
+// True when a dictionary key made through the public interface holds its text in the record.
+bool keyLayoutAsExpected() {
+    static constexpr char kDictionary[] = "<plist><dict><key>ab</key><true/></dict></plist>";
+    plist_t parsed = nullptr;
+    ::plist_from_xml(kDictionary, sizeof kDictionary - 1, &parsed);
+    PlistNode dict(parsed);
+    plist_t value = dict ? ::plist_dict_get_item(dict.get(), "ab") : nullptr;
+    plist_t key = value ? ::plist_dict_item_get_key(value) : nullptr;
+    if (!key || ::plist_get_node_type(key) != PLIST_KEY) return false;
+    const ValueRecord* record = recordAt(key);
+    return record && record->type == PLIST_KEY && record->text &&
+           std::strcmp(record->text, "ab") == 0;
+}
+
 const ValueRecord* recordOf(plist_t node, plist_type type) {
     static const bool usable = layoutAsExpected();
     if (!usable || !node || ::plist_get_node_type(node) != type) return nullptr;
@@ -66,6 +81,14 @@ std::optional<double> exactDate(plist_t node) {
     const ValueRecord* record = recordOf(node, PLIST_DATE);
     if (!record) return std::nullopt;
     return record->real;
+}
+
+std::optional<std::string_view> keyText(plist_t node) {
+    static const bool usable = keyLayoutAsExpected();
+    if (!usable || !node || ::plist_get_node_type(node) != PLIST_KEY) return std::nullopt;
+    const ValueRecord* record = recordAt(node);
+    if (!record->text) return std::nullopt;
+    return std::string_view(record->text);  // up to its NUL, as plist_get_key_val copies it
 }
 
 }  // namespace foundation::detail

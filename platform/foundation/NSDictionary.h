@@ -1,10 +1,16 @@
 // NSDictionary and NSMutableDictionary: keys to objects, keys compared with isEqual:. Entries
 // keep the order in which their keys were first set.
+//
+// Nearly every dictionary of the system is small (a settings file, an Info.plist, a notification's
+// user info) and keyed by strings; it is read far more often than built. A lookup of a string
+// key compares text directly (no dynamic type query, no probe object), and a dictionary of a few
+// entries is searched in order, with no table beside it; a larger one keeps an open-addressed
+// table of its entries by hash.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/objc/nsobject.h"
@@ -21,6 +27,7 @@ class NSDictionary : public objc::NSObject {
     static objc::Ref<NSDictionary> dictionary() { return objc::make<NSDictionary>(); }
     // A dictionary of these entries; a later entry of the same key replaces an earlier one.
     static objc::Ref<NSDictionary> dictionaryWithEntries(const std::vector<Entry>& entries);
+    static objc::Ref<NSDictionary> dictionaryWithEntries(std::vector<Entry>&& entries);
     // The top-level dictionary of the property-list file (XML or binary) at a device path, or
     // none when the file is missing, unreadable, not a property list or not a dictionary at the
     // top; never a partial result (initWithContentsOfFile:, dictionaryWithContentsOfFile:).
@@ -45,14 +52,24 @@ class NSDictionary : public objc::NSObject {
     void removeEntry(const Object* key);
 
   private:
-    struct KeyHash {
-        std::size_t operator()(const Object* key) const;
-    };
-    struct KeyEqual {
-        bool operator()(const Object* a, const Object* b) const { return objc::isEqual(a, b); }
-    };
+    static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
+    // Up to this many entries a lookup walks them in order; past it, the table is kept.
+    static constexpr std::size_t kEntriesSearchedInOrder = 8;
+
+    // The index of the entry whose key equals `key` (isEqual:, equal hashes), or kNotFound.
+    std::size_t indexOf(const Object* key) const;
+    std::size_t indexOfText(std::string_view key) const;
+    // Adds an entry of a key not held yet.
+    void append(objc::Ref<Object> key, objc::Ref<Object> value);
+    void setOwnedEntry(objc::Ref<Object> value, objc::Ref<Object> key);
+    void rebuildTable();
+    void placeInTable(std::size_t entry);
+
     std::vector<Entry> entries_;
-    std::unordered_map<const Object*, std::size_t, KeyHash, KeyEqual> index_;
+    // Past kEntriesSearchedInOrder entries: each entry's key hash, and an open-addressed table
+    // of entry indexes plus one (0 is a free slot), a power of two at least twice the count.
+    std::vector<std::size_t> hashes_;
+    std::vector<std::uint32_t> slots_;
 };
 
 class NSMutableDictionary : public NSDictionary {

@@ -14,10 +14,20 @@ Class NSNumber::staticClass() {
 }
 
 objc::Ref<NSNumber> NSNumber::numberWithBool(bool value) {
-    auto number = objc::make<NSNumber>();
-    number->kind_ = Kind::Boolean;
-    number->integer_ = value ? 1 : 0;
-    return number;
+    // Numbers never change once made, so the two booleans are made once and shared, as the
+    // device shares its own: reading a settings file of switches allocates none.
+    static NSNumber* const shared[2] = {[] {
+                                            auto number = objc::make<NSNumber>();
+                                            number->kind_ = Kind::Boolean;
+                                            return number.leak();
+                                        }(),
+                                        [] {
+                                            auto number = objc::make<NSNumber>();
+                                            number->kind_ = Kind::Boolean;
+                                            number->integer_ = 1;
+                                            return number.leak();
+                                        }()};
+    return objc::Ref<NSNumber>::retain(shared[value ? 1 : 0]);
 }
 
 objc::Ref<NSNumber> NSNumber::numberWithInteger(std::int64_t value) {

@@ -130,6 +130,16 @@ objc::Ref<objc::Object> scalarObject(plist_t node, bool& exact) {
     }
 }
 
+// The key of a dictionary's value, read in place where libplist's layout allows.
+objc::Ref<NSString> keyOf(plist_t value) {
+    plist_t keyNode = ::plist_dict_item_get_key(value);
+    if (auto text = detail::keyText(keyNode)) return stringOf(text->data(), text->size());
+    char* name = nullptr;
+    if (keyNode) ::plist_get_key_val(keyNode, &name);
+    std::unique_ptr<char, void (*)(void*)> ownName(name, std::free);
+    return name ? stringOf(name, std::strlen(name)) : nullptr;
+}
+
 bool isContainer(plist_t node) {
     const plist_type type = ::plist_get_node_type(node);
     return type == PLIST_ARRAY || type == PLIST_DICT;
@@ -172,6 +182,11 @@ class ContainerFrame {
             ::plist_array_new_iter(node, &iter);
         }
         iter_.reset(iter);
+        if (isDictionary_) {
+            entries_.reserve(::plist_dict_get_size(node));
+        } else {
+            items_.reserve(::plist_array_get_size(node));
+        }
         if (object && binary.active()) {
             references_ = binary.references(*object);
             const std::size_t children = isDictionary_
@@ -192,11 +207,9 @@ class ContainerFrame {
         child = nullptr;
         object.reset();
         if (isDictionary_) {
-            char* name = nullptr;
-            ::plist_dict_next_item(node_, iter_.get(), &name, &child);
-            std::unique_ptr<char, void (*)(void*)> ownName(name, std::free);
+            ::plist_dict_next_item(node_, iter_.get(), nullptr, &child);
             if (!child) return true;
-            key = name ? stringOf(name, std::strlen(name)) : nullptr;
+            key = keyOf(child);
             if (!key) return false;
         } else {
             ::plist_array_next_item(node_, iter_.get(), &child);
@@ -218,7 +231,7 @@ class ContainerFrame {
     }
 
     objc::Ref<objc::Object> finish() {
-        if (isDictionary_) return NSDictionary::dictionaryWithEntries(entries_);
+        if (isDictionary_) return NSDictionary::dictionaryWithEntries(std::move(entries_));
         return NSArray::arrayWithObjects(std::move(items_));
     }
 

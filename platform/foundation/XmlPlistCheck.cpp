@@ -1,4 +1,5 @@
 // The XML property-list check: one pass over the markup, counting open elements.
+#include <array>
 #include <cstdint>
 
 #include "platform/foundation/PropertyListCheck.h"
@@ -61,6 +62,13 @@ bool isExactDate(std::string_view text) {
     return true;
 }
 
+// The bytes that can change where a tag ends: quotes, brackets and '>'.
+constexpr auto kTagMark = [] {
+    std::array<bool, 256> marks{};
+    for (unsigned char c : {'"', '\'', '[', ']', '>'}) marks[c] = true;
+    return marks;
+}();
+
 class Scanner {
   public:
     explicit Scanner(std::string_view bytes) : bytes_(bytes) {}
@@ -75,25 +83,33 @@ class Scanner {
     // Past the '>' that ends a tag, outside quoted attribute values and, for a declaration,
     // outside its bracketed internal subset; answers whether the tag closed itself ("/>").
     std::optional<bool> skipTag() {
-        char quote = 0;
         int brackets = 0;
-        for (; at_ < bytes_.size(); ++at_) {
-            char c = bytes_[at_];
-            if (quote) {
-                if (c == quote) quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
+        const std::size_t size = bytes_.size();
+        for (;;) {
+            // Runs of bytes that mean nothing to the tag's end are passed by table.
+            while (at_ < size && !kTagMark[static_cast<unsigned char>(bytes_[at_])]) ++at_;
+            if (at_ >= size) return std::nullopt;
+            const char c = bytes_[at_];
+            if (c == '"' || c == '\'') {
+                const std::size_t close = bytes_.find(c, at_ + 1);
+                if (close == std::string_view::npos) return std::nullopt;
+                at_ = close + 1;
             } else if (c == '[') {
                 ++brackets;
+                ++at_;
             } else if (c == ']') {
                 --brackets;
-            } else if (c == '>' && brackets <= 0) {
+                ++at_;
+            } else if (brackets <= 0) {  // '>'
                 ++at_;
                 return bytes_[at_ - 2] == '/';
+            } else {
+                ++at_;
             }
         }
-        return std::nullopt;
     }
+    // The byte just past the '<' found last; '\0' at the end of the bytes.
+    char current() const { return at_ < bytes_.size() ? bytes_[at_] : '\0'; }
     bool startsWith(std::string_view text) const { return bytes_.substr(at_).starts_with(text); }
     std::string_view name() const {
         std::size_t end = at_;
@@ -132,33 +148,39 @@ std::optional<CheckedPropertyList> checkXmlPropertyList(std::string_view bytes,
     std::size_t open = 0;
     bool plistOutermost = false;
     while (scan.findTag()) {
-        if (scan.startsWith("?")) {
-            if (!scan.skipPast("?>")) return std::nullopt;
-        } else if (scan.startsWith("!--")) {
-            if (!scan.skipPast("-->")) return std::nullopt;
-        } else if (scan.startsWith("![CDATA[")) {
-            if (!scan.skipPast("]]>")) return std::nullopt;
-        } else if (scan.startsWith("!")) {
-            if (!scan.skipTag()) return std::nullopt;
-        } else if (scan.startsWith("/")) {
-            if (!scan.skipTag()) return std::nullopt;
-            if (open > 0) --open;
-        } else {
-            const std::string_view name = scan.name();
-            if (open == 0) plistOutermost = name == "plist";
-            auto closedItself = scan.skipTag();
-            if (!closedItself) return std::nullopt;
-            const bool isInteger = name == "integer", isDate = name == "date";
-            if (isInteger || isDate) {
-                auto text =
-                    *closedItself ? std::optional<std::string_view>() : scan.textClosing(name);
-                if (!text || !(isInteger ? isExactInteger(*text) : isExactDate(*text)))
-                    checked.everyValueExact = false;
-            }
-            if (*closedItself) continue;
-            ++open;
-            if (open - (plistOutermost ? 1 : 0) > maxDepth) return std::nullopt;
+        switch (scan.current()) {
+            case '?':
+                if (!scan.skipPast("?>")) return std::nullopt;
+                continue;
+            case '!':
+                if (scan.startsWith("!--")) {
+                    if (!scan.skipPast("-->")) return std::nullopt;
+                } else if (scan.startsWith("![CDATA[")) {
+                    if (!scan.skipPast("]]>")) return std::nullopt;
+                } else if (!scan.skipTag()) {
+                    return std::nullopt;
+                }
+                continue;
+            case '/':
+                if (!scan.skipTag()) return std::nullopt;
+                if (open > 0) --open;
+                continue;
+            default:
+                break;
         }
+        const std::string_view name = scan.name();
+        if (open == 0) plistOutermost = name == "plist";
+        auto closedItself = scan.skipTag();
+        if (!closedItself) return std::nullopt;
+        const bool isInteger = name == "integer", isDate = name == "date";
+        if (isInteger || isDate) {
+            auto text = *closedItself ? std::optional<std::string_view>() : scan.textClosing(name);
+            if (!text || !(isInteger ? isExactInteger(*text) : isExactDate(*text)))
+                checked.everyValueExact = false;
+        }
+        if (*closedItself) continue;
+        ++open;
+        if (open - (plistOutermost ? 1 : 0) > maxDepth) return std::nullopt;
     }
     return checked;
 }
