@@ -52,7 +52,7 @@ NSMutableDictionary::ContentsToRewrite NSMutableDictionary::contentsToRewriteFil
                 "the file is a property list this reader refuses for its own limits or "
                 "encodings (nested past " +
                 std::to_string(kMaxPropertyListDepth) +
-                ", too many values, or XML with a byte-order mark or in UTF-16)");
+                ", too many values, or bytes that are no text of the encoding they show)");
         case PropertyListFileStatus::Unreadable:
             return keep("the file cannot be read (permission, an I/O error, or larger than " +
                         std::to_string(kMaxPropertyListBytes) + " bytes)");

@@ -18,6 +18,10 @@
 
 namespace foundation {
 
+// XML is read in UTF-8, also after a byte-order mark, and in UTF-16 of either byte order, with
+// a mark or without one (told by the zero bytes of its "<?xml" declaration), as the platform's
+// reader takes it; a value read from such a file is written back as any other, in UTF-8.
+//
 // Files larger than this are not property lists of ours; they are refused unread.
 inline constexpr std::size_t kMaxPropertyListBytes = 1 << 20;
 // Deeper documents are refused: no file of the system nests more than a few levels.
@@ -44,9 +48,10 @@ struct PropertyListContent {
     // the value is fine to consult, but writing it back would change the file.
     bool everyValueExact = true;
     // With no value: the bytes are a property list that this layer refuses for its own reasons
-    // (nested past kMaxPropertyListDepth, more values than kMaxPropertyListExpandedValues, or
-    // XML with a byte-order mark or in UTF-16), which other readers take. Such a file is no
-    // garbage to be replaced: a writer leaves it as it is.
+    // (nested past kMaxPropertyListDepth, more values than kMaxPropertyListExpandedValues), or
+    // bytes that show an encoding they are no text of (UTF-16 with a lone surrogate, UTF-32),
+    // which other readers may take. Such a file is no garbage to be replaced: a writer leaves it
+    // as it is.
     bool refusedByLimits = false;
 };
 
@@ -63,8 +68,8 @@ enum class PropertyListFileStatus {
     Unreadable,        // there, but not read: permission, an I/O error, not a regular file,
                        // larger than kMaxPropertyListBytes
     NotAPropertyList,  // read whole, but its bytes are not a property list of ours
-    BeyondLimits,      // read whole, a property list this layer refuses for its own limits or
-                       // encodings (PropertyListContent::refusedByLimits)
+    BeyondLimits,      // read whole, a property list this layer refuses for its own limits, or
+                   // bytes of an encoding it does not read (PropertyListContent::refusedByLimits)
 };
 
 struct PropertyListFile {

@@ -51,10 +51,6 @@ std::vector<std::size_t> binaryReferences(std::string_view bytes, std::size_t ob
 std::optional<std::string_view> binaryAsciiStringWithNul(std::string_view bytes,
                                                          std::size_t object);
 
-// Whether XML bytes begin with a byte-order mark or are UTF-16 (a NUL among the first bytes):
-// the platform's reader takes them, this layer does not.
-bool xmlInAnotherEncoding(std::string_view bytes);
-
 // nullopt when the markup of an XML property list is cut short or nests deeper than the limit
 // (every element counts a level, the outermost <plist> none).
 std::optional<CheckedPropertyList> checkXmlPropertyList(std::string_view bytes,

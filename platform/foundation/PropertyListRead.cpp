@@ -27,6 +27,7 @@
 #include "platform/foundation/PlistNode.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/PropertyListCheck.h"
+#include "platform/foundation/XmlEncoding.h"
 #include "support/file_descriptor.h"
 #include "support/utf8.h"
 
@@ -287,12 +288,10 @@ objc::Ref<objc::Object> treeObject(plist_t root, const BinaryObjects& binary, bo
     }
 }
 
-PropertyListContent parse(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > kMaxPropertyListBytes) return {};
+// A document libplist reads as it is: binary, or XML in UTF-8 without a byte-order mark.
+PropertyListContent parseDocument(std::string_view bytes, bool binary) {
+    if (bytes.empty()) return {};
     auto length = static_cast<std::uint32_t>(bytes.size());
-    const bool binary = ::plist_is_binary(bytes.data(), length) != 0;
-    // XML in an encoding libplist 2.2 does not take is still the platform's property list.
-    if (!binary && detail::xmlInAnotherEncoding(bytes)) return {nullptr, true, true};
     auto checked = binary ? detail::checkBinaryPropertyList(
                                 bytes, {kMaxPropertyListDepth, kMaxPropertyListExpandedValues})
                           : detail::checkXmlPropertyList(bytes, kMaxPropertyListDepth);
@@ -317,6 +316,21 @@ PropertyListContent parse(std::string_view bytes) {
     auto value = treeObject(root, strings, exact);
     const bool keptExactly = value && exact;
     return {std::move(value), keptExactly};
+}
+
+PropertyListContent parse(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > kMaxPropertyListBytes) return {};
+    const bool binary =
+        ::plist_is_binary(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != 0;
+    if (binary) return parseDocument(bytes, true);
+    const detail::XmlEncoding encoding = detail::xmlEncoding(bytes);
+    if (encoding == detail::XmlEncoding::Utf8) return parseDocument(bytes, false);
+    // XML in another encoding the platform's reader takes is read as the same text in UTF-8
+    // (its declaration may still name UTF-16: libplist reads past it). Bytes that are no text
+    // in the encoding they show may still be another reader's: no writer replaces them.
+    std::optional<std::string> utf8 = detail::xmlAsUtf8(bytes, encoding);
+    if (!utf8) return {nullptr, true, true};
+    return parseDocument(*utf8, false);
 }
 
 }  // namespace

@@ -185,10 +185,4 @@ std::optional<CheckedPropertyList> checkXmlPropertyList(std::string_view bytes,
     return checked;
 }
 
-bool xmlInAnotherEncoding(std::string_view bytes) {
-    const std::string_view head = bytes.substr(0, 4);
-    return head.starts_with("\xEF\xBB\xBF") || head.starts_with("\xFF\xFE") ||
-           head.starts_with("\xFE\xFF") || head.find('\0') != std::string_view::npos;
-}
-
 }  // namespace foundation::detail

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "platform/foundation/NSBundle.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/fixtures/xml_encodings.h"
 #include "tests/injector/settings_files.h"
 #include "tests/sim/line_peer.h"
 #include "tests/sim/temp_root.h"
@@ -122,6 +124,29 @@ TEST_F(InjectorProcesses, AnAppSwitchedOnLoadsPlacesKitAndReplacesTheMapMethods)
     EXPECT_EQ(app->ask("replaced GMSMapView mapStyle"), "yes");
     EXPECT_EQ(app->ask("replaced TACitymapsMapView layoutSubviews"), "yes");
     EXPECT_EQ(app->ask("night"), "on");
+}
+
+// The app's Info.plist and the settings file as other writers leave them, in the encodings the
+// platform's reader takes besides plain UTF-8: the app is switched on all the same.
+TEST_F(InjectorProcesses, AnAppReadsItsFilesInEveryEncodingThePlatformReads) {
+    auto info = NSMutableDictionary::dictionary();
+    info->setObject(NSString::string(kAppIdentifier), "CFBundleIdentifier");
+    info->setObject(NSString::string("InjectorHost"), "CFBundleExecutable");
+    auto settings = NSMutableDictionary::dictionary();
+    settings->setObject(yes(), "enabled");
+    settings->setObject(yes(), kPerAppKey);
+    const auto infos = fixtures::inOtherEncodings(foundation::xmlPropertyList(info));
+    const auto settingsFiles = fixtures::inOtherEncodings(foundation::xmlPropertyList(settings));
+    ASSERT_EQ(infos.size(), settingsFiles.size());
+    for (std::size_t i = 0; i < infos.size(); ++i) {
+        SCOPED_TRACE(infos[i].encoding);
+        writeText(std::string(kAppPath) + "/Info.plist", infos[i].bytes);
+        writeText(kSettingsPath, settingsFiles[i].bytes);
+        auto app = startApp();
+        EXPECT_EQ(app->ask("class PXPlacesMapView"), "yes");
+        EXPECT_EQ(app->ask("replaced MKMapView layoutSubviews"), "yes");
+        EXPECT_EQ(app->ask("night"), "on");
+    }
 }
 
 TEST_F(InjectorProcesses, ARunningAppFollowsTheSettingsPanelWithoutRestarting) {

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "injector/Duskveil.h"
+#include "platform/foundation/PropertyList.h"
+#include "tests/fixtures/xml_encodings.h"
 #include "tests/injector/settings_files.h"
 #include "tests/sim/temp_root.h"
 
@@ -189,6 +191,30 @@ TEST_F(SettingsReload, FollowsTheSettingsFileAndTheOutsideTweaksRule) {
         setFlags(c.before);
         reloadSettings();
         EXPECT_EQ(currentFlags(), c.after);
+    }
+}
+
+// Both files as other writers leave them, in the encodings the platform's reader takes besides
+// plain UTF-8 (the outside tweak's own writer among them): each is read as in UTF-8.
+TEST_F(SettingsReload, ReadsBothFilesInEveryEncodingThePlatformReads) {
+    auto xmlOf = [](Entries entries) {
+        auto dictionary = NSMutableDictionary::dictionary();
+        for (const auto& [key, value] : entries) dictionary->setObject(value, key);
+        return fixtures::inOtherEncodings(foundation::xmlPropertyList(dictionary));
+    };
+    const auto settings = xmlOf({{"enabled", yes()}, {"noctisIntegration", yes()}});
+    const auto darkOn = xmlOf({{"LQDDarkModeEnabled", yes()}});
+    const auto darkOff = xmlOf({{"LQDDarkModeEnabled", no()}});
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        SCOPED_TRACE(settings[i].encoding);
+        writeText(kSettingsPath, settings[i].bytes);
+        writeText(kNoctisSettingsPath, darkOn[i].bytes);
+        setFlags({false, false});
+        reloadSettings();
+        EXPECT_EQ(currentFlags(), (Flags{true, true}));
+        writeText(kNoctisSettingsPath, darkOff[i].bytes);
+        reloadSettings();
+        EXPECT_EQ(currentFlags(), (Flags{false, true}));
     }
 }
 

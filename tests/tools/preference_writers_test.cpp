@@ -11,7 +11,10 @@
 
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
+#include "platform/foundation/NSString.h"
+#include "platform/foundation/PropertyList.h"
 #include "sim/device/child_process.h"
+#include "tests/fixtures/xml_encodings.h"
 #include "tests/sim/temp_root.h"
 #include "tests/tools/tool_process.h"
 
@@ -106,20 +109,17 @@ TEST(PreferenceWriters, AChangeTheFileDoesNotHoldIsReportedAsNotMade) {
     EXPECT_EQ(readWhole(file), held);
 }
 
-// Settings files that are sound property lists (other readers take them) but that this layer
-// refuses for its own limits or encodings: the page leaves each as it is and the set fails.
+// Settings files that this layer refuses for its own limits, or whose bytes are no text of the
+// encoding they show (which another reader may still take): the page leaves each as it is and
+// the set fails, saying why in one line.
 TEST(PreferenceWriters, APropertyListPastTheLayersLimitsIsNeverReplaced) {
     sim::testing::TempRoot root;
     const fs::path file = root.host(kSettingsFile);
     const std::string body =
         "<plist version=\"1.0\"><dict><key>enabled</key><true/><key>Settings-com.apple.Maps"
         "</key><true/></dict></plist>\n";
-    const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + body;
-    auto utf16 = [](const std::string& ascii, bool bigEndian) {
-        std::string out;
-        for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
-        return out;
-    };
+    const std::string utf16 =
+        fixtures::inUtf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + body, false, true);
     std::string deep =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">"
         "<dict><key>enabled</key><true/><key>deep</key>";
@@ -132,17 +132,48 @@ TEST(PreferenceWriters, APropertyListPastTheLayersLimitsIsNeverReplaced) {
     };
     const Case cases[] = {
         {"nested past the limit", deep},
-        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + declared},
-        {"UTF-16 little-endian with a mark",
-         "\xFF\xFE" + utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + body, false)},
-        {"UTF-16 big-endian without a mark",
-         utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + body, true)},
+        {"UTF-16 nested past the limit", fixtures::inUtf16(deep, true, true)},
+        {"UTF-16 with a lone surrogate", utf16 + std::string("\x3D\xD8", 2)},
+        {"UTF-16 of an odd length", utf16 + "\n"},
+        {"UTF-32", std::string("\xFF\xFE\0\0", 4) + body},
     };
     for (const Case& c : cases) {
         std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
         tools::testing::ToolResult set = runTool({"settings", "set", "enabled", "off"});
         EXPECT_EQ(set.status, 1) << c.what << ": " << set.out << set.err;
         EXPECT_EQ(readWhole(file), c.bytes) << c.what << " was replaced";
+        const std::string logged = "cannot be read as it is";
+        const std::size_t first = set.err.find(logged);
+        EXPECT_NE(first, std::string::npos) << c.what << ": " << set.err;
+        EXPECT_EQ(set.err.find(logged, first + 1), std::string::npos) << c.what << ": " << set.err;
+    }
+}
+
+// A settings file in an encoding the platform's reader takes besides plain UTF-8 is read by the
+// page as it is: a switch stores its change, every other value is kept, and the file is written
+// back as the product writes every file, in UTF-8.
+TEST(PreferenceWriters, AFileInAnotherEncodingIsReadAndWrittenBackAsTheProductWrites) {
+    sim::testing::TempRoot root;
+    const fs::path file = root.host(kSettingsFile);
+    const std::string declared =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>enabled"
+        "</key><true/><key>Settings-com.apple.Maps</key><true/><key>note</key><string>été 🌙"
+        "</string></dict></plist>\n";
+    for (const fixtures::EncodedXml& encoded : fixtures::inOtherEncodings(declared)) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << encoded.bytes;
+        tools::testing::ToolResult set = runTool({"settings", "set", "enabled", "off"});
+        EXPECT_EQ(set.status, 0) << encoded.encoding << ": " << set.err;
+        EXPECT_EQ(set.out, "enabled = off\n") << encoded.encoding;
+        objc::Ref<NSDictionary> held = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);
+        ASSERT_TRUE(held) << encoded.encoding;
+        auto expected = NSMutableDictionary::dictionary();
+        expected->setObject(NSNumber::numberWithBool(false), "enabled");
+        expected->setObject(NSNumber::numberWithBool(true), "Settings-com.apple.Maps");
+        expected->setObject(NSString::string("été 🌙"), "note");
+        EXPECT_TRUE(objc::isEqual(held, expected))
+            << encoded.encoding << ": " << objc::describe(held);
+        EXPECT_EQ(readWhole(file), foundation::serializedPropertyList(held.get()))
+            << encoded.encoding;
     }
 }
 

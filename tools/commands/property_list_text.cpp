@@ -80,8 +80,8 @@ sim::Result<objc::Ref<objc::Object>> readPropertyListFile(const fs::path& file,
         case foundation::PropertyListFileStatus::BeyondLimits:
             return sim::failure(shown +
                                 " is a property list the property-list layer refuses for its own "
-                                "limits or encodings (it reads XML in UTF-8 without a byte-order "
-                                "mark, nested at most " +
+                                "limits or encodings (it reads XML in UTF-8 or UTF-16, nested "
+                                "at most " +
                                 std::to_string(foundation::kMaxPropertyListDepth) +
                                 " deep, within its count of values); it is left as it is");
         case foundation::PropertyListFileStatus::NotAPropertyList:
