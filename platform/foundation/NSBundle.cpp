@@ -36,13 +36,14 @@ NSBundle* NSBundle::mainBundle() {
 }
 
 objc::Ref<NSBundle> NSBundle::bundleWithPath(std::string_view devicePath) {
-    auto folder = device::hostPathText(devicePath);
-    if (!folder) return nullptr;
+    if (devicePath.empty() || devicePath.front() != '/') return nullptr;  // no device path
     std::string path = withoutTrailingSlashes(devicePath);
-    // A folder's Info.plist read whole shows the folder is there; only without one is the
-    // folder looked at by itself.
+    // A folder's Info.plist read whole shows the folder is there (and its path a device path);
+    // only without one is the folder looked at by itself.
     auto info = NSDictionary::dictionaryWithContentsOfFile(path + "/Info.plist");
     if (!info) {
+        auto folder = device::hostPathText(devicePath);
+        if (!folder) return nullptr;
         struct stat found {};
         if (::stat(folder->c_str(), &found) != 0 || !S_ISDIR(found.st_mode)) return nullptr;
         info = NSDictionary::dictionary();

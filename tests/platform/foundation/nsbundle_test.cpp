@@ -53,6 +53,18 @@ TEST_F(BundleTest, AFolderWithoutIdentifierOrInfoHasNone) {
     EXPECT_FALSE(NSBundle::bundleWithPath("/../outside"));
 }
 
+// Only a device path names a bundle, even where the text with "/Info.plist" after it would
+// name a file of the device (the root's own Info.plist, a bundle's beside a relative path).
+TEST_F(BundleTest, WhatIsNoDevicePathIsNoBundle) {
+    makeBundle("/", {{"CFBundleIdentifier", "com.example.root"}});
+    makeBundle("/Applications/Maps.app", {{"CFBundleIdentifier", "com.apple.Maps"}});
+    ASSERT_TRUE(NSBundle::bundleWithPath("/")) << "the root is a device path";
+    for (const char* path : {"", "Applications/Maps.app", "./Applications/Maps.app",
+                             "/Applications/../Applications/Maps.app"}) {
+        EXPECT_FALSE(NSBundle::bundleWithPath(path)) << "'" << path << "'";
+    }
+}
+
 TEST_F(BundleTest, FindsItsResources) {
     makeBundle("/Library/PreferenceBundles/x.bundle", {});
     std::ofstream(root.host("/Library/PreferenceBundles/x.bundle/Root.plist")) << "<plist/>";
