@@ -202,6 +202,30 @@ TEST(LiveDevice, ASettingsChangeShowsInEveryAppsNextFrameAndInTheLog) {
     }));
     EXPECT_EQ(eventsOf(device, "app-started").size(), kMapApps.size());
     EXPECT_EQ(eventsOf(device, "duskveil").size(), kMapApps.size());
+
+    // The display pass whose looks first turn dark logs the reload it shows too, both named
+    // by that pass: a watcher needs one picture per pass. Pass numbers only grow.
+    const std::vector<json> reloads = eventsOf(device, "settings-reloaded");
+    for (const std::string& id : kMapApps) {
+        SCOPED_TRACE(id);
+        std::optional<json> firstDark;
+        for (const json& look : looks)
+            if (!firstDark && look.value("app", "") == id && look.value("to", "day") != "day")
+                firstDark = look;
+        ASSERT_TRUE(firstDark) << allEvents(device);
+        ASSERT_TRUE((*firstDark)["pass"].is_number_unsigned()) << firstDark->dump();
+        EXPECT_TRUE(std::any_of(reloads.begin(), reloads.end(), [&](const json& reload) {
+            return reload.value("app", "") == id && reload.value("nightMode", false) &&
+                   reload["pid"] == (*firstDark)["pid"] && reload["pass"] == (*firstDark)["pass"];
+        })) << allEvents(device);
+        unsigned long long last = 0;
+        for (const auto& event :
+             sim::log::readEvents(device.root().host(std::string(sim::log::kEventLogPath)))) {
+            if (event.value("app", "") != id || !event.contains("pass")) continue;
+            EXPECT_GE(event["pass"].get<unsigned long long>(), last) << event.dump();
+            last = event["pass"].get<unsigned long long>();
+        }
+    }
 }
 
 double pictureLuminance(const std::filesystem::path& file) {

@@ -75,6 +75,10 @@ struct BootedApp {
     // Night mode as the log last said it, or as the first pass showed it.
     std::optional<bool> nightShown;
     bool passed = false;  // a display pass has run
+    // Display passes so far, named in the events a pass logs: events of one pass carry one
+    // number, so a watcher that asked for a picture after one of them knows the picture shows
+    // the others too.
+    unsigned long long passes = 0;
 
     BootedApp(const StartedApp& started, bool duskveilActive)
         : screen(started.app.bundleId, started.app.name, duskveilActive),
@@ -102,9 +106,11 @@ struct BootedApp {
 
     void logPass() {
         const bool notified = settingsNotified.exchange(false, std::memory_order_relaxed);
+        ++passes;
         for (const AppScreen::LookChange& change : screen.displayPass(session)) {
             json fields = who();
-            fields.update(json{{"id", change.id},
+            fields.update(json{{"pass", passes},
+                               {"id", change.id},
                                {"class", change.mapClass},
                                {"from", change.from},
                                {"to", change.to}});
@@ -116,6 +122,7 @@ struct BootedApp {
         passed = true;
         if (!active || (!notified && !reloadLanded)) return;
         json fields = who();
+        fields["pass"] = passes;
         fields["nightMode"] = night ? json(*night) : json(nullptr);
         sim::log::appendEvent(sim::log::kind::kSettingsReloaded, fields);
         nightShown = night;

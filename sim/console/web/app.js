@@ -355,16 +355,16 @@ function markGone(bundleId, phone, pid, status) {
 }
 
 // A new picture for an app's display pass. A pass logs its look changes and then the reload it
-// shows, all before the app draws again, so a picture asked for once one event of that pass had
-// come already shows the others: an event no newer than the one a picture was asked for after
-// asks for none of its own (a toggle costs each app one picture, not one per line it logged).
-// One far older than that is taken for a clock set back, and gets its picture.
+// shows, all before the app draws again, and names itself in each (`pass`), so a picture asked
+// for once one event of a pass had come already shows the others: an event of that pass or an
+// earlier one asks for none of its own (a toggle costs each app one picture, not one per line
+// it logged). Pass numbers are the process's own: another pid starts afresh.
 function refreshFor(event, phone) {
-  const time = Date.parse(event.time);
-  const last = phone.pictureAskedAfter;
-  if (Number.isFinite(time) && last !== undefined && time <= last && time > last - 1000) return;
+  const pass = Number.isInteger(event.pass) ? event.pass : null;
+  const asked = phone.pictureAskedAfter;
+  if (pass !== null && asked && asked.pid === event.pid && pass <= asked.pass) return;
   phone.refresh();
-  if (Number.isFinite(time)) phone.pictureAskedAfter = time;
+  if (pass !== null) phone.pictureAskedAfter = { pid: event.pid, pass };
 }
 
 function onEvent(event) {
