@@ -133,7 +133,6 @@ std::variant<FileDescriptor, std::string> openBeneathAt(int baseFolder,
                                                         std::string_view relative,
                                                         const BeneathOpen& how) {
     std::vector<std::string> parts = componentsOf(relative);
-    std::filesystem::path reached = base;
     for (const std::string& part : parts) {
         if (part == "..") return why(base / std::string(relative), "climbs out with \"..\"");
     }
@@ -149,6 +148,8 @@ std::variant<FileDescriptor, std::string> openBeneathAt(int baseFolder,
             return regularFile(FileDescriptor(fd), file);
         }
     }
+    // Only the walk says where it stands: the one-call open above needs no copy of the path.
+    std::filesystem::path reached = base;
     FileDescriptor folder(::fcntl(baseFolder, F_DUPFD_CLOEXEC, 0));
     if (!folder) return why(base, errno);
     if (parts.empty()) {

@@ -38,9 +38,11 @@ Observation::Observation(std::string name, CFNotificationCenterRef center, const
       center_(center),
       observer_(observer),
       callback_(callback),
-      folder_(notifyFolderTextFor(name_)),
       root_(device::rootText()),
-      beneathRoot_(notifyFolderBeneathRoot(name_)) {}
+      beneathRoot_(notifyFolderBeneathRoot(name_)) {
+    // The host folder is the same path beneath the root, joined as text: its name made once.
+    folder_ = device::hostPathText("/" + beneathRoot_).value();
+}
 
 Observation::~Observation() {
     closeSocket();
