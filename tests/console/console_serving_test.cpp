@@ -2,6 +2,7 @@
 // device ends with it: against a real console over a real booted device on a fresh root.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <atomic>
@@ -223,6 +224,50 @@ TEST_F(ConsoleServing, AScreenshotIsDrawnAtTheScaleAsked) {
         ASSERT_TRUE(refused) << wrong;
         EXPECT_EQ(refused->status, 400) << wrong;
     }
+}
+
+// A tab closed or reloaded while its pictures come: the client reads the first bytes of a
+// large answer and hangs up, so the console's next write meets a connection that is gone.
+// That ends the one connection; the console (and every other client) goes on.
+TEST_F(ConsoleServing, ClientsHangingUpMidAnswerEndOnlyTheirConnections) {
+    constexpr int kHangUps = 24;
+    const std::string shot = "/api/apps/com.apple.Maps/screenshot.png?scale=3";
+    std::vector<std::thread> clients;
+    std::atomic<int> begun{0};  // answers whose first bytes came before the hang-up
+    for (int i = 0; i < kHangUps; ++i) {
+        clients.emplace_back([&] {
+            // A small receive window, so that the answer is still being written at the hang-up.
+            support::FileDescriptor fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            const int small = 2048;
+            ::setsockopt(fd.get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(static_cast<std::uint16_t>(console_->port()));
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                return;
+            const std::string request =
+                "GET " + console_->withToken(shot) +
+                " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(console_->port()) + "\r\n\r\n";
+            if (::send(fd.get(), request.data(), request.size(), MSG_NOSIGNAL) !=
+                static_cast<ssize_t>(request.size()))
+                return;
+            char first[16];
+            pollfd readable{fd.get(), POLLIN, 0};
+            if (::poll(&readable, 1, 30000) > 0 && ::read(fd.get(), first, sizeof first) > 0)
+                begun.fetch_add(1, std::memory_order_relaxed);
+            ::shutdown(fd.get(), SHUT_RDWR);
+        });
+    }
+    for (std::thread& client : clients) client.join();
+    ASSERT_EQ(begun.load(), kHangUps);
+
+    std::optional<HttpAnswer> after = console_->get("/api/device");
+    ASSERT_TRUE(after) << "the console stopped answering: " << console_->output();
+    EXPECT_EQ(after->status, 200);
+    std::optional<HttpAnswer> picture = console_->get(console_->withToken(shot));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->status, 200);
 }
 
 TEST_F(ConsoleServing, ServesAFaviconAndRefusesHeadersPastTheirLimit) {

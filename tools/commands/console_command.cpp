@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -109,6 +110,11 @@ class DeviceBootedHere {
 
 Outcome consoleCommand(int port) {
     if (port < 0 || port > 65535) return usageError("a port is a number from 0 to 65535");
+    // A tab closed or reloaded mid-answer leaves the server writing to a connection that is
+    // gone; the server's writes (libevent's) cannot ask for no SIGPIPE, which would end the
+    // console for every tab. Ignored here, the write fails and ends that connection alone
+    // (ChildProcess gives the processes it starts every signal's default handling back).
+    std::signal(SIGPIPE, SIG_IGN);
     Result<sim::console::ListeningSocket> socket = sim::console::listenOnLoopback(port);
     if (!socket) return socket.error();
     Result<std::unique_ptr<StopSignals>> signals = StopSignals::install();

@@ -159,7 +159,7 @@ function phoneFor(app) {
   element.append(make('h3', { textContent: app.name }), make('p', { className: 'status' }),
                  make('div', { className: 'duskveil-line' }, state, restart), screen,
                  make('ul'), make('p', { className: 'url' }));
-  phone = { element, picture, state, restart, pid: null, maps: [], endedPid: null, looksAt: -1 };
+  phone = { element, picture, state, restart, pid: null, maps: [], endedPid: null, vanishedPid: null, looksAt: -1 };
   phone.refresh = coalesced(() => refreshPicture(app.bundleId, phone));
   phones.set(app.bundleId, phone);
   $('#apps').append(element);
@@ -290,6 +290,10 @@ function renderSettingsHint(device) {
 function renderApp(app, askedAt, device) {
   const phone = phoneFor(app);
   const running = app.pid !== null;
+  // The device's answer and the stream travel apart: an answer may stop naming a process
+  // before the event of its end arrives (a respring's comes once backboardd's apps are all
+  // gone). The process is kept, so that event still shows which one went.
+  if (phone.pid && app.pid !== phone.pid && phone.endedPid !== phone.pid) phone.vanishedPid = phone.pid;
   // After a respring the old process is gone; until the device names a new one, so is the app.
   if (phone.endedPid && app.pid !== phone.endedPid) phone.endedPid = null;
   const gone = !running || phone.endedPid !== null;
@@ -349,6 +353,7 @@ function logEvent(event, newest = true) {
 
 function markGone(bundleId, phone, pid, status) {
   phone.endedPid = pid;
+  phone.vanishedPid = null;
   phone.element.classList.add('gone');
   phone.element.querySelector('.status').textContent = status;
   stats.wentAway[bundleId] = pid;
@@ -385,7 +390,8 @@ function onEvent(event) {
   if (event.event === 'respring') {
     // backboardd's end takes every app with it, whether or not its own end was logged.
     for (const [bundleId, each] of phones) {
-      if (each.pid) markGone(bundleId, each, each.pid, 'ended by the respring');
+      const pid = each.vanishedPid || each.pid;
+      if (pid) markGone(bundleId, each, pid, 'ended by the respring');
     }
   }
   if (event.event === 'settings-reloaded' && phone) refreshFor(event, phone);
