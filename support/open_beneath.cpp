@@ -148,8 +148,13 @@ std::variant<FileDescriptor, std::string> openBeneathAt(int baseFolder,
             return regularFile(FileDescriptor(fd), file);
         }
     }
-    // Only the walk says where it stands: the one-call open above needs no copy of the path.
-    std::filesystem::path reached = base;
+    // Where the walk stands, as a path only when it must say so (joining paths costs more than
+    // the walk's own calls).
+    auto reachedAfter = [&](std::size_t count) {
+        std::filesystem::path reached = base;
+        for (std::size_t i = 0; i < count; ++i) reached /= parts[i];
+        return reached;
+    };
     FileDescriptor folder(::fcntl(baseFolder, F_DUPFD_CLOEXEC, 0));
     if (!folder) return why(base, errno);
     if (parts.empty()) {
@@ -158,27 +163,31 @@ std::variant<FileDescriptor, std::string> openBeneathAt(int baseFolder,
     }
     const std::size_t folders = how.folder ? parts.size() : parts.size() - 1;
     for (std::size_t i = 0; i < folders; ++i) {
-        reached /= parts[i];
         int next = openFolderAt(folder.get(), parts[i]);
         if (next < 0 && errno == ENOENT && how.makeFolders) {
-            if (::mkdirat(folder.get(), parts[i].c_str(), how.folderMode) != 0 && errno != EEXIST)
-                return why(reached, errno);
+            if (::mkdirat(folder.get(), parts[i].c_str(), how.folderMode) != 0 && errno != EEXIST) {
+                const int error = errno;
+                return why(reachedAfter(i + 1), error);
+            }
             next = openFolderAt(folder.get(), parts[i]);
         }
-        if (next < 0) return whyNoFolder(folder.get(), parts[i], reached, errno);
+        if (next < 0) {
+            const int error = errno;
+            return whyNoFolder(folder.get(), parts[i], reachedAfter(i + 1), error);
+        }
         folder.reset(next);
     }
     if (how.folder) return folder;
-    reached /= parts.back();
     int fd;
     do {
         fd = ::openat(folder.get(), parts.back().c_str(), fileFlags, how.mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        if (errno == ENXIO) return why(reached, "is a FIFO, not a regular file");
-        return why(reached, errno);
+        const int error = errno;
+        if (error == ENXIO) return why(reachedAfter(parts.size()), "is a FIFO, not a regular file");
+        return why(reachedAfter(parts.size()), error);
     }
-    return regularFile(FileDescriptor(fd), reached);
+    return regularFile(FileDescriptor(fd), reachedAfter(parts.size()));
 }
 
 bool absentBeneath(const std::filesystem::path& base, std::string_view relative) {

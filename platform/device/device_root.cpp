@@ -90,8 +90,15 @@ std::optional<std::filesystem::path> hostPath(std::string_view devicePath) {
 
 std::optional<std::string> hostPathText(std::string_view devicePath) {
     if (devicePath.empty() || devicePath.front() != '/') return std::nullopt;
-    std::string host = rootText();
-    host.reserve(host.size() + devicePath.size() + 1);
+    std::string host;
+    {
+        // One allocation: the root's text copied into room for the whole path.
+        RootState& s = state();
+        std::lock_guard lock(s.mutex);
+        chooseLocked(s);
+        host.reserve(s.chosenText.size() + devicePath.size() + 1);
+        host = s.chosenText;
+    }
     const auto separate = [&host] {
         if (host.empty() || host.back() != '/') host += '/';
     };

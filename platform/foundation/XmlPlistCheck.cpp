@@ -69,6 +69,13 @@ constexpr auto kTagMark = [] {
     return marks;
 }();
 
+// The bytes that end an element's name: white space, '>' and '/'.
+constexpr auto kNameEnd = [] {
+    std::array<bool, 256> ends{};
+    for (unsigned char c : {' ', '\t', '\n', '\r', '>', '/'}) ends[c] = true;
+    return ends;
+}();
+
 class Scanner {
   public:
     explicit Scanner(std::string_view bytes) : bytes_(bytes) {}
@@ -113,9 +120,7 @@ class Scanner {
     bool startsWith(std::string_view text) const { return bytes_.substr(at_).starts_with(text); }
     std::string_view name() const {
         std::size_t end = at_;
-        while (end < bytes_.size() && !isSpace(bytes_[end]) && bytes_[end] != '>' &&
-               bytes_[end] != '/')
-            ++end;
+        while (end < bytes_.size() && !kNameEnd[static_cast<unsigned char>(bytes_[end])]) ++end;
         return bytes_.substr(at_, end - at_);
     }
     // The text up to the next '<', when that '<' closes the element `name`.
