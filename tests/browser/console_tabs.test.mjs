@@ -6,7 +6,7 @@ import http from 'node:http';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { device, outputFolder, startBrowser, startConsole } from './console_harness.mjs';
+import { device, outputFolder, run, startBrowser, startConsole } from './console_harness.mjs';
 
 const kWait = { timeout: 30000 };
 const kOtherSite = 'other-site.test';
@@ -165,5 +165,36 @@ describe('the console for every tab', () => {
     const own = await openConsoleTab(console_.address);
     await own.waitForFunction(() => document.querySelector('#connection').textContent === 'live', null, kWait);
     await own.close();
+  });
+
+  test('a switch keeps the change on its way while a device answer from before it comes in', async () => {
+    const tab = await openConsoleTab(console_.address);
+    await tab.waitForFunction(() => document.querySelector('#connection').textContent === 'live', null, kWait);
+    const shown = () => tab.isChecked('#switch-noctisIntegration');
+    const valueOnDevice = (value) => tab.waitForFunction((v) => window.duskveil.device.settings.rows
+      .find((r) => r.key === 'noctisIntegration').value === v, value, kWait);
+    // The change is held on its way; meanwhile an app's end makes the tab ask for the device,
+    // whose answer still has the switch as it was.
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await tab.route('**/api/settings/noctisIntegration', async (route) => { await held; await route.continue(); });
+    await tab.click('label[for="switch-noctisIntegration"]');
+    assert.equal(await shown(), true);
+    run(['--root', console_.root, 'app', 'terminate', kApp]);
+    await tab.waitForFunction((id) => window.duskveil.device.apps.find((a) => a.bundleId === id).pid === null,
+      kApp, kWait);
+    await valueOnDevice('off');
+    assert.equal(await shown(), true, 'an answer from before the change turned the switch back');
+    release();
+    await valueOnDevice('on');
+    assert.equal(await shown(), true);
+    await tab.unroute('**/api/settings/noctisIntegration');
+    await tab.click('label[for="switch-noctisIntegration"]');  // as it was
+    await valueOnDevice('off');
+    await tab.waitForFunction(() => !document.querySelector('#switch-noctisIntegration').checked, null, kWait);
+    run(['--root', console_.root, 'app', 'launch', kApp]);
+    await tab.waitForFunction((id) =>
+      document.querySelector(`.phone[data-bundle="${id}"]`).dataset.running === 'true', kApp, kWait);
+    await tab.close();
   });
 });

@@ -49,17 +49,26 @@ async function api(method, path, body) {
   return response;
 }
 
-// Counts the page's own changes: a device answer fetched while one was on its way may show
-// the row as it was before, so it does not repaint the controls (the change's own refresh does).
+// Counts the page's own changes, and those sent and not yet answered: a device answer asked for
+// while one was on its way, or before one was made, may show the row as it was before, so it
+// does not repaint the controls (the change's own refresh, asked once it is answered, does).
 let changesMade = 0;
+let changesUnanswered = 0;
 
-async function act(method, path, body) {
+async function sendChange(method, path, body) {
   changesMade += 1;
+  changesUnanswered += 1;
   try {
     await api(method, path, body);
   } catch (error) {
     say(error.message);
+  } finally {
+    changesUnanswered -= 1;
   }
+}
+
+async function act(method, path, body) {
+  await sendChange(method, path, body);
   refreshDevice();
 }
 
@@ -263,14 +272,8 @@ function duskveilState(app, device) {
 
 async function restartApp(bundleId, button) {
   button.disabled = true;
-  changesMade += 1;
-  try {
-    await api('POST', `/api/apps/${encodeURIComponent(bundleId)}/restart`, '');
-  } catch (error) {
-    say(error.message);
-  } finally {
-    button.disabled = false;
-  }
+  await sendChange('POST', `/api/apps/${encodeURIComponent(bundleId)}/restart`, '');
+  button.disabled = false;
   refreshDevice();
 }
 
@@ -320,12 +323,13 @@ function renderApp(app, askedAt, device) {
 const refreshDevice = coalesced(async () => {
   try {
     const changesBefore = changesMade;
+    const noChangeOnItsWay = changesUnanswered === 0;
     const askedAt = performance.now();
     const device = await (await api('GET', '/api/device')).json();
     window.duskveil.device = device;
     for (const app of device.apps) renderApp(app, askedAt, device);
     renderSettingsHint(device);
-    if (changesMade !== changesBefore) return;
+    if (!noChangeOnItsWay || changesMade !== changesBefore) return;
     if (settingsPage === '') renderSettings(device.settings);
     for (const radio of document.querySelectorAll('input[name=noctis]')) radio.checked = radio.value === device.noctis;
   } catch (error) {
