@@ -22,6 +22,7 @@
 #include "sim/device/device_layout.h"
 #include "sim/live/background_boot.h"
 #include "tests/console/http_client.h"
+#include "tests/fixtures/required.h"
 
 namespace {
 
@@ -39,10 +40,10 @@ class BenchConsole {
         if (sim::Status laid = sim::initDevice(root_); !laid)
             throw std::runtime_error(laid.error().message);
         sim::SpawnOptions options;
-        options.pipeStdout = true;
+        options.standardOutput = sim::stream::Pipe{};
         options.endsWithParent = true;
-        process_.emplace(sim::ChildProcess::spawn(
-            DUSKVEIL_BINARY, {"duskveil", "console", "--root", root_.string()}, options));
+        process_.emplace(testing_support::required(sim::ChildProcess::spawn(
+            DUSKVEIL_BINARY, {"duskveil", "console", "--root", root_.string()}, options)));
         const std::string prefix = "http://127.0.0.1:";
         while (std::optional<std::string> line = process_->readLine(90s)) {
             std::size_t tokenAt = line->find("/?token=");

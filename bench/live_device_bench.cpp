@@ -22,6 +22,7 @@
 #include "sim/live/app_link.h"
 #include "sim/live/background_boot.h"
 #include "sim/settings/settings_host.h"
+#include "tests/fixtures/required.h"
 
 namespace {
 
@@ -89,10 +90,11 @@ BENCHMARK(BM_StreamSocketRoundTrip)->UseRealTime();
 void BM_AppSocketRoundTrip(benchmark::State& state) {
     BenchDevice device;
     sim::SpawnOptions options;
-    options.pipeStdin = true;  // the app ends with this pipe, as under backboardd
-    options.quietStdout = true;
-    sim::ChildProcess app = sim::ChildProcess::spawn(
-        DUSKVEIL_BINARY, {"duskveil", "launch", "--booted", "com.apple.Maps"}, options);
+    options.standardInput =
+        sim::stream::Pipe{};  // the app ends with this pipe, as under backboardd
+    options.standardOutput = sim::stream::Discard{};
+    sim::ChildProcess app = testing_support::required(sim::ChildProcess::spawn(
+        DUSKVEIL_BINARY, {"duskveil", "launch", "--booted", "com.apple.Maps"}, options));
     if (!sim::waitUntilServing("com.apple.Maps", app.pid(), 20s)) {
         state.SkipWithError("the app did not come up");
         return;

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "platform/corefoundation/CFNotificationCenter.h"
@@ -33,12 +32,11 @@ class Peer {
     explicit Peer(std::vector<std::string> args) {
         args.insert(args.begin(), NOTIFY_BENCH_PEER);
         sim::SpawnOptions options;
-        options.pipeStdout = true;
-        try {
-            process_ = sim::ChildProcess::spawn(NOTIFY_BENCH_PEER, args, options);
-        } catch (const std::system_error&) {
-            return;
-        }
+        options.standardOutput = sim::stream::Pipe{};
+        sim::Result<sim::ChildProcess> started =
+            sim::ChildProcess::spawn(NOTIFY_BENCH_PEER, args, options);
+        if (!started) return;
+        process_ = std::move(started).value();
         ready_ = process_->readLine(std::chrono::seconds(10)) == "ready";
     }
     bool ready() const { return ready_; }

@@ -17,7 +17,7 @@ namespace {
 
 using Step = WriteFailure::Step;
 
-WriteFailure failure(Step step, int error, std::string what) {
+WriteFailure stoppedAt(Step step, int error, std::string what) {
     return WriteFailure{step, error, what + ": " + std::strerror(error)};
 }
 
@@ -84,12 +84,12 @@ std::string temporaryName(const std::string& targetName) {
     return "." + targetName.substr(0, kKeptOfTarget) + "." + randomSuffix() + ".tmp";
 }
 
-std::optional<WriteFailure> checkTarget(const std::filesystem::path& target) {
+AtomicWrite checkTarget(const std::filesystem::path& target) {
     if (target.filename().empty())
         return WriteFailure{Step::Target, EISDIR, "the path names a folder, not a regular file"};
     struct stat info {};
-    if (::stat(target.c_str(), &info) != 0) return std::nullopt;  // new, or a dangling link
-    if (S_ISREG(info.st_mode)) return std::nullopt;
+    if (::stat(target.c_str(), &info) != 0) return {};  // new, or a dangling link
+    if (S_ISREG(info.st_mode)) return {};
     const char* kind = S_ISDIR(info.st_mode)                            ? "a folder"
                        : S_ISFIFO(info.st_mode)                         ? "a FIFO"
                        : S_ISSOCK(info.st_mode)                         ? "a socket"
@@ -116,11 +116,9 @@ bool writeAllThrough(FileSystemCalls& calls, int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<WriteFailure> writeFileAtomically(const std::filesystem::path& target,
-                                                std::string_view bytes,
-                                                const AtomicWriteOptions& options,
-                                                FileSystemCalls& calls) {
-    if (std::optional<WriteFailure> refused = checkTarget(target)) return refused;
+AtomicWrite writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                const AtomicWriteOptions& options, FileSystemCalls& calls) {
+    if (AtomicWrite checked = checkTarget(target); !checked) return checked;
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
     const std::string name = target.filename().string();
@@ -135,26 +133,26 @@ std::optional<WriteFailure> writeFileAtomically(const std::filesystem::path& tar
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0)
-        return failure(Step::CreateTemporary, errno, "cannot create a temporary file beside it");
+        return stoppedAt(Step::CreateTemporary, errno, "cannot create a temporary file beside it");
     TemporaryFile temporary(calls, temporaryPath);
     SeamDescriptor file(calls, fd);
 
     if (!writeAllThrough(calls, file.get(), bytes))
-        return failure(Step::Write, errno, "cannot write the temporary file");
+        return stoppedAt(Step::Write, errno, "cannot write the temporary file");
     if (options.flush && calls.fsync(file.get()) != 0)
-        return failure(Step::Flush, errno, "cannot flush the temporary file");
+        return stoppedAt(Step::Flush, errno, "cannot flush the temporary file");
     // close reports what a delayed write (NFS, a full quota) kept back.
-    if (!file.close()) return failure(Step::Close, errno, "cannot close the temporary file");
+    if (!file.close()) return stoppedAt(Step::Close, errno, "cannot close the temporary file");
     if (calls.rename(temporary.c_str(), target.c_str()) != 0)
-        return failure(Step::Rename, errno, "cannot rename the temporary file over it");
+        return stoppedAt(Step::Rename, errno, "cannot rename the temporary file over it");
     temporary.renamed();
 
-    if (!options.flush) return std::nullopt;
+    if (!options.flush) return {};
     SeamDescriptor directory(calls,
                              calls.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     if (directory.get() < 0 || calls.fsync(directory.get()) != 0)
-        return failure(Step::FlushFolder, errno, "cannot flush its folder");
-    return std::nullopt;
+        return stoppedAt(Step::FlushFolder, errno, "cannot flush its folder");
+    return {};
 }
 
 }  // namespace support

@@ -10,11 +10,11 @@
 #include <sys/types.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "support/file_system_calls.h"
+#include "support/result.h"
 
 namespace support {
 
@@ -34,14 +34,16 @@ struct WriteFailure {
     std::string message;
 };
 
-// Writes `bytes` as the whole content of `target`. None on success, else where it failed; the
+// Done, or where an atomic write stopped.
+using AtomicWrite = Result<void, WriteFailure>;
+
+// Writes `bytes` as the whole content of `target`; on a failure, where it stopped. The
 // target is then untouched, except after a failed flush of the folder, when the rename
 // already happened (the file holds the new bytes, but may not after a power loss).
 // A target that exists and is not a regular file (a directory, FIFO, socket or device, also
 // through a link) is refused: replacing it would destroy something that is not a file.
-std::optional<WriteFailure> writeFileAtomically(const std::filesystem::path& target,
-                                                std::string_view bytes,
-                                                const AtomicWriteOptions& options = {},
-                                                FileSystemCalls& calls = systemFileCalls());
+AtomicWrite writeFileAtomically(const std::filesystem::path& target, std::string_view bytes,
+                                const AtomicWriteOptions& options = {},
+                                FileSystemCalls& calls = systemFileCalls());
 
 }  // namespace support

@@ -72,8 +72,9 @@ bool NSDictionary::writeToFile(std::string_view devicePath, bool atomically) con
     std::string bytes = serializedPropertyList(this);
     if (bytes.empty()) return false;
     // The device's answer is a plain yes or no; why a write failed is not kept.
-    return atomically ? !support::writeFileAtomically(*file, bytes, {}, detail::fileWriteCalls())
-                      : writeFileInPlace(*file, bytes);
+    return atomically
+               ? support::writeFileAtomically(*file, bytes, {}, detail::fileWriteCalls()).ok()
+               : writeFileInPlace(*file, bytes);
 }
 
 }  // namespace foundation

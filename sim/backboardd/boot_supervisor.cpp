@@ -30,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 
 // backboardd leads a process group that holds its apps, so one signal ends all that is left.
 // It ends with boot, however boot ends (kill -9 included), and its apps end with it.
-ChildProcess startBackboardd(const BootOptions& options) {
+Result<ChildProcess> startBackboardd(const BootOptions& options) {
     std::vector<std::string> arguments = {"backboardd", "backboardd"};
     arguments.insert(arguments.end(), options.bundleIds.begin(), options.bundleIds.end());
     SpawnOptions spawn;
@@ -137,11 +137,9 @@ int runBoot(const BootOptions& options) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
     std::deque<Clock::time_point> restarts;
     for (int generation = 1;; ++generation) {
-        std::optional<ChildProcess> process;
-        try {
-            process = startBackboardd(options);
-        } catch (const std::system_error& e) {
-            std::fprintf(stderr, "boot: %s\n", e.what());
+        Result<ChildProcess> process = startBackboardd(options);
+        if (!process) {
+            std::fprintf(stderr, "boot: %s\n", process.error().message.c_str());
             return 1;
         }
         ChildProcess& backboardd = *process;

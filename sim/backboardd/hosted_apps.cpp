@@ -76,16 +76,13 @@ std::variant<pid_t, std::string> HostedApps::launch(const std::string& bundleId,
             return bundleId + " is already running (pid " + std::to_string(*running) + ")";
         }
         SpawnOptions options;
-        options.pipeStdin = true;
-        options.quietStdout = true;
+        options.standardInput = stream::Pipe{};  // the app ends when backboardd closes it
+        options.standardOutput = stream::Discard{};
         options.endsWithParent = true;
-        try {
-            apps_.push_back(
-                {bundleId,
-                 spawner_.spawn(program_, {"duskveil", "launch", "--booted", bundleId}, options)});
-        } catch (const std::system_error& e) {
-            return std::string("cannot start ") + bundleId + ": " + e.what();
-        }
+        Result<ChildProcess> started =
+            spawner_.spawn(program_, {"duskveil", "launch", "--booted", bundleId}, options);
+        if (!started) return bundleId + ": " + started.error().message;
+        apps_.push_back({bundleId, std::move(started).value()});
         pid = apps_.back().process.pid();
     }
     if (!waitUntilServing(bundleId, pid, timeout)) {

@@ -29,12 +29,12 @@ void SpawnThread::run() {
     }
 }
 
-ChildProcess SpawnThread::spawn(const std::string& program,
-                                const std::vector<std::string>& arguments,
-                                const SpawnOptions& options) {
-    std::packaged_task<ChildProcess()> task(
+Result<ChildProcess> SpawnThread::spawn(const std::string& program,
+                                        const std::vector<std::string>& arguments,
+                                        const SpawnOptions& options) {
+    std::packaged_task<Result<ChildProcess>()> task(
         [&] { return ChildProcess::spawn(program, arguments, options); });
-    std::future<ChildProcess> result = task.get_future();
+    std::future<Result<ChildProcess>> result = task.get_future();
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back([&task] { task(); });

@@ -24,9 +24,10 @@ class SpawnThread {
     // Ends the thread; children it started with endsWithParent get their signal then.
     ~SpawnThread();
 
-    // ChildProcess::spawn on the thread; throws what it throws.
-    ChildProcess spawn(const std::string& program, const std::vector<std::string>& arguments,
-                       const SpawnOptions& options);
+    // ChildProcess::spawn on the thread.
+    Result<ChildProcess> spawn(const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const SpawnOptions& options);
 
   private:
     void run();

@@ -6,15 +6,12 @@ namespace sim::demo {
 
 Result<AppConnection> AppConnection::start(const std::string& program, std::string bundleId) {
     SpawnOptions options;
-    options.pipeStdin = true;
-    options.pipeStdout = true;
-    try {
-        ChildProcess process =
-            ChildProcess::spawn(program, {"duskveil", "launch", bundleId}, options);
-        return AppConnection(std::move(bundleId), std::move(process));
-    } catch (const std::system_error& e) {
-        return failure("cannot start " + bundleId + ": " + e.what());
-    }
+    options.standardInput = stream::Pipe{};
+    options.standardOutput = stream::Pipe{};
+    Result<ChildProcess> process =
+        ChildProcess::spawn(program, {"duskveil", "launch", bundleId}, options);
+    if (!process) return failure(bundleId + ": " + process.error().message);
+    return AppConnection(std::move(bundleId), std::move(process).value());
 }
 
 AppConnection::~AppConnection() {

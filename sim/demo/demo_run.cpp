@@ -43,14 +43,10 @@ void say(const DemoOptions& options, const std::string& line) {
 // The Settings host changes one switch, as a user does in the Settings app: another process.
 Status setSwitch(const DemoOptions& options, const std::string& key, bool on) {
     SpawnOptions spawn;
-    spawn.quietStdout = true;
-    std::optional<ChildProcess> settings;
-    try {
-        settings = ChildProcess::spawn(
-            options.program, {"duskveil", "settings", "set", key, on ? "true" : "false"}, spawn);
-    } catch (const std::system_error& e) {
-        return failure(std::string("cannot start the Settings host: ") + e.what());
-    }
+    spawn.standardOutput = stream::Discard{};
+    Result<ChildProcess> settings = ChildProcess::spawn(
+        options.program, {"duskveil", "settings", "set", key, on ? "true" : "false"}, spawn);
+    if (!settings) return failure("the Settings host: " + settings.error().message);
     ExitStatus end = settings->wait();
     if (!end.succeeded())
         return failure("the Settings host could not set " + key + ": it " + end.describe());

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -25,20 +24,49 @@ namespace sim {
 
 namespace {
 
-[[noreturn]] void fail(int error, const std::string& what) {
-    throw std::system_error(error, std::generic_category(), what);
+std::string reasonOf(int error) {
+    return std::error_code(error, std::generic_category()).message();
 }
 
-// A pipe whose ends close on exec, so no other child inherits them; each end closes with its
-// owner, so a start that fails half way leaks neither.
-struct Pipe {
-    support::FileDescriptor read, write;
+// What one standard stream of the child becomes: the descriptor the child takes over at the
+// stream's number (none: it inherits this process's stream), and this process's end of a
+// pipe. Both close on exec, so no other child inherits them, and with their owner, so a start
+// that fails half way leaks neither.
+struct PreparedStream {
+    support::FileDescriptor childEnd;
+    support::FileDescriptor parentEnd;
 };
-void makePipe(Pipe& pipe) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) fail(errno, "pipe");
-    pipe.read.reset(fds[0]);
-    pipe.write.reset(fds[1]);
+
+const char* streamName(int number) {
+    return number == STDIN_FILENO    ? "standard input"
+           : number == STDOUT_FILENO ? "standard output"
+                                     : "standard error";
+}
+
+// The descriptors of `choice` for the stream `number`, or why they could not be made.
+Result<PreparedStream> prepareStream(const StreamChoice& choice, int number) {
+    const bool childReads = number == STDIN_FILENO;
+    PreparedStream prepared;
+    if (std::holds_alternative<stream::Pipe>(choice)) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return failure(std::string("cannot make a pipe for its ") + streamName(number) + ": " +
+                           reasonOf(errno));
+        support::FileDescriptor readEnd(fds[0]), writeEnd(fds[1]);
+        prepared.childEnd = childReads ? std::move(readEnd) : std::move(writeEnd);
+        prepared.parentEnd = childReads ? std::move(writeEnd) : std::move(readEnd);
+        return prepared;
+    }
+    std::filesystem::path file;
+    if (std::holds_alternative<stream::Discard>(choice)) file = "/dev/null";
+    if (const auto* named = std::get_if<stream::File>(&choice)) file = named->path;
+    if (file.empty()) return prepared;  // inherited
+    const int flags = childReads ? O_RDONLY | O_CLOEXEC : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    prepared.childEnd.reset(::open(file.c_str(), flags, 0600));
+    if (!prepared.childEnd)
+        return failure("cannot open " + file.string() + " for its " + streamName(number) + ": " +
+                       reasonOf(errno));
+    return prepared;
 }
 
 // The spawn attributes and file actions, released when the start is done.
@@ -61,7 +89,6 @@ struct ForkedChildSetup {
     int stdinFrom = -1;   // dup'ed onto standard input when >= 0
     int stdoutFrom = -1;  // dup'ed onto standard output when >= 0
     int stderrFrom = -1;  // dup'ed onto standard error when >= 0
-    bool quietStdout = false;
     bool newProcessGroup = false;
     bool newSession = false;
     pid_t parent = -1;
@@ -85,10 +112,6 @@ bool moveDescriptor(int from, int to) {
     if (ready && setup.stdinFrom >= 0) ready = moveDescriptor(setup.stdinFrom, STDIN_FILENO);
     if (ready && setup.stdoutFrom >= 0) ready = moveDescriptor(setup.stdoutFrom, STDOUT_FILENO);
     if (ready && setup.stderrFrom >= 0) ready = moveDescriptor(setup.stderrFrom, STDERR_FILENO);
-    if (ready && setup.quietStdout) {
-        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        ready = null >= 0 && moveDescriptor(null, STDOUT_FILENO);
-    }
     if (ready) {
         struct sigaction byDefault {};
         byDefault.sa_handler = SIG_DFL;
@@ -133,16 +156,6 @@ int forkAndExec(pid_t* pid, const char* program, char* const* argv, char* const*
     return 0;
 }
 
-// The descriptor of a stream's file, opened here (closed on exec) for the child to take over.
-support::FileDescriptor openStreamFile(const std::optional<std::filesystem::path>& file,
-                                       bool forWriting) {
-    if (!file) return {};
-    const int flags = forWriting ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC : O_RDONLY | O_CLOEXEC;
-    support::FileDescriptor fd(::open(file->c_str(), flags, 0600));
-    if (!fd) fail(errno, "cannot open " + file->string() + " for a child's standard stream");
-    return fd;
-}
-
 }  // namespace
 
 std::string ExitStatus::describe() const {
@@ -157,40 +170,11 @@ ExitStatus decodeWaitStatus(int status) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0};
 }
 
-ChildProcess ChildProcess::spawn(const std::string& program,
-                                 const std::vector<std::string>& arguments,
-                                 const SpawnOptions& options) {
-    if ((options.stdinFile && options.pipeStdin) ||
-        (options.stdoutFile && (options.pipeStdout || options.quietStdout)) ||
-        (options.stderrFile && options.pipeStderr)) {
-        throw std::invalid_argument("a standard stream is given two places");
-    }
-    ChildProcess child;
-    Pipe in, out, err;
-    SpawnSetup setup;
-    const support::FileDescriptor stdinFile = openStreamFile(options.stdinFile, false);
-    const support::FileDescriptor stdoutFile = openStreamFile(options.stdoutFile, true);
-    const support::FileDescriptor stderrFile = openStreamFile(options.stderrFile, true);
-    if (options.pipeStdin) {
-        makePipe(in);
-        posix_spawn_file_actions_adddup2(&setup.actions, in.read.get(), STDIN_FILENO);
-    } else if (stdinFile) {
-        posix_spawn_file_actions_adddup2(&setup.actions, stdinFile.get(), STDIN_FILENO);
-    }
-    if (options.pipeStdout) {
-        makePipe(out);
-        posix_spawn_file_actions_adddup2(&setup.actions, out.write.get(), STDOUT_FILENO);
-    } else if (stdoutFile) {
-        posix_spawn_file_actions_adddup2(&setup.actions, stdoutFile.get(), STDOUT_FILENO);
-    } else if (options.quietStdout) {
-        posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    }
-    if (options.pipeStderr) {
-        makePipe(err);
-        posix_spawn_file_actions_adddup2(&setup.actions, err.write.get(), STDERR_FILENO);
-    } else if (stderrFile) {
-        posix_spawn_file_actions_adddup2(&setup.actions, stderrFile.get(), STDERR_FILENO);
-    }
+namespace {
+
+// The spawn attributes of every child: signals as a fresh process has them, and its group or
+// session.
+void setAttributes(posix_spawnattr_t& attributes, const SpawnOptions& options) {
     // The child starts clean whatever this process blocks or ignores for its own wait loop.
     sigset_t none;
     sigemptyset(&none);
@@ -198,16 +182,57 @@ ChildProcess ChildProcess::spawn(const std::string& program,
     sigfillset(&all);
     sigdelset(&all, SIGKILL);
     sigdelset(&all, SIGSTOP);
-    posix_spawnattr_setsigmask(&setup.attributes, &none);
-    posix_spawnattr_setsigdefault(&setup.attributes, &all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
     if (options.newSession) {
         flags |= POSIX_SPAWN_SETSID;  // a session leader leads its own group too
     } else if (options.newProcessGroup) {
         flags |= POSIX_SPAWN_SETPGROUP;
-        posix_spawnattr_setpgroup(&setup.attributes, 0);
+        posix_spawnattr_setpgroup(&attributes, 0);
     }
-    posix_spawnattr_setflags(&setup.attributes, flags);
+    posix_spawnattr_setflags(&attributes, flags);
+}
+
+// Starts the program by posix_spawn: the pid, or the errno of the failure.
+int startSpawned(pid_t* pid, const char* program, char* const* argv, char* const* envp,
+                 const PreparedStream (&streams)[3], const SpawnOptions& options) {
+    SpawnSetup setup;
+    for (int number = 0; number < 3; ++number) {
+        if (streams[number].childEnd)
+            posix_spawn_file_actions_adddup2(&setup.actions, streams[number].childEnd.get(),
+                                             number);
+    }
+    setAttributes(setup.attributes, options);
+    return ::posix_spawn(pid, program, &setup.actions, &setup.attributes, argv, envp);
+}
+
+// Starts the program by fork and exec, for the parent-death signal that posix_spawn cannot set.
+int startForked(pid_t* pid, const char* program, char* const* argv, char* const* envp,
+                const PreparedStream (&streams)[3], const SpawnOptions& options) {
+    ForkedChildSetup forked;
+    forked.stdinFrom = streams[STDIN_FILENO].childEnd.get();
+    forked.stdoutFrom = streams[STDOUT_FILENO].childEnd.get();
+    forked.stderrFrom = streams[STDERR_FILENO].childEnd.get();
+    forked.newProcessGroup = options.newProcessGroup;
+    forked.newSession = options.newSession;
+    forked.parent = ::getpid();
+    return forkAndExec(pid, program, argv, envp, forked);
+}
+
+}  // namespace
+
+Result<ChildProcess> ChildProcess::spawn(const std::string& program,
+                                         const std::vector<std::string>& arguments,
+                                         const SpawnOptions& options) {
+    const StreamChoice* choices[3] = {&options.standardInput, &options.standardOutput,
+                                      &options.standardError};
+    PreparedStream streams[3];
+    for (int number = 0; number < 3; ++number) {
+        Result<PreparedStream> prepared = prepareStream(*choices[number], number);
+        if (!prepared) return failure("cannot start " + program + ": " + prepared.error().message);
+        streams[number] = std::move(prepared).value();
+    }
 
     std::vector<char*> argv;
     for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -219,29 +244,20 @@ ChildProcess ChildProcess::spawn(const std::string& program,
         envp.push_back(nullptr);
     }
     char* const* environment = options.environment ? envp.data() : environ;
-    int error = 0;
-    if (options.endsWithParent) {
-        ForkedChildSetup forked;
-        forked.stdinFrom = options.pipeStdin ? in.read.get() : stdinFile.get();
-        forked.stdoutFrom = options.pipeStdout ? out.write.get() : stdoutFile.get();
-        forked.stderrFrom = options.pipeStderr ? err.write.get() : stderrFile.get();
-        forked.quietStdout = !options.pipeStdout && options.quietStdout;
-        forked.newProcessGroup = options.newProcessGroup;
-        forked.newSession = options.newSession;
-        forked.parent = ::getpid();
-        error = forkAndExec(&child.pid_, program.c_str(), argv.data(), environment, forked);
-    } else {
-        error = ::posix_spawn(&child.pid_, program.c_str(), &setup.actions, &setup.attributes,
-                              argv.data(), environment);
-    }
-    // The child's ends are the child's now; this process keeps the others.
-    child.stdin_ = std::move(in.write);
-    child.stdout_ = std::move(out.read);
-    child.stderr_ = std::move(err.read);
+    ChildProcess child;
+    const int error =
+        options.endsWithParent
+            ? startForked(&child.pid_, program.c_str(), argv.data(), environment, streams, options)
+            : startSpawned(&child.pid_, program.c_str(), argv.data(), environment, streams,
+                           options);
     if (error != 0) {
         child.pid_ = -1;
-        fail(error, "cannot start " + program);
+        return failure("cannot start " + program + ": " + reasonOf(error));
     }
+    // The child's ends are the child's now; this process keeps its own.
+    child.stdin_ = std::move(streams[STDIN_FILENO].parentEnd);
+    child.stdout_ = std::move(streams[STDOUT_FILENO].parentEnd);
+    child.stderr_ = std::move(streams[STDERR_FILENO].parentEnd);
     child.leadsGroup_ = options.newProcessGroup || options.newSession;
     return child;
 }
@@ -347,7 +363,7 @@ void ChildProcess::closeStdin() {
     stdin_.reset();
 }
 
-CapturedOutput ChildProcess::readToEnd(std::size_t limit) {
+Result<CapturedOutput> ChildProcess::readToEnd(std::size_t limit) {
     CapturedOutput captured;
     struct Stream {
         support::FileDescriptor& fd;
@@ -361,7 +377,8 @@ CapturedOutput ChildProcess::readToEnd(std::size_t limit) {
         pollfd fds[2] = {{stdout_.get(), POLLIN, 0}, {stderr_.get(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
-            fail(errno, "poll");
+            return failure("cannot read the output of process " + std::to_string(pid_) + ": " +
+                           reasonOf(errno));
         }
         for (int i = 0; i < 2; ++i) {
             Stream& stream = streams[i];
@@ -425,8 +442,7 @@ ExitStatus ChildProcess::wait() {
 std::string currentExecutable() {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) fail(ec.value(), "cannot find the running program");
-    return self.string();
+    return ec ? "/proc/self/exe" : self.string();
 }
 
 }  // namespace sim

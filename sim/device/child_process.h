@@ -1,6 +1,6 @@
-// A started program: posix_spawn with optional pipes to its standard input and output, waited
-// for or ended by its owner. The destructor ends (SIGKILL) and reaps a child still running,
-// so no child outlives a failed caller as a zombie or an orphan.
+// A started program: posix_spawn with a choice per standard stream (inherited, a pipe, the null
+// device, a file), waited for or ended by its owner. The destructor ends (SIGKILL) and reaps a
+// child still running, so no child outlives a failed caller as a zombie or an orphan.
 #pragma once
 
 #include <sys/types.h>
@@ -9,17 +9,32 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "sim/result.h"
 #include "support/file_descriptor.h"
 
 namespace sim {
 
+// Where one standard stream of a child goes. One choice per stream, so a stream cannot be
+// given two places.
+namespace stream {
+struct Inherit {};  // this process's own stream
+struct Pipe {};     // a pipe to or from this process (write, readLine, readToEnd)
+struct Discard {};  // /dev/null: nothing to read, whatever is written is dropped
+// A file: standard input read from it; standard output or error written to it, created or
+// emptied, with permissions 0600.
+struct File {
+    std::filesystem::path path;
+};
+}  // namespace stream
+using StreamChoice = std::variant<stream::Inherit, stream::Pipe, stream::Discard, stream::File>;
+
 struct SpawnOptions {
-    bool pipeStdin = false;   // else inherited
-    bool pipeStdout = false;  // else inherited, or /dev/null with quietStdout
-    bool quietStdout = false;
-    bool pipeStderr = false;       // else inherited
+    StreamChoice standardInput;
+    StreamChoice standardOutput;
+    StreamChoice standardError;
     bool newProcessGroup = false;  // the child leads a group of its own (pgid = its pid)
     // The child is killed (SIGKILL) when this process ends, however it ends, kill -9 included:
     // the kernel's parent-death signal, set in the child before it runs the program. Should
@@ -33,10 +48,6 @@ struct SpawnOptions {
     bool newSession = false;
     // The child's whole environment, as "NAME=value" entries; none: this process's.
     std::optional<std::vector<std::string>> environment;
-    // Files in place of the standard streams: standard input read from a file, standard output
-    // or error written to one (created, or emptied, with permissions 0600). Not together with
-    // the pipe or the quiet option of the same stream.
-    std::optional<std::filesystem::path> stdinFile, stdoutFile, stderrFile;
 };
 
 // What a child wrote until it closed its output (readToEnd).
@@ -60,9 +71,11 @@ class ChildProcess {
   public:
     // Starts `program` with `arguments` (arguments[0] is the name it sees) and the environment
     // of `options` (this process's by default), with every signal unblocked and default
-    // dispositions. Throws std::system_error when it cannot be started.
-    static ChildProcess spawn(const std::string& program, const std::vector<std::string>& arguments,
-                              const SpawnOptions& options = {});
+    // dispositions. When it cannot be started: "cannot start PROGRAM: why", or which of its
+    // streams could not be prepared.
+    static Result<ChildProcess> spawn(const std::string& program,
+                                      const std::vector<std::string>& arguments,
+                                      const SpawnOptions& options = {});
 
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;
@@ -81,7 +94,7 @@ class ChildProcess {
     void closeStdin();
     // Everything the child writes on its piped standard output and error until it closes
     // both, at most `limit` bytes of each (then it stops reading and says so).
-    CapturedOutput readToEnd(std::size_t limit);
+    Result<CapturedOutput> readToEnd(std::size_t limit);
 
     // Sends a signal to the child (or to its group, when it leads one); harmless once reaped.
     void signal(int signal, bool wholeGroup = false);
@@ -109,7 +122,8 @@ class ChildProcess {
     std::optional<ExitStatus> status_;
 };
 
-// The path of the running program, to start another process of it.
+// The path of the running program, to start another process of it ("/proc/self/exe" when
+// the link cannot be read: the kernel still starts the same program from it).
 std::string currentExecutable();
 
 }  // namespace sim

@@ -178,9 +178,11 @@ std::optional<ProcessRecord> ProcessRecord::create(const fs::path& runFolder, st
     // disk; it still appears whole, never half written, to a killall reading the folder.
     support::AtomicWriteOptions options;
     options.flush = false;
-    if (auto failed = support::writeFileAtomically(through, recordText(*start, *root), options))
+    if (support::AtomicWrite written =
+            support::writeFileAtomically(through, recordText(*start, *root), options);
+        !written)
         return fail((processTableFolder(runFolder) / std::string(name) / file).string() + ": " +
-                    failed->message);
+                    written.error().message);
     return ProcessRecord(processTableFolder(runFolder) / std::string(name) / file,
                          std::move(folder));
 }

@@ -94,15 +94,12 @@ Result<std::vector<BootedAppProcess>> bootInBackground(const std::string& progra
     SpawnOptions detached;
     detached.newSession = true;
     detached.endsWithParent = lifetime == BootLifetime::EndsWithStarter;
-    detached.stdinFile = "/dev/null";
-    detached.stdoutFile = "/dev/null";
-    detached.stderrFile = bootLogStream;  // what the supervisor says, this boot's only
-    std::optional<ChildProcess> supervisor;
-    try {
-        supervisor = ChildProcess::spawn(program, arguments, detached);
-    } catch (const std::system_error& e) {
-        return failure(e.what());
-    }
+    detached.standardInput = stream::Discard{};
+    detached.standardOutput = stream::Discard{};
+    detached.standardError =
+        stream::File{bootLogStream};  // what the supervisor says, this boot's only
+    Result<ChildProcess> supervisor = ChildProcess::spawn(program, arguments, detached);
+    if (!supervisor) return std::move(supervisor).error();
     auto said = [&] {
         std::string text = bootLogText();
         return text.empty() ? text : ":\n" + text;

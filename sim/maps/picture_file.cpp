@@ -26,8 +26,9 @@ Status writePngBytes(const std::vector<std::uint8_t>& png, const std::string& ho
     // a third of a second to a two-second run for nothing a user needs.
     options.flush = false;
     const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
-    if (auto fault = support::writeFileAtomically(hostPath, bytes, options))
-        return failure("cannot write " + hostPath + ": " + fault->message);
+    if (support::AtomicWrite written = support::writeFileAtomically(hostPath, bytes, options);
+        !written)
+        return failure("cannot write " + hostPath + ": " + written.error().message);
     return {};
 }
 

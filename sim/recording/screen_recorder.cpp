@@ -138,8 +138,9 @@ Result<RecordingSummary> record(const RecordingRequest& request, const std::stri
     support::AtomicWriteOptions options;
     options.mode = 0666;  // as any new file of the user's, narrowed by the umask
     const std::string_view data(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (auto fault = support::writeFileAtomically(outPath, data, options))
-        return failure("cannot write \"" + outPath + "\": " + fault->message);
+    if (support::AtomicWrite written = support::writeFileAtomically(outPath, data, options);
+        !written)
+        return failure("cannot write \"" + outPath + "\": " + written.error().message);
     return summary;
 }
 

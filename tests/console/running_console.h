@@ -12,6 +12,7 @@
 
 #include "sim/device/child_process.h"
 #include "tests/console/http_client.h"
+#include "tests/fixtures/required.h"
 #include "tests/sim/booted_device.h"
 
 namespace sim::testing {
@@ -30,10 +31,10 @@ class RunningConsole {
         for (const std::string& id : enabledApps)
             runDuskveil({"settings", "set", "Settings-" + id, "true"});
         SpawnOptions options;
-        options.pipeStdout = true;
+        options.standardOutput = sim::stream::Pipe{};
         options.endsWithParent = true;
-        process_.emplace(ChildProcess::spawn(
-            DUSKVEIL_BINARY, {"duskveil", "console", "--root", rootPath_.string()}, options));
+        process_.emplace(testing_support::required(ChildProcess::spawn(
+            DUSKVEIL_BINARY, {"duskveil", "console", "--root", rootPath_.string()}, options)));
         while (std::optional<std::string> line = process_->readLine(std::chrono::seconds(90))) {
             output_ += *line + "\n";
             const std::string prefix = "http://127.0.0.1:";

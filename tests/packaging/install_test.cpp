@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "sim/device/child_process.h"
+#include "tests/fixtures/required.h"
 #include "tests/fixtures/temp_folder.h"
 #include "tests/sim/line_peer.h"
 
@@ -31,12 +32,13 @@ struct ProgramRun {
 ProgramRun run(const std::string& program, const std::vector<std::string>& argv,
                const std::vector<std::string>& extraEnvironment = {}) {
     sim::SpawnOptions options;
-    options.pipeStdout = true;
-    options.pipeStderr = true;
+    options.standardOutput = sim::stream::Pipe{};
+    options.standardError = sim::stream::Pipe{};
     // This process's environment, with the given variables in place of its own.
     options.environment = sim::testing::environmentWith(extraEnvironment);
-    sim::ChildProcess child = sim::ChildProcess::spawn(program, argv, options);
-    sim::CapturedOutput output = child.readToEnd(16u << 20);
+    sim::ChildProcess child =
+        testing_support::required(sim::ChildProcess::spawn(program, argv, options));
+    sim::CapturedOutput output = testing_support::required(child.readToEnd(16u << 20));
     return {child.wait(), output.standardOutput, output.standardError};
 }
 

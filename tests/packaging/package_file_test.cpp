@@ -7,6 +7,7 @@
 #include "sim/device/child_process.h"
 #include "sim/device/packages/control_paragraphs.h"
 #include "sim/device/packages/deb_file.h"
+#include "tests/fixtures/required.h"
 
 namespace {
 
@@ -14,10 +15,11 @@ std::string dpkgDeb(const std::vector<std::string>& arguments) {
     std::vector<std::string> argv = {"dpkg-deb"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     sim::SpawnOptions options;
-    options.pipeStdout = true;
-    options.pipeStderr = true;
-    sim::ChildProcess child = sim::ChildProcess::spawn(sim::packages::kDpkgDeb, argv, options);
-    sim::CapturedOutput output = child.readToEnd(64u << 20);
+    options.standardOutput = sim::stream::Pipe{};
+    options.standardError = sim::stream::Pipe{};
+    sim::ChildProcess child =
+        testing_support::required(sim::ChildProcess::spawn(sim::packages::kDpkgDeb, argv, options));
+    sim::CapturedOutput output = testing_support::required(child.readToEnd(64u << 20));
     EXPECT_TRUE(child.wait().succeeded()) << output.standardError;
     return output.standardOutput;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/required.h"
 #include "tests/tools/tool_process.h"
 
 namespace {
@@ -121,13 +122,13 @@ Splice splice(const std::string& readme, const std::string& table) {
     std::ofstream(folder / "README.md", std::ios::binary) << readme;
     std::ofstream(folder / "table.md", std::ios::binary) << table;
     sim::SpawnOptions options;
-    options.stdoutFile = folder / "out";
-    options.stderrFile = folder / "err";
-    sim::ChildProcess cmake = sim::ChildProcess::spawn(
+    options.standardOutput = sim::stream::File{folder / "out"};
+    options.standardError = sim::stream::File{folder / "err"};
+    sim::ChildProcess cmake = testing_support::required(sim::ChildProcess::spawn(
         CMAKE_COMMAND,
         {"cmake", "-DTABLE=" + (folder / "table.md").string(),
          "-DREADME=" + (folder / "README.md").string(), "-P", SECTION_SCRIPT},
-        options);
+        options));
     const sim::ExitStatus status = cmake.wait();
     return {std::to_string(status.code) + " " + readWhole(folder / "err"),
             readWhole(folder / "README.md")};

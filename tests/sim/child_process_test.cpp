@@ -1,5 +1,6 @@
-// sim::ChildProcess: files in place of a child's standard streams, on both ways of starting
-// (posix_spawn, and fork and exec for a parent-death signal), and starts that fail.
+// sim::ChildProcess: files and the null device in place of a child's standard streams, on both
+// ways of starting (posix_spawn, and fork and exec for a parent-death signal), and starts that
+// fail.
 #include "sim/device/child_process.h"
 
 #include <dirent.h>
@@ -16,12 +17,11 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "tests/fixtures/required.h"
 #include "tests/fixtures/temp_folder.h"
 
 namespace {
@@ -50,11 +50,11 @@ TEST(ChildProcess, FilesTakeThePlaceOfTheStandardStreamsHoweverTheChildIsStarted
         std::ofstream(folder / "out") << "an older, longer content that must go";
         sim::SpawnOptions options;
         options.endsWithParent = endsWithParent;
-        options.stdinFile = folder / "in";
-        options.stdoutFile = folder / "out";
-        options.stderrFile = folder / "err";
-        sim::ChildProcess child = sim::ChildProcess::spawn(
-            "/bin/sh", {"sh", "-c", "cat; echo to stderr >&2; exit 3"}, options);
+        options.standardInput = sim::stream::File{folder / "in"};
+        options.standardOutput = sim::stream::File{folder / "out"};
+        options.standardError = sim::stream::File{folder / "err"};
+        sim::ChildProcess child = testing_support::required(sim::ChildProcess::spawn(
+            "/bin/sh", {"sh", "-c", "cat; echo to stderr >&2; exit 3"}, options));
         std::optional<sim::ExitStatus> end = child.waitFor(10s);
         ASSERT_TRUE(end);
         EXPECT_EQ(end->code, 3);
@@ -63,16 +63,68 @@ TEST(ChildProcess, FilesTakeThePlaceOfTheStandardStreamsHoweverTheChildIsStarted
     }
 }
 
-TEST(ChildProcess, StartsThatCannotBeMadeThrowAndLeaveNoDescriptorOpen) {
-    const int before = openDescriptors();
-    sim::SpawnOptions twoPlaces;
-    twoPlaces.pipeStdout = true;
-    twoPlaces.stdoutFile = "/dev/null";
-    EXPECT_THROW(sim::ChildProcess::spawn("/bin/true", {"true"}, twoPlaces), std::invalid_argument);
+// A discarded stream is /dev/null in the child: its input ends at once, its output goes
+// nowhere. The shell's own test compares its own descriptors with the null device.
+TEST(ChildProcess, ADiscardedStreamIsTheNullDeviceHoweverTheChildIsStarted) {
+    const std::string script =
+        "cat; [ /proc/self/fd/0 -ef /dev/null ] || exit 10; [ /proc/self/fd/1 -ef /dev/null ] || "
+        "exit 11; echo dropped; echo kept >&2";
+    for (bool endsWithParent : {false, true}) {
+        SCOPED_TRACE(endsWithParent ? "fork and exec" : "posix_spawn");
+        sim::SpawnOptions options;
+        options.endsWithParent = endsWithParent;
+        options.standardInput = sim::stream::Discard{};
+        options.standardOutput = sim::stream::Discard{};
+        options.standardError = sim::stream::Pipe{};
+        sim::ChildProcess child = testing_support::required(
+            sim::ChildProcess::spawn("/bin/sh", {"sh", "-c", script}, options));
+        sim::CapturedOutput output = testing_support::required(child.readToEnd(4096));
+        EXPECT_EQ(output.standardError, "kept\n");
+        EXPECT_EQ(output.standardOutput, "") << "standard output was not piped";
+        const sim::ExitStatus end = child.wait();
+        EXPECT_TRUE(end.succeeded()) << end.describe() << " (10: input, 11: output)";
+    }
+}
 
+// A start that fails says why in one sentence that names the program, whichever way it was
+// started and whichever part failed, and leaves no descriptor of its own open.
+TEST(ChildProcess, StartsThatCannotBeMadeSayWhyAndLeaveNoDescriptorOpen) {
+    const int before = openDescriptors();
+    struct Case {
+        const char* name;
+        std::string program;
+        sim::SpawnOptions options;
+        std::string message;
+    };
+    sim::SpawnOptions forked;
+    forked.endsWithParent = true;
     sim::SpawnOptions missingInput;
-    missingInput.stdinFile = "/nonexistent/input";
-    EXPECT_THROW(sim::ChildProcess::spawn("/bin/true", {"true"}, missingInput), std::system_error);
+    missingInput.standardInput = sim::stream::File{"/nonexistent/input"};
+    sim::SpawnOptions unwritableOutput;
+    unwritableOutput.standardError = sim::stream::File{"/nonexistent/errors"};
+    const Case cases[] = {
+        {"no such program, posix_spawn",
+         "/nonexistent/program",
+         {},
+         "cannot start /nonexistent/program: No such file or directory"},
+        {"no such program, fork and exec", "/nonexistent/program", forked,
+         "cannot start /nonexistent/program: No such file or directory"},
+        {"not a program", "/dev/null", forked, "cannot start /dev/null: Permission denied"},
+        {"input file missing", "/bin/true", missingInput,
+         "cannot start /bin/true: cannot open /nonexistent/input for its standard input: No "
+         "such file or directory"},
+        {"error file in a missing folder", "/bin/true", unwritableOutput,
+         "cannot start /bin/true: cannot open /nonexistent/errors for its standard error: No "
+         "such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Result<sim::ChildProcess> started =
+            sim::ChildProcess::spawn(c.program, {"program"}, c.options);
+        ASSERT_FALSE(started.ok());
+        EXPECT_EQ(started.error().message, c.message);
+        EXPECT_EQ(started.error().message.find('\n'), std::string::npos) << "one line";
+    }
 
     // Room for exactly one pipe: the standard input's is made, the standard output's cannot
     // be, and the first must not stay open.
@@ -87,11 +139,15 @@ TEST(ChildProcess, StartsThatCannotBeMadeThrowAndLeaveNoDescriptorOpen) {
     ::close(fillers[fillers.size() - 2]);
     fillers.resize(fillers.size() - 2);
     sim::SpawnOptions pipes;
-    pipes.pipeStdin = true;
-    pipes.pipeStdout = true;
-    EXPECT_THROW(sim::ChildProcess::spawn("/bin/true", {"true"}, pipes), std::system_error);
+    pipes.standardInput = sim::stream::Pipe{};
+    pipes.standardOutput = sim::stream::Pipe{};
+    sim::Result<sim::ChildProcess> started = sim::ChildProcess::spawn("/bin/true", {"true"}, pipes);
     for (int fd : fillers) ::close(fd);
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    ASSERT_FALSE(started.ok());
+    EXPECT_EQ(started.error().message,
+              "cannot start /bin/true: cannot make a pipe for its standard output: Too many open "
+              "files");
 
     EXPECT_EQ(openDescriptors(), before);
 }
@@ -123,7 +179,8 @@ TEST(ChildProcess, ASessionOfItsOwnStillEndsWithItsParent) {
         sim::SpawnOptions tied;
         tied.newSession = true;
         tied.endsWithParent = true;
-        sim::ChildProcess child = sim::ChildProcess::spawn("/bin/sleep", {"sleep", "60"}, tied);
+        sim::ChildProcess child = testing_support::required(
+            sim::ChildProcess::spawn("/bin/sleep", {"sleep", "60"}, tied));
         const pid_t pid = child.pid();
         (void)!::write(report[1], &pid, sizeof pid);
         for (;;) ::pause();  // until killed; the child is never ended by this process itself
@@ -150,8 +207,9 @@ TEST(ChildProcess, WritingToAChildThatEndedFailsWithoutSigpipe) {
     ASSERT_EQ(::sigaction(SIGPIPE, &byDefault, &saved), 0);
 
     sim::SpawnOptions withInput;
-    withInput.pipeStdin = true;
-    sim::ChildProcess child = sim::ChildProcess::spawn("/bin/true", {"true"}, withInput);
+    withInput.standardInput = sim::stream::Pipe{};
+    sim::ChildProcess child =
+        testing_support::required(sim::ChildProcess::spawn("/bin/true", {"true"}, withInput));
     ASSERT_TRUE(child.waitFor(10s)) << "true ended";
     EXPECT_FALSE(child.write("to nobody\n"));
     EXPECT_EQ(errno, EPIPE);

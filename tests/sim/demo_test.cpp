@@ -15,6 +15,7 @@
 #include "sim/maps/drawing/contact_sheet.h"
 #include "sim/maps/drawing/map_picture.h"
 #include "sim/maps/picture_file.h"
+#include "tests/fixtures/required.h"
 #include "tests/sim/line_peer.h"
 #include "tests/sim/temp_root.h"
 
@@ -270,9 +271,10 @@ DemoRun runDemoCommand(const fs::path& tmp, const std::vector<std::string>& opti
     std::vector<std::string> arguments = {"duskveil", "demo"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     sim::SpawnOptions spawn;
-    spawn.pipeStdout = true;
+    spawn.standardOutput = sim::stream::Pipe{};
     spawn.environment = sim::testing::environmentWith({"TMPDIR=" + tmp.string()});
-    sim::ChildProcess demo = sim::ChildProcess::spawn(DUSKVEIL_BINARY, arguments, spawn);
+    sim::ChildProcess demo =
+        testing_support::required(sim::ChildProcess::spawn(DUSKVEIL_BINARY, arguments, spawn));
     DemoRun run;
     while (std::optional<std::string> line = demo.readLine(std::chrono::seconds(60))) {
         if (!line->empty()) run.lastLine = *line;

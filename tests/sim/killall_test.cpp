@@ -16,6 +16,7 @@
 #include "sim/device/child_process.h"
 #include "sim/device/killall/signal_names.h"
 #include "sim/device/process_table.h"
+#include "tests/fixtures/required.h"
 #include "tests/fixtures/temp_folder.h"
 #include "tests/sim/temp_root.h"
 
@@ -81,13 +82,14 @@ Outcome runKillall(const fs::path& program, const std::vector<std::string>& args
     testing_support::TempFolder folder("killall-errors");
     sim::SpawnOptions options;
     options.environment = std::vector<std::string>{};
-    options.stderrFile = folder / "errors";
+    options.standardError = sim::stream::File{folder / "errors"};
     std::vector<std::string> argv{"killall"};
     argv.insert(argv.end(), args.begin(), args.end());
-    sim::ChildProcess killall = sim::ChildProcess::spawn(program, argv, options);
+    sim::ChildProcess killall =
+        testing_support::required(sim::ChildProcess::spawn(program, argv, options));
     // Bounded: a killall that hangs (on a FIFO planted in the table, say) fails the test.
     std::optional<sim::ExitStatus> end = killall.waitFor(std::chrono::seconds(10));
-    std::ifstream in(*options.stderrFile);
+    std::ifstream in(folder / "errors");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return {end && end->signal == 0 ? end->code : -1, text};
 }

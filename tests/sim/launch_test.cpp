@@ -11,6 +11,7 @@
 
 #include "sim/device/child_process.h"
 #include "sim/device/process_table.h"
+#include "tests/fixtures/required.h"
 #include "tests/sim/temp_root.h"
 
 namespace {
@@ -32,9 +33,10 @@ class LaunchedApp {
   private:
     static sim::ChildProcess start(const std::string& bundleId) {
         sim::SpawnOptions options;
-        options.pipeStdin = true;
-        options.pipeStdout = true;
-        return sim::ChildProcess::spawn(DUSKVEIL_BINARY, {"duskveil", "launch", bundleId}, options);
+        options.standardInput = sim::stream::Pipe{};
+        options.standardOutput = sim::stream::Pipe{};
+        return testing_support::required(
+            sim::ChildProcess::spawn(DUSKVEIL_BINARY, {"duskveil", "launch", bundleId}, options));
     }
     sim::ChildProcess process_;
 };

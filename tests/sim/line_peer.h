@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sim/device/child_process.h"
+#include "tests/fixtures/required.h"
 
 extern char** environ;
 
@@ -77,11 +78,11 @@ class LinePeer {
                               std::optional<std::vector<std::string>> environment,
                               std::optional<std::filesystem::path> stderrFile) {
         SpawnOptions options;
-        options.pipeStdin = true;
-        options.pipeStdout = true;
+        options.standardInput = sim::stream::Pipe{};
+        options.standardOutput = sim::stream::Pipe{};
         options.environment = std::move(environment);
-        options.stderrFile = std::move(stderrFile);
-        return ChildProcess::spawn(arguments.at(0), arguments, options);
+        if (stderrFile) options.standardError = sim::stream::File{std::move(*stderrFile)};
+        return testing_support::required(ChildProcess::spawn(arguments.at(0), arguments, options));
     }
 
     ChildProcess process_;

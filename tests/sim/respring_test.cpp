@@ -14,6 +14,7 @@
 #include "sim/device/child_process.h"
 #include "sim/device/process_table.h"
 #include "support/read_file.h"
+#include "tests/fixtures/required.h"
 #include "tests/sim/temp_root.h"
 
 namespace {
@@ -61,9 +62,9 @@ TEST(Boot, WhenBootEndsForAnyReasonItsProcessesEnd) {
         SCOPED_TRACE(::strsignal(signal));
         sim::testing::TempRoot root;
         sim::SpawnOptions quiet;
-        quiet.quietStdout = true;
-        sim::ChildProcess boot = sim::ChildProcess::spawn(
-            DUSKVEIL_BINARY, {"duskveil", "boot", "com.apple.Maps", "com.google.Maps"}, quiet);
+        quiet.standardOutput = sim::stream::Discard{};
+        sim::ChildProcess boot = testing_support::required(sim::ChildProcess::spawn(
+            DUSKVEIL_BINARY, {"duskveil", "boot", "com.apple.Maps", "com.google.Maps"}, quiet));
         const std::vector<pid_t> started = {waitForNewProcess(root.runFolder(), "backboardd"),
                                             waitForNewProcess(root.runFolder(), "Maps"),
                                             waitForNewProcess(root.runFolder(), "GoogleMaps")};
@@ -86,9 +87,9 @@ TEST(Boot, GivesUpWithAnErrorWhenBackboarddKeepsEnding) {
     sim::testing::TempRoot root;
     ASSERT_EQ(::setenv(sim::kRestartWindowVariable, "600", 1), 0);  // inherited by boot
     sim::SpawnOptions quiet;
-    quiet.quietStdout = true;
-    sim::ChildProcess boot =
-        sim::ChildProcess::spawn(DUSKVEIL_BINARY, {"duskveil", "boot", "com.apple.Maps"}, quiet);
+    quiet.standardOutput = sim::stream::Discard{};
+    sim::ChildProcess boot = testing_support::required(
+        sim::ChildProcess::spawn(DUSKVEIL_BINARY, {"duskveil", "boot", "com.apple.Maps"}, quiet));
     std::vector<pid_t> ended;
     for (int i = 0; i < 11; ++i) {
         pid_t backboardd = waitForNewProcess(root.runFolder(), "backboardd", ended);
@@ -125,9 +126,9 @@ TEST(Boot, TheRestartWindowSetting) {
 TEST(Respring, KillingBackboarddRestartsTheUserInterfaceAndItsApps) {
     sim::testing::TempRoot root;
     sim::SpawnOptions quiet;
-    quiet.quietStdout = true;
-    sim::ChildProcess boot = sim::ChildProcess::spawn(
-        DUSKVEIL_BINARY, {"duskveil", "boot", "com.apple.Maps", "com.google.Maps"}, quiet);
+    quiet.standardOutput = sim::stream::Discard{};
+    sim::ChildProcess boot = testing_support::required(sim::ChildProcess::spawn(
+        DUSKVEIL_BINARY, {"duskveil", "boot", "com.apple.Maps", "com.google.Maps"}, quiet));
 
     pid_t backboardd = waitForNewProcess(root.runFolder(), "backboardd");
     pid_t maps = waitForNewProcess(root.runFolder(), "Maps");
@@ -137,8 +138,8 @@ TEST(Respring, KillingBackboarddRestartsTheUserInterfaceAndItsApps) {
     ASSERT_NE(google, 0);
 
     // What the settings page's Respring button runs, with the empty environment it passes.
-    sim::ChildProcess respring = sim::ChildProcess::spawn(
-        DUSKVEIL_BINARY, {"duskveil", "settings", "tap", "Respring"}, quiet);
+    sim::ChildProcess respring = testing_support::required(sim::ChildProcess::spawn(
+        DUSKVEIL_BINARY, {"duskveil", "settings", "tap", "Respring"}, quiet));
     const sim::ExitStatus respringEnd = respring.wait();
     EXPECT_TRUE(respringEnd.succeeded()) << "respring " << respringEnd.describe();
 

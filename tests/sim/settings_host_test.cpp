@@ -19,6 +19,7 @@
 #include "sim/device/child_process.h"
 #include "sim/device/device_layout.h"
 #include "sim/settings/settings_host.h"
+#include "tests/fixtures/required.h"
 #include "tests/sim/temp_root.h"
 #include "tests/tools/tool_process.h"
 
@@ -195,12 +196,12 @@ TEST_F(SettingsHost, RacingSettingsProcessesEachKeepTheirChange) {
     ASSERT_TRUE(list->writeToFile(kRootList, true));
 
     sim::SpawnOptions quiet;
-    quiet.quietStdout = true;
+    quiet.standardOutput = sim::stream::Discard{};
     std::vector<sim::ChildProcess> settings;
     for (const std::string& key : keys) {
-        settings.push_back(sim::ChildProcess::spawn(
+        settings.push_back(testing_support::required(sim::ChildProcess::spawn(
             DUSKVEIL_TOOL_PATH,
-            {"duskveil", "settings", "set", key, "true", "--root", root_.path().string()}, quiet));
+            {"duskveil", "settings", "set", key, "true", "--root", root_.path().string()}, quiet)));
     }
     for (auto& process : settings) EXPECT_TRUE(process.wait().succeeded());
     auto file = NSDictionary::dictionaryWithContentsOfFile(kSettingsFile);

@@ -62,7 +62,7 @@ TEST_F(AtomicWrite, WritesThroughATemporaryFileInTheTargetsFolderInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.flush ? "flushed" : "not flushed");
         ScriptedFileCalls calls;
-        EXPECT_FALSE(support::writeFileAtomically(target, newBytes, flushed(c.flush), calls));
+        EXPECT_TRUE(support::writeFileAtomically(target, newBytes, flushed(c.flush), calls).ok());
         EXPECT_EQ(contentOf(target), newBytes);
         const auto made = calls.calls();
         std::vector<std::string> kinds;
@@ -93,7 +93,7 @@ TEST_F(AtomicWrite, WritesThroughATemporaryFileInTheTargetsFolderInOrder) {
 TEST_F(AtomicWrite, AFailureAtAnyCallLeavesTheOldOrTheNewFileAndNoTemporaryFile) {
     for (bool flush : {true, false}) {
         ScriptedFileCalls dryRun;
-        ASSERT_FALSE(support::writeFileAtomically(target, newBytes, flushed(flush), dryRun));
+        ASSERT_TRUE(support::writeFileAtomically(target, newBytes, flushed(flush), dryRun).ok());
         const auto sequence = dryRun.calls();
         for (std::size_t failing = 0; failing < sequence.size(); ++failing) {
             const std::string& kind = sequence[failing].kind;
@@ -103,7 +103,7 @@ TEST_F(AtomicWrite, AFailureAtAnyCallLeavesTheOldOrTheNewFileAndNoTemporaryFile)
             ScriptedFileCalls calls;
             calls.failCallAt = failing;
             calls.failWith = ENOSPC;
-            std::optional<WriteFailure> failure =
+            support::AtomicWrite written =
                 support::writeFileAtomically(target, newBytes, flushed(flush), calls);
 
             const std::string now = contentOf(target);
@@ -114,12 +114,12 @@ TEST_F(AtomicWrite, AFailureAtAnyCallLeavesTheOldOrTheNewFileAndNoTemporaryFile)
             EXPECT_EQ(now, renamed ? newBytes : oldBytes);
             const bool closingTheFolder = flush && failing == sequence.size() - 1;
             if (closingTheFolder) {
-                EXPECT_FALSE(failure) << "the folder was flushed: its close changes nothing";
+                EXPECT_TRUE(written.ok()) << "the folder was flushed: its close changes nothing";
             } else {
-                ASSERT_TRUE(failure) << "a failed " << kind << " reported as success";
-                EXPECT_EQ(failure->error, ENOSPC);
-                EXPECT_NE(failure->message.find("No space left"), std::string::npos)
-                    << failure->message;
+                ASSERT_FALSE(written.ok()) << "a failed " << kind << " reported as success";
+                EXPECT_EQ(written.error().error, ENOSPC);
+                EXPECT_NE(written.error().message.find("No space left"), std::string::npos)
+                    << written.error().message;
             }
         }
     }
@@ -133,7 +133,7 @@ TEST_F(AtomicWrite, ShortWritesAndInterruptedCallsStillWriteEveryByte) {
     calls.failWhen = [&](const ScriptedFileCalls::Call& call) {
         return call.kind == "write" && interrupted++ % 3 == 0;
     };
-    EXPECT_FALSE(support::writeFileAtomically(target, newBytes, {}, calls));
+    EXPECT_TRUE(support::writeFileAtomically(target, newBytes, {}, calls).ok());
     EXPECT_EQ(contentOf(target), newBytes);
 }
 
@@ -144,7 +144,7 @@ TEST_F(AtomicWrite, ATakenTemporaryNameIsNeverOpenedAgainButAnotherIsTried) {
     calls.failWhen = [&](const ScriptedFileCalls::Call& call) {
         return call.kind == "open" && ++opens <= 2;  // as if two planted files held those names
     };
-    EXPECT_FALSE(support::writeFileAtomically(target, newBytes, {}, calls));
+    EXPECT_TRUE(support::writeFileAtomically(target, newBytes, {}, calls).ok());
     EXPECT_EQ(contentOf(target), newBytes);
     const auto made = calls.calls();
     ASSERT_GE(made.size(), 3u);
@@ -157,7 +157,7 @@ TEST_F(AtomicWrite, ATakenTemporaryNameIsNeverOpenedAgainButAnotherIsTried) {
 // The names must differ between processes forked from one parent, or each child walks the names
 // that its killed siblings left behind until it finds none free.
 TEST_F(AtomicWrite, ForkedProcessesPickDifferentTemporaryNames) {
-    ASSERT_FALSE(support::writeFileAtomically(target, newBytes));  // whatever the parent keeps
+    ASSERT_TRUE(support::writeFileAtomically(target, newBytes).ok());  // whatever the parent keeps
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
     std::vector<pid_t> children;
@@ -166,8 +166,9 @@ TEST_F(AtomicWrite, ForkedProcessesPickDifferentTemporaryNames) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ScriptedFileCalls calls;
-            bool written = !support::writeFileAtomically(folder / ("child" + std::to_string(i)),
-                                                         "x", {}, calls);
+            bool written =
+                support::writeFileAtomically(folder / ("child" + std::to_string(i)), "x", {}, calls)
+                    .ok();
             std::string name = fs::path(calls.calls().at(0).path).filename().string();
             name.erase(0, name.find(".", 1));  // the part after the target's name
             name.resize(32, ' ');
@@ -199,7 +200,7 @@ TEST_F(AtomicWrite, ALinkPlantedInTheFolderIsNeverFollowed) {
         }
         return false;
     };
-    EXPECT_TRUE(support::writeFileAtomically(target, newBytes, {}, calls));
+    EXPECT_FALSE(support::writeFileAtomically(target, newBytes, {}, calls).ok());
     EXPECT_EQ(contentOf(outside), "keep");
     EXPECT_EQ(contentOf(target), oldBytes);
 }
@@ -231,15 +232,14 @@ TEST_F(AtomicWrite, ATargetThatIsNoRegularFileIsRefusedAndLeftAsItWas) {
         const fs::path path = folder / c.name;
         ASSERT_EQ(fs::symlink_status(path).type(), c.before);
         ScriptedFileCalls calls;
-        std::optional<WriteFailure> failure =
-            support::writeFileAtomically(path, "bytes", {}, calls);
-        EXPECT_EQ(failure.has_value(), c.refused);
+        support::AtomicWrite written = support::writeFileAtomically(path, "bytes", {}, calls);
+        EXPECT_EQ(!written.ok(), c.refused);
         if (c.refused) {
-            EXPECT_EQ(failure->step, WriteFailure::Step::Target);
+            EXPECT_EQ(written.error().step, WriteFailure::Step::Target);
             EXPECT_TRUE(calls.calls().empty()) << "refused before anything was made";
             EXPECT_EQ(fs::symlink_status(path).type(), c.before);
-            EXPECT_NE(failure->message.find("not a regular file"), std::string::npos)
-                << failure->message;
+            EXPECT_NE(written.error().message.find("not a regular file"), std::string::npos)
+                << written.error().message;
         } else {
             EXPECT_EQ(contentOf(path), "bytes");
             EXPECT_EQ(fs::symlink_status(path).type(), fs::file_type::regular);
@@ -252,7 +252,7 @@ TEST_F(AtomicWrite, ANewFileTakesTheGivenPermissionsNarrowedByTheUmask) {
     const mode_t previous = ::umask(022);
     support::AtomicWriteOptions options;
     options.mode = 0666;
-    EXPECT_FALSE(support::writeFileAtomically(folder / "picture.png", "png", options));
+    EXPECT_TRUE(support::writeFileAtomically(folder / "picture.png", "png", options).ok());
     ::umask(previous);
     struct stat info {};
     ASSERT_EQ(::stat((folder / "picture.png").c_str(), &info), 0);
@@ -263,10 +263,9 @@ TEST_F(AtomicWrite, ARelativeTargetIsWrittenInTheWorkingFolder) {
     const fs::path previous = fs::current_path();
     fs::current_path(folder.path());
     ScriptedFileCalls calls;
-    std::optional<WriteFailure> failure =
-        support::writeFileAtomically("relative.txt", "here", {}, calls);
+    support::AtomicWrite written = support::writeFileAtomically("relative.txt", "here", {}, calls);
     fs::current_path(previous);
-    EXPECT_FALSE(failure) << failure->message;
+    EXPECT_TRUE(written.ok()) << written.error().message;
     EXPECT_EQ(contentOf(folder / "relative.txt"), "here");
     EXPECT_EQ(calls.calls().at(5).path, ".") << "the working folder is flushed";
 }

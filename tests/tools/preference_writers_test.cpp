@@ -14,6 +14,7 @@
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/PropertyList.h"
 #include "sim/device/child_process.h"
+#include "tests/fixtures/required.h"
 #include "tests/fixtures/xml_encodings.h"
 #include "tests/sim/temp_root.h"
 #include "tests/tools/tool_process.h"
@@ -33,11 +34,12 @@ constexpr const char* kDomain = "com.kestrane.duskveilsettings";
 std::vector<int> runAtOnce(const std::vector<std::vector<std::string>>& commands) {
     std::vector<sim::ChildProcess> running;
     sim::SpawnOptions quiet;
-    quiet.quietStdout = true;
+    quiet.standardOutput = sim::stream::Discard{};
     for (const std::vector<std::string>& arguments : commands) {
         std::vector<std::string> argv{"duskveil"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        running.push_back(sim::ChildProcess::spawn(DUSKVEIL_TOOL_PATH, argv, quiet));
+        running.push_back(
+            testing_support::required(sim::ChildProcess::spawn(DUSKVEIL_TOOL_PATH, argv, quiet)));
     }
     std::vector<int> statuses;
     for (sim::ChildProcess& process : running) {

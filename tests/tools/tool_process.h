@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/device/child_process.h"
+#include "tests/fixtures/required.h"
 #include "tests/fixtures/temp_folder.h"
 
 namespace tools::testing {
@@ -36,19 +37,20 @@ inline ToolResult runTool(const std::vector<std::string>& args, const std::strin
                           std::chrono::milliseconds timeout = std::chrono::seconds(60)) {
     TempFolder folder("duskveil-tool");
     sim::SpawnOptions options;
-    options.stdinFile = folder / "in";
-    options.stdoutFile = folder / "out";
-    options.stderrFile = folder / "err";
-    std::ofstream(*options.stdinFile, std::ios::binary) << input;
+    options.standardInput = sim::stream::File{folder / "in"};
+    options.standardOutput = sim::stream::File{folder / "out"};
+    options.standardError = sim::stream::File{folder / "err"};
+    std::ofstream(folder / "in", std::ios::binary) << input;
     std::vector<std::string> argv{"duskveil"};
     argv.insert(argv.end(), args.begin(), args.end());
 
     ToolResult result;
-    sim::ChildProcess tool = sim::ChildProcess::spawn(DUSKVEIL_TOOL_PATH, argv, options);
+    sim::ChildProcess tool =
+        testing_support::required(sim::ChildProcess::spawn(DUSKVEIL_TOOL_PATH, argv, options));
     if (std::optional<sim::ExitStatus> end = tool.waitFor(timeout); end && end->signal == 0)
         result.status = end->code;
-    result.out = readWhole(*options.stdoutFile);
-    result.err = readWhole(*options.stderrFile);
+    result.out = readWhole(folder / "out");
+    result.err = readWhole(folder / "err");
     return result;
 }
 

@@ -67,8 +67,10 @@ sim::Status recordDemoFolder(const fs::path& folder) {
         if (name != kDemoManifest) names += name + "\n";
     }
     if (error) return sim::failure("cannot read " + folder.string() + ": " + error.message());
-    if (auto failed = support::writeFileAtomically(folder / kDemoManifest, names))
-        return sim::failure("cannot write the demo's list of its files: " + failed->message);
+    if (support::AtomicWrite written = support::writeFileAtomically(folder / kDemoManifest, names);
+        !written)
+        return sim::failure("cannot write the demo's list of its files: " +
+                            written.error().message);
     return {};
 }
 

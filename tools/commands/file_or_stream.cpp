@@ -43,8 +43,8 @@ Status writeFileOrStandardOutput(const std::string& path, std::string_view bytes
     }
     support::AtomicWriteOptions options;
     options.mode = 0666;  // as any new file of the user's, narrowed by the umask
-    if (auto fault = support::writeFileAtomically(path, bytes, options))
-        return failure("cannot write \"" + path + "\": " + fault->message);
+    if (support::AtomicWrite written = support::writeFileAtomically(path, bytes, options); !written)
+        return failure("cannot write \"" + path + "\": " + written.error().message);
     return {};
 }
 

@@ -81,8 +81,9 @@ Outcome convertCommand(const PlistOptions& options) {
     const std::string target = options.out.empty() ? options.file : options.out;
     support::AtomicWriteOptions write;
     write.mode = 0666;  // as any new file of the user's, narrowed by the umask
-    if (auto fault = support::writeFileAtomically(target, *bytes, write))
-        return failure("cannot write \"" + target + "\": " + fault->message);
+    if (support::AtomicWrite written = support::writeFileAtomically(target, *bytes, write);
+        !written)
+        return failure("cannot write \"" + target + "\": " + written.error().message);
     return kSuccess;
 }
 

@@ -23,23 +23,20 @@ std::string firstLine(const std::string& text) {
 // One part of the package as a tar stream: `dpkg-deb --ctrl-tarfile` or `--fsys-tarfile`.
 Result<std::string> readPart(const std::filesystem::path& file, const char* option) {
     SpawnOptions options;
-    options.pipeStdout = true;
-    options.pipeStderr = true;
+    options.standardOutput = stream::Pipe{};
+    options.standardError = stream::Pipe{};
     // A fixed environment: the same messages in every locale, and no variable of the caller's
     // changes what dpkg-deb does.
     options.environment = std::vector<std::string>{"PATH=/usr/bin:/bin", "LC_ALL=C"};
-    CapturedOutput output;
+    Result<ChildProcess> child =
+        ChildProcess::spawn(kDpkgDeb, {"dpkg-deb", option, file.string()}, options);
+    if (!child) return std::move(child).error();
+    Result<CapturedOutput> read = child->readToEnd(kPartLimit);
+    if (!read) return std::move(read).error();
+    CapturedOutput& output = *read;
+    // A child cut short by the limit is not waited for: the ChildProcess ends it.
     ExitStatus status;
-    // Starting and reading the child reports a system fault by throwing; it is said here.
-    try {
-        ChildProcess child =
-            ChildProcess::spawn(kDpkgDeb, {"dpkg-deb", option, file.string()}, options);
-        output = child.readToEnd(kPartLimit);
-        // A child cut short by the limit is not waited for: the ChildProcess ends it.
-        if (!output.truncated) status = child.wait();
-    } catch (const std::system_error& e) {
-        return failure(std::string("cannot run ") + kDpkgDeb + ": " + e.code().message());
-    }
+    if (!output.truncated) status = child->wait();
     if (output.truncated) return failure(file.string() + ": unpacks to more than 256 MiB");
     if (!status.succeeded()) {
         std::string why = firstLine(output.standardError);

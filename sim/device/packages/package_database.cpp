@@ -22,8 +22,8 @@ Status writeAtomically(const std::filesystem::path& file, const std::string& tex
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     if (ec) return failure("cannot make " + file.parent_path().string() + ": " + ec.message());
-    if (auto fault = support::writeFileAtomically(file, text))
-        return failure("cannot write the device's package database: " + fault->message);
+    if (support::AtomicWrite written = support::writeFileAtomically(file, text); !written)
+        return failure("cannot write the device's package database: " + written.error().message);
     return {};
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "sim/device/child_process.h"
+#include "tests/fixtures/required.h"
 #include "tests/fixtures/temp_device_root.h"
 #include "tests/platform/foundation/rewrite_variants.h"
 
@@ -19,8 +20,8 @@ TEST(AtomicRewrite, AReaderInAnotherProcessNeverSeesAPartialFile) {
     auto first = rewriteVariant(0), second = rewriteVariant(1);
     ASSERT_TRUE(first->writeToFile(kSettings, true));
 
-    sim::ChildProcess writer =
-        sim::ChildProcess::spawn(PLIST_REWRITER, {PLIST_REWRITER, kSettings, "1000"});
+    sim::ChildProcess writer = testing_support::required(
+        sim::ChildProcess::spawn(PLIST_REWRITER, {PLIST_REWRITER, kSettings, "1000"}));
 
     int reads = 0, bad = 0;
     std::optional<sim::ExitStatus> end;

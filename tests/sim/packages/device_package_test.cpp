@@ -8,6 +8,7 @@
 #include "sim/device/child_process.h"
 #include "sim/device/device_data.h"
 #include "sim/device/packages/deb_file.h"
+#include "tests/fixtures/required.h"
 #include "tests/sim/temp_root.h"
 
 namespace {
@@ -23,8 +24,8 @@ std::string readText(const fs::path& path) {
 
 // The product's files as Debian's own dpkg-deb unpacks them, device path -> bytes.
 std::map<std::string, std::string> unpackedByDpkgDeb(const fs::path& deb, const fs::path& into) {
-    sim::ChildProcess unpack = sim::ChildProcess::spawn(
-        sim::packages::kDpkgDeb, {"dpkg-deb", "-x", deb.string(), into.string()});
+    sim::ChildProcess unpack = testing_support::required(sim::ChildProcess::spawn(
+        sim::packages::kDpkgDeb, {"dpkg-deb", "-x", deb.string(), into.string()}));
     EXPECT_TRUE(unpack.wait().succeeded());
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(into)) {

@@ -12,6 +12,7 @@
 
 #include "sim/maps/picture_file.h"
 #include "sim/recording/animated_webp.h"
+#include "tests/fixtures/required.h"
 #include "tests/sim/booted_device.h"
 
 namespace {
@@ -30,10 +31,11 @@ class RecordingProcess {
     RecordingProcess(const std::filesystem::path& folder, std::vector<std::string> arguments)
         : out_(folder / "record.out"), err_(folder / "record.err") {
         sim::SpawnOptions options;
-        options.stdoutFile = out_;
-        options.stderrFile = err_;
+        options.standardOutput = sim::stream::File{out_};
+        options.standardError = sim::stream::File{err_};
         arguments.insert(arguments.begin(), {"duskveil", "record"});
-        process_.emplace(sim::ChildProcess::spawn(DUSKVEIL_TOOL_PATH, arguments, options));
+        process_.emplace(testing_support::required(
+            sim::ChildProcess::spawn(DUSKVEIL_TOOL_PATH, arguments, options)));
     }
     // Waits until the recorder says it is recording (its first frames are in).
     bool started() const {
