@@ -101,13 +101,12 @@ void BM_AppSocketRoundTrip(benchmark::State& state) {
     }
     auto connected = sim::ipc::LineClient::connect(sim::ipc::socketFolder(),
                                                    *sim::ipc::appSocketName("com.apple.Maps"));
-    auto* client = std::get_if<sim::ipc::LineClient>(&connected);
-    if (!client) {
+    if (!connected) {
         state.SkipWithError("cannot connect to the app");
         return;
     }
     for (auto _ : state) {
-        std::optional<std::string> answer = client->request(kLine, 10s);
+        std::optional<std::string> answer = connected->request(kLine, 10s);
         if (!answer) {
             state.SkipWithError("no answer");
             break;

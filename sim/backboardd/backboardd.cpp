@@ -26,24 +26,24 @@ int runBackboardd(const std::string& program, const std::vector<std::string>& bu
     }
     log::appendEvent(log::kind::kBackboardd, {{"pid", ::getpid()}, {"detail", "started"}});
     HostedApps apps(program);
-    auto control = serveControlSocket(apps);
-    if (auto* error = std::get_if<std::string>(&control)) {
-        std::fprintf(stderr, "backboardd: %s\n", error->c_str());
+    Result<std::unique_ptr<ipc::LineServer>> control = serveControlSocket(apps);
+    if (!control) {
+        std::fprintf(stderr, "backboardd: %s\n", control.error().message.c_str());
         return 1;
     }
     // The apps start one after another, each up before the next: the order of the log and of
     // `device boot`'s lines is the order asked for.
     for (const std::string& id : bundleIds) {
-        auto launched = apps.launch(id, kAppStartTimeout);
-        if (auto* error = std::get_if<std::string>(&launched))
-            std::fprintf(stderr, "backboardd: %s\n", error->c_str());
+        // An app that cannot start is said on the boot's log; the others still start.
+        if (Result<pid_t> launched = apps.launch(id, kAppStartTimeout); !launched)
+            std::fprintf(stderr, "backboardd: %s\n", launched.error().message.c_str());
     }
     for (;;) {
         SignalWaiter::Event event = signals.wait(std::chrono::seconds(1));
         if (event == SignalWaiter::Event::StopRequested) break;
         apps.reapEnded();
     }
-    control = std::string();  // no launch may race the stop
+    control->reset();  // no launch may race the stop
     apps.stopAll();
     log::appendEvent(log::kind::kBackboardd, {{"pid", ::getpid()}, {"detail", "stopped"}});
     return 0;

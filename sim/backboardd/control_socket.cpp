@@ -17,9 +17,9 @@ std::string refusal(const std::string& message) {
     return json{{"ok", false}, {"error", message}}.dump();
 }
 
-std::string pidAnswer(const std::variant<pid_t, std::string>& result) {
-    if (auto* error = std::get_if<std::string>(&result)) return refusal(*error);
-    return json{{"ok", true}, {"pid", std::get<pid_t>(result)}}.dump();
+std::string pidAnswer(const Result<pid_t>& pid) {
+    if (!pid) return refusal(pid.error().message);
+    return json{{"ok", true}, {"pid", *pid}}.dump();
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ std::string answerControlLine(HostedApps& apps, const std::string& line) {
     return refusal("usage: launch BUNDLE_ID | terminate BUNDLE_ID | apps");
 }
 
-std::variant<std::unique_ptr<ipc::LineServer>, std::string> serveControlSocket(HostedApps& apps) {
+Result<std::unique_ptr<ipc::LineServer>> serveControlSocket(HostedApps& apps) {
     return ipc::LineServer::start(
         ipc::socketFolder(), std::string(ipc::kBackboarddSocketName),
         [&apps](const ipc::LineReader::Line& line, bool& close) {

@@ -10,15 +10,14 @@
 
 #include <memory>
 #include <string>
-#include <variant>
 
 #include "sim/backboardd/hosted_apps.h"
 #include "sim/ipc/line_server.h"
 
 namespace sim {
 
-// Serves the control socket until the result is destroyed; an error message when it cannot.
-std::variant<std::unique_ptr<ipc::LineServer>, std::string> serveControlSocket(HostedApps& apps);
+// Serves the control socket until the result is destroyed.
+Result<std::unique_ptr<ipc::LineServer>> serveControlSocket(HostedApps& apps);
 
 // The answer to one control line (exposed for tests).
 std::string answerControlLine(HostedApps& apps, const std::string& line);

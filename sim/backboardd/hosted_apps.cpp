@@ -36,8 +36,7 @@ bool waitUntilServing(const std::string& bundleId, pid_t pid, std::chrono::milli
     std::optional<std::string> name = ipc::appSocketName(bundleId);
     if (!name || !isBundleIdentifier(bundleId)) return false;
     for (auto deadline = Clock::now() + timeout; Clock::now() < deadline;) {
-        auto client = ipc::LineClient::connect(ipc::socketFolder(), *name);
-        if (std::holds_alternative<ipc::LineClient>(client)) return true;
+        if (ipc::LineClient::connect(ipc::socketFolder(), *name)) return true;
         if (pid > 0 && !processRuns(pid)) return false;  // a zombie too: it never serves
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -65,15 +64,15 @@ void logAppEnded(const std::string& bundleId, pid_t pid, const ExitStatus& end) 
     log::appendEvent(log::kind::kAppEnded, fields);
 }
 
-std::variant<pid_t, std::string> HostedApps::launch(const std::string& bundleId,
-                                                    std::chrono::milliseconds timeout) {
-    if (Status valid = checkBundleIdentifier(bundleId); !valid) return valid.error().message;
-    if (!findInstalledApp(bundleId)) return "no installed app has bundle identifier " + bundleId;
+Result<pid_t> HostedApps::launch(const std::string& bundleId, std::chrono::milliseconds timeout) {
+    if (Status valid = checkBundleIdentifier(bundleId); !valid) return std::move(valid).error();
+    if (!findInstalledApp(bundleId))
+        return failure("no installed app has bundle identifier " + bundleId);
     pid_t pid = 0;
     {
         std::lock_guard lock(mutex_);
         if (std::optional<pid_t> running = pidOfRunningLocked(bundleId)) {
-            return bundleId + " is already running (pid " + std::to_string(*running) + ")";
+            return failure(bundleId + " is already running (pid " + std::to_string(*running) + ")");
         }
         SpawnOptions options;
         options.standardInput = stream::Pipe{};  // the app ends when backboardd closes it
@@ -81,20 +80,20 @@ std::variant<pid_t, std::string> HostedApps::launch(const std::string& bundleId,
         options.endsWithParent = true;
         Result<ChildProcess> started =
             spawner_.spawn(program_, {"duskveil", "launch", "--booted", bundleId}, options);
-        if (!started) return bundleId + ": " + started.error().message;
+        if (!started) return failure(bundleId + ": " + started.error().message);
         apps_.push_back({bundleId, std::move(started).value()});
         pid = apps_.back().process.pid();
     }
     if (!waitUntilServing(bundleId, pid, timeout)) {
-        return bundleId + " did not come up (see the device's log)";
+        return failure(bundleId + " did not come up (see the device's log)");
     }
     return pid;
 }
 
-std::variant<pid_t, std::string> HostedApps::terminate(const std::string& bundleId) {
+Result<pid_t> HostedApps::terminate(const std::string& bundleId) {
     std::lock_guard lock(mutex_);
     std::optional<pid_t> running = pidOfRunningLocked(bundleId);
-    if (!running) return bundleId + " is not running";
+    if (!running) return failure(bundleId + " is not running");
     for (Hosted& app : apps_) {
         if (app.bundleId != bundleId || app.process.reaped()) continue;
         app.process.closeStdin();

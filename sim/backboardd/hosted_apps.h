@@ -31,12 +31,11 @@ class HostedApps {
     ~HostedApps() { stopAll(); }
 
     // Starts an app and waits until it serves its socket (it has shown its maps by then).
-    // Its pid, or an error message: not installed, already running, did not come up.
-    std::variant<pid_t, std::string> launch(const std::string& bundleId,
-                                            std::chrono::milliseconds timeout);
+    // Its pid, or why not: not installed, already running, did not come up.
+    Result<pid_t> launch(const std::string& bundleId, std::chrono::milliseconds timeout);
     // Ends a running app: the end of its pipe asks it to quit; a signal follows if it lingers.
-    // Its pid, or an error message when it is not running.
-    std::variant<pid_t, std::string> terminate(const std::string& bundleId);
+    // Its pid; fails when it is not running.
+    Result<pid_t> terminate(const std::string& bundleId);
 
     // Reaps the apps that ended and logs how each ended.
     void reapEnded();

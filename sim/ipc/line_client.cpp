@@ -13,16 +13,16 @@
 
 namespace sim::ipc {
 
-std::variant<LineClient, ConnectFailure> LineClient::connect(
-    const std::filesystem::path& folderPath, const std::string& name) {
+Result<LineClient, ConnectFailure> LineClient::connect(const std::filesystem::path& folderPath,
+                                                       const std::string& name) {
     SocketFolderOpen opened = openSocketFolder(folderPath, false);
     if (auto* refused = std::get_if<std::string>(&opened)) {
-        if (socketFolderAbsent(folderPath)) return ConnectFailure::NoSocket;
+        if (socketFolderAbsent(folderPath)) return ConnectFailure(ConnectFailure::NoSocket);
         return ConnectFailure(ConnectFailure::FolderRefused, std::move(*refused));
     }
     SocketFolder* folder = &std::get<SocketFolder>(opened);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return ConnectFailure::CannotReach;
+    if (fd < 0) return ConnectFailure(ConnectFailure::CannotReach);
     LineClient client(fd);
     sockaddr_un address = folder->addressOf(name);
     int result;
@@ -31,16 +31,16 @@ std::variant<LineClient, ConnectFailure> LineClient::connect(
                            socketAddressLength(address));
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
-        if (errno == ENOENT) return ConnectFailure::NoSocket;
+        if (errno == ENOENT) return ConnectFailure(ConnectFailure::NoSocket);
         if (errno == ECONNREFUSED) {
             // A server renames its socket into place only once it listens: a refusal means
             // the process that made it is gone.
             ::unlinkat(folder->fd(), name.c_str(), 0);
-            return ConnectFailure::StaleSocket;
+            return ConnectFailure(ConnectFailure::StaleSocket);
         }
-        return ConnectFailure::CannotReach;
+        return ConnectFailure(ConnectFailure::CannotReach);
     }
-    if (!peerIsThisUser(fd)) return ConnectFailure::WrongOwner;
+    if (!peerIsThisUser(fd)) return ConnectFailure(ConnectFailure::WrongOwner);
     return client;
 }
 

@@ -8,8 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <variant>
-
+#include "sim/result.h"
 #include "support/file_descriptor.h"
 
 namespace sim::ipc {
@@ -33,8 +32,10 @@ struct ConnectFailure {
 
 class LineClient {
   public:
-    static std::variant<LineClient, ConnectFailure> connect(const std::filesystem::path& folder,
-                                                            const std::string& name);
+    // A connection to the server of `name` in `folder`, or why there is none: the callers
+    // tell a server that is not running from one they may not use.
+    static Result<LineClient, ConnectFailure> connect(const std::filesystem::path& folder,
+                                                      const std::string& name);
     int fd() const noexcept { return fd_.get(); }
     // Sends one line (a line break is added); false when the server has gone.
     bool send(const std::string& line);

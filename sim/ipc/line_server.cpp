@@ -103,25 +103,25 @@ struct LineServer::State {
     }
 };
 
-std::variant<std::unique_ptr<LineServer>, std::string> LineServer::start(
-    const std::filesystem::path& folderPath, const std::string& name, Handler handler,
-    std::size_t lineLimit) {
+Result<std::unique_ptr<LineServer>> LineServer::start(const std::filesystem::path& folderPath,
+                                                      const std::string& name, Handler handler,
+                                                      std::size_t lineLimit) {
     SocketFolderOpen opened = openSocketFolder(folderPath, true);
     if (auto* refused = std::get_if<std::string>(&opened))
-        return "cannot use the socket folder: " + *refused;
+        return failure("cannot use the socket folder: " + *refused);
     SocketFolder& folder = std::get<SocketFolder>(opened);
-    if (connectionAnswers(folder, name)) return "another process already serves " + name;
+    if (connectionAnswers(folder, name)) return failure("another process already serves " + name);
 
     auto state = std::make_unique<State>(std::move(folder), name, std::move(handler), lineLimit);
     const std::string temporary = "." + name + "." + std::to_string(::getpid());
     ::unlinkat(state->folder.fd(), temporary.c_str(), 0);
     state->listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address = state->folder.addressOf(temporary);
-    auto fail = [&](const char* what) -> std::string {
+    auto fail = [&](const char* what) -> Error {
         std::string message = std::string(what) + " " + name + ": " + std::strerror(errno);
         ::unlinkat(state->folder.fd(), temporary.c_str(), 0);
         if (state->listener >= 0) ::close(state->listener);
-        return message;
+        return failure(std::move(message));
     };
     if (state->listener < 0) return fail("cannot make the socket for");
     if (::bind(state->listener, reinterpret_cast<const sockaddr*>(&address),
@@ -136,7 +136,7 @@ std::variant<std::unique_ptr<LineServer>, std::string> LineServer::start(
     if (::pipe2(state->wake, O_CLOEXEC) != 0) {
         ::unlinkat(state->folder.fd(), name.c_str(), 0);
         ::close(state->listener);
-        return "cannot make the stop pipe of " + name;
+        return failure("cannot make the stop pipe of " + name);
     }
     State* raw = state.get();
     state->acceptor = std::thread([raw] { raw->acceptLoop(); });

@@ -11,9 +11,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <variant>
-
 #include "sim/ipc/line_reader.h"
+#include "sim/result.h"
 
 namespace sim::ipc {
 
@@ -23,11 +22,11 @@ class LineServer {
     // the answer is sent. Runs on the connection's thread: the handler does its own locking.
     using Handler = std::function<std::string(const LineReader::Line& line, bool& close)>;
 
-    // Listens at `name` in `folder` (created when missing). An error message when another live
-    // server answers there or the socket cannot be made; a stale socket is replaced.
-    static std::variant<std::unique_ptr<LineServer>, std::string> start(
-        const std::filesystem::path& folder, const std::string& name, Handler handler,
-        std::size_t lineLimit);
+    // Listens at `name` in `folder` (created when missing). Fails when another live server
+    // answers there or the socket cannot be made; a stale socket is replaced.
+    static Result<std::unique_ptr<LineServer>> start(const std::filesystem::path& folder,
+                                                     const std::string& name, Handler handler,
+                                                     std::size_t lineLimit);
 
     LineServer(const LineServer&) = delete;
     LineServer& operator=(const LineServer&) = delete;

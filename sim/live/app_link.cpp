@@ -10,9 +10,10 @@ namespace sim::live {
 namespace {
 
 Result<ipc::LineClient> connectOrSay(const std::string& name, const std::string& whoIsNotRunning) {
-    auto connected = ipc::LineClient::connect(ipc::socketFolder(), name);
-    if (auto* client = std::get_if<ipc::LineClient>(&connected)) return std::move(*client);
-    const ipc::ConnectFailure& failed = std::get<ipc::ConnectFailure>(connected);
+    Result<ipc::LineClient, ipc::ConnectFailure> connected =
+        ipc::LineClient::connect(ipc::socketFolder(), name);
+    if (connected) return std::move(connected).value();
+    const ipc::ConnectFailure& failed = connected.error();
     switch (failed) {
         case ipc::ConnectFailure::NoSocket:
             return failure(whoIsNotRunning);

@@ -93,8 +93,7 @@ TEST(HostileSocketFolder, ACommandNeverAsksASocketALinkLeadsTo) {
             return std::string(R"({"ok":true,"apps":[]})");
         },
         4096);
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<sim::ipc::LineServer>>(served))
-        << std::get<std::string>(served);
+    ASSERT_TRUE(served.ok()) << served.error().message;
     const fs::path sockets = root.host("/var/run/duskveil/sockets");
     fs::remove_all(sockets);
     fs::create_symlink(outside.path(), sockets);

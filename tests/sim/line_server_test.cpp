@@ -32,17 +32,17 @@ std::unique_ptr<LineServer> startEcho(const std::filesystem::path& folder, const
             return line.tooLong ? std::string("too long") : "echo " + line.text;
         },
         64);
-    if (auto* error = std::get_if<std::string>(&started)) {
-        ADD_FAILURE() << *error;
+    if (!started) {
+        ADD_FAILURE() << started.error().message;
         return nullptr;
     }
-    return std::move(std::get<std::unique_ptr<LineServer>>(started));
+    return std::move(started).value();
 }
 
 LineClient connectTo(const std::filesystem::path& folder, const std::string& name) {
     auto connected = LineClient::connect(folder, name);
-    if (!std::holds_alternative<LineClient>(connected)) throw std::runtime_error("no connection");
-    return std::move(std::get<LineClient>(connected));
+    if (!connected) throw std::runtime_error("no connection");
+    return std::move(connected).value();
 }
 
 TEST(LineServer, AnswersEachLineAndEndsAConnectionWhenTheHandlerSays) {
@@ -101,14 +101,14 @@ TEST(LineServer, OneServerPerNameAndItsSocketGoesWithIt) {
         ASSERT_TRUE(server);
         auto second = LineServer::start(
             folder, "echo", [](const auto&, bool&) { return std::string(); }, 64);
-        ASSERT_TRUE(std::holds_alternative<std::string>(second));
-        EXPECT_NE(std::get<std::string>(second).find("already serves"), std::string::npos);
+        ASSERT_FALSE(second.ok());
+        EXPECT_NE(second.error().message.find("already serves"), std::string::npos);
         EXPECT_TRUE(std::filesystem::exists(folder / "echo"));
     }
     EXPECT_FALSE(std::filesystem::exists(folder / "echo"));
     auto connected = LineClient::connect(folder, "echo");
-    ASSERT_TRUE(std::holds_alternative<sim::ipc::ConnectFailure>(connected));
-    EXPECT_EQ(std::get<sim::ipc::ConnectFailure>(connected), sim::ipc::ConnectFailure::NoSocket);
+    ASSERT_FALSE(connected.ok());
+    EXPECT_EQ(connected.error(), sim::ipc::ConnectFailure::NoSocket);
 }
 
 // A socket file left by a process that is gone: bound, never served.
@@ -130,8 +130,8 @@ TEST(LineServer, AStaleSocketIsRemovedByAClientAndReplacedByANewServer) {
     const auto folder = root.path() / "sockets";
     leaveStaleSocket(folder, "gone");
     auto connected = LineClient::connect(folder, "gone");
-    ASSERT_TRUE(std::holds_alternative<sim::ipc::ConnectFailure>(connected));
-    EXPECT_EQ(std::get<sim::ipc::ConnectFailure>(connected), sim::ipc::ConnectFailure::StaleSocket);
+    ASSERT_FALSE(connected.ok());
+    EXPECT_EQ(connected.error(), sim::ipc::ConnectFailure::StaleSocket);
     EXPECT_FALSE(std::filesystem::exists(folder / "gone"));
 
     leaveStaleSocket(folder, "echo");

@@ -203,18 +203,17 @@ int runBootedApp(const std::string& bundleId, int backboarddFd) {
                                     NSString::string(duskveil::kSettingsChangedNotification),
                                     nullptr, CFNotificationSuspensionBehaviorCoalesce);
 
-    auto served = sim::ipc::LineServer::start(
+    sim::Result<std::unique_ptr<sim::ipc::LineServer>> served = sim::ipc::LineServer::start(
         sim::ipc::socketFolder(), *socketName,
         [&app](const sim::ipc::LineReader::Line& line, bool& close) {
             return answerLine(app, line, close);
         },
         kMaxLineLength);
-    if (auto* error = std::get_if<std::string>(&served)) {
-        std::fprintf(stderr, "launch: %s\n", error->c_str());
+    if (!served) {
+        std::fprintf(stderr, "launch: %s\n", served.error().message.c_str());
         return 1;
     }
-    std::unique_ptr<sim::ipc::LineServer> server =
-        std::move(std::get<std::unique_ptr<sim::ipc::LineServer>>(served));
+    std::unique_ptr<sim::ipc::LineServer> server = std::move(served).value();
 
     json startedFields = app.who();
     startedFields["name"] = started->app.name;
