@@ -24,12 +24,12 @@ void serve(ProtocolSession& session, int inputFd, std::FILE* output) {
 
 }  // namespace
 
-int runAppHost(const std::string& bundleId, int inputFd, std::FILE* output) {
-    std::optional<StartedApp> started = startApp(bundleId, "launch");
-    if (!started) return 1;
+Status runAppHost(const std::string& bundleId, int inputFd, std::FILE* output) {
+    Result<StartedApp> started = startApp(bundleId);
+    if (!started) return std::move(started).error();
     ProtocolSession session(appServices(started->onDemandFrameworks));
     serve(session, inputFd, output);
-    return 0;
+    return {};
 }
 
 }  // namespace sim::apps

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <string>
 
+#include "sim/result.h"
+
 namespace sim::apps {
 
-// Returns the process's exit status; errors before serving are written to stderr.
-int runAppHost(const std::string& bundleId, int inputFd, std::FILE* output);
+// Serves until "quit" or the end of the input; fails when the app cannot start.
+Status runAppHost(const std::string& bundleId, int inputFd, std::FILE* output);
 
 }  // namespace sim::apps

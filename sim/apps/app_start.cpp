@@ -3,8 +3,6 @@
 #include <stdlib.h>
 #include <sys/prctl.h>
 
-#include <cstdio>
-
 #include "platform/device/device_root.h"
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSBundle.h"
@@ -31,32 +29,24 @@ std::vector<std::string> onDemandFrameworksOf(const NSBundle* bundle) {
 
 }  // namespace
 
-std::optional<StartedApp> startApp(const std::string& bundleId, const char* tool) {
+Result<StartedApp> startApp(const std::string& bundleId) {
     std::optional<SimulatedApp> app = findInstalledApp(bundleId);
-    if (!app) {
-        std::fprintf(stderr, "%s: no installed app has bundle identifier %s\n", tool,
-                     bundleId.c_str());
-        return std::nullopt;
-    }
+    if (!app) return failure("no installed app has bundle identifier " + bundleId);
     // Before anything asks for the main bundle: it is read once and kept.
     ::setenv(foundation::kMainBundleVariable, app->devicePath().c_str(), 1);
     ::prctl(PR_SET_NAME, app->name.substr(0, 15).c_str(), 0, 0, 0);
 
-    if (!sim::maps::registerMapClasses(app->mapClasses)) {
-        std::fprintf(stderr, "%s: %s carries a map class that the simulated device does not know\n",
-                     tool, app->devicePath().c_str());
-        return std::nullopt;
-    }
+    if (!sim::maps::registerMapClasses(app->mapClasses))
+        return failure(app->devicePath() +
+                       " carries a map class that the simulated device does not know");
     // Every app links UIKit: filters that name it match every app.
     substrate::loadMatchingLibraries(substrate::currentProcess({"com.apple.UIKit"}));
 
-    std::string why;
-    auto record = ProcessRecord::create(*device::hostPath(device::kRunFolder), app->name, &why);
-    if (!record) {
-        std::fprintf(stderr, "%s: cannot record %s in the device's process table: %s\n", tool,
-                     app->name.c_str(), why.c_str());
-        return std::nullopt;
-    }
+    Result<ProcessRecord> record =
+        ProcessRecord::create(*device::hostPath(device::kRunFolder), app->name);
+    if (!record)
+        return failure("cannot record " + app->name +
+                       " in the device's process table: " + record.error().message);
     return StartedApp{std::move(*app), std::move(*record),
                       onDemandFrameworksOf(NSBundle::mainBundle())};
 }

@@ -4,12 +4,12 @@
 // the device's process table under its executable's name.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/device/process_table.h"
 #include "sim/device/simulated_apps.h"
+#include "sim/result.h"
 
 namespace sim::apps {
 
@@ -19,7 +19,8 @@ struct StartedApp {
     std::vector<std::string> onDemandFrameworks;  // from the main bundle
 };
 
-// None after writing what went wrong to stderr (`tool` prefixes the message).
-std::optional<StartedApp> startApp(const std::string& bundleId, const char* tool);
+// The started app, or why it cannot start: not installed, a map class the device does not
+// know, no record in the process table.
+Result<StartedApp> startApp(const std::string& bundleId);
 
 }  // namespace sim::apps

@@ -14,23 +14,18 @@
 
 namespace sim {
 
-int runBackboardd(const std::string& program, const std::vector<std::string>& bundleIds) {
+Status runBackboardd(const std::string& program, const std::vector<std::string>& bundleIds) {
     SignalWaiter signals;
     ::prctl(PR_SET_NAME, "backboardd", 0, 0, 0);
-    std::string why;
-    auto record = ProcessRecord::create(*device::hostPath(device::kRunFolder), "backboardd", &why);
-    if (!record) {
-        std::fprintf(stderr, "backboardd: cannot record itself in the device's process table: %s\n",
-                     why.c_str());
-        return 1;
-    }
-    log::appendEvent(log::kind::kBackboardd, {{"pid", ::getpid()}, {"detail", "started"}});
+    Result<ProcessRecord> record =
+        ProcessRecord::create(*device::hostPath(device::kRunFolder), "backboardd");
+    if (!record)
+        return failure("backboardd cannot record itself in the device's process table: " +
+                       record.error().message);
+    (void)log::appendEvent(log::kind::kBackboardd, {{"pid", ::getpid()}, {"detail", "started"}});
     HostedApps apps(program);
     Result<std::unique_ptr<ipc::LineServer>> control = serveControlSocket(apps);
-    if (!control) {
-        std::fprintf(stderr, "backboardd: %s\n", control.error().message.c_str());
-        return 1;
-    }
+    if (!control) return std::move(control).error();
     // The apps start one after another, each up before the next: the order of the log and of
     // `device boot`'s lines is the order asked for.
     for (const std::string& id : bundleIds) {
@@ -45,8 +40,8 @@ int runBackboardd(const std::string& program, const std::vector<std::string>& bu
     }
     control->reset();  // no launch may race the stop
     apps.stopAll();
-    log::appendEvent(log::kind::kBackboardd, {{"pid", ::getpid()}, {"detail", "stopped"}});
-    return 0;
+    (void)log::appendEvent(log::kind::kBackboardd, {{"pid", ::getpid()}, {"detail", "stopped"}});
+    return {};
 }
 
 }  // namespace sim

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "sim/result.h"
+
 namespace sim {
 
-// Runs backboardd in this process until SIGTERM/SIGINT/SIGHUP; returns the exit status.
+// Runs backboardd in this process until SIGTERM/SIGINT/SIGHUP; fails when it cannot serve.
 // `program` is the duskveil binary, started as "<program> launch BUNDLE_ID" for every app.
-int runBackboardd(const std::string& program, const std::vector<std::string>& bundleIds);
+Status runBackboardd(const std::string& program, const std::vector<std::string>& bundleIds);
 
 }  // namespace sim

@@ -111,37 +111,25 @@ std::chrono::seconds restartWindowFrom(const char* text) {
     return std::chrono::seconds(seconds);
 }
 
-int runBoot(const BootOptions& options) {
+Status runBoot(const BootOptions& options) {
     const std::chrono::seconds restartWindow =
         restartWindowFrom(std::getenv(kRestartWindowVariable));
     SignalWaiter signals;
     Result<std::optional<BootLock>> lock = BootLock::acquire();
-    if (!lock) {
-        std::fprintf(stderr, "boot: %s\n", lock.error().message.c_str());
-        return 1;
-    }
-    if (!*lock) {
-        std::fprintf(stderr, "boot: the device at %s is already booted\n", device::root().c_str());
-        return 1;
-    }
+    if (!lock) return std::move(lock).error();
+    if (!*lock) return failure("the device at " + device::root().string() + " is already booted");
     // As the device's launchd restarts its user interface, so this supervisor does; its record
     // lets `device status` and `device shutdown` find it.
-    std::string why;
-    auto record =
-        ProcessRecord::create(*device::hostPath(device::kRunFolder), kSupervisorName, &why);
-    if (!record) {
-        std::fprintf(stderr, "boot: cannot record itself in the device's process table: %s\n",
-                     why.c_str());
-        return 1;
-    }
+    Result<ProcessRecord> record =
+        ProcessRecord::create(*device::hostPath(device::kRunFolder), kSupervisorName);
+    if (!record)
+        return failure("boot cannot record itself in the device's process table: " +
+                       record.error().message);
     ::prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
     std::deque<Clock::time_point> restarts;
     for (int generation = 1;; ++generation) {
         Result<ChildProcess> process = startBackboardd(options);
-        if (!process) {
-            std::fprintf(stderr, "boot: %s\n", process.error().message.c_str());
-            return 1;
-        }
+        if (!process) return std::move(process).error();
         ChildProcess& backboardd = *process;
         if (options.started) options.started(backboardd.pid(), generation);
 
@@ -152,7 +140,7 @@ int runBoot(const BootOptions& options) {
                 if (!backboardd.waitFor(std::chrono::seconds(3))) backboardd.signal(SIGKILL, true);
                 backboardd.wait();
                 endGroup(backboardd, kGroupEndLimit);
-                return 0;
+                return {};
             }
             end = backboardd.poll();
             if (!end) {
@@ -163,21 +151,20 @@ int runBoot(const BootOptions& options) {
         // The group outlives its leader: end the apps of the old user interface.
         endGroup(backboardd, kGroupEndLimit);
         if (end->signal == 0) {
-            if (end->code == 0) return 0;
-            std::fprintf(stderr, "boot: backboardd %s\n", end->describe().c_str());
-            return 1;
+            if (end->code == 0) return {};
+            return failure("backboardd " + end->describe());
         }
         auto now = Clock::now();
         restarts.push_back(now);
         while (!restarts.empty() && now - restarts.front() > restartWindow) restarts.pop_front();
         if (restarts.size() > kMaxRestarts) {
-            std::fprintf(stderr, "boot: backboardd keeps ending (%zu times in %llds); giving up\n",
-                         restarts.size(), static_cast<long long>(restartWindow.count()));
-            return 1;
+            return failure("backboardd keeps ending (" + std::to_string(restarts.size()) +
+                           " times in " + std::to_string(restartWindow.count()) + "s); giving up");
         }
-        log::appendEvent(log::kind::kRespring, {{"pid", backboardd.pid()},
-                                                {"detail", "backboardd " + end->describe() +
-                                                               "; restarting the user interface"}});
+        (void)log::appendEvent(
+            log::kind::kRespring,
+            {{"pid", backboardd.pid()},
+             {"detail", "backboardd " + end->describe() + "; restarting the user interface"}});
         std::printf("boot: backboardd %s; restarting the user interface\n",
                     end->describe().c_str());
         std::fflush(stdout);

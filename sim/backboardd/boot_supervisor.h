@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/result.h"
+
 namespace sim {
 
 // The supervisor's name in the process table, as the device's process that restarts its UI.
@@ -29,8 +31,9 @@ struct BootOptions {
     std::function<void(int pid, int generation)> started;
 };
 
-// Runs until SIGTERM/SIGINT/SIGHUP or backboardd's own exit; returns the exit status. A root
-// that is booted already is refused (status 1), whether its boot runs in the background or not.
-int runBoot(const BootOptions& options);
+// Runs until SIGTERM/SIGINT/SIGHUP or backboardd's own exit; fails when it cannot start
+// backboardd, when backboardd fails or keeps ending. A root that is booted already is refused,
+// whether its boot runs in the background or not.
+Status runBoot(const BootOptions& options);
 
 }  // namespace sim

@@ -61,7 +61,7 @@ void logAppEnded(const std::string& bundleId, pid_t pid, const ExitStatus& end) 
     nlohmann::ordered_json fields = {{"app", bundleId}, {"pid", pid}, {"status", end.describe()}};
     if (end.signal != 0) fields["signal"] = end.signal;
     if (end.signal == 0) fields["exitCode"] = end.code;
-    log::appendEvent(log::kind::kAppEnded, fields);
+    (void)log::appendEvent(log::kind::kAppEnded, fields);
 }
 
 Result<pid_t> HostedApps::launch(const std::string& bundleId, std::chrono::milliseconds timeout) {

@@ -179,7 +179,7 @@ void DeviceAccess::tap(const std::string& label, std::string_view page) {
 void DeviceAccess::setNoctis(std::string_view state) {
     const std::optional<sim::NoctisState> wanted = sim::noctisStateNamed(state);
     if (!wanted) throw ApiError(400, "Noctis is on, off or absent");
-    if (!sim::setNoctis(*wanted)) throw ApiError(500, "cannot write Noctis's preference file");
+    if (sim::Status set = sim::setNoctis(*wanted); !set) throw ApiError(500, set.error().message);
 }
 
 json DeviceAccess::recentEvents(std::size_t limit) {

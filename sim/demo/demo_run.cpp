@@ -133,7 +133,7 @@ Status startFromDay(const DemoOptions& options, const std::vector<std::string>& 
     say(options, "Settings: night mode off, not following Noctis; Noctis not installed");
     for (auto [key, on] : {std::pair{"enabled", false}, std::pair{"noctisIntegration", false}})
         if (Status set = setSwitch(options, key, on); !set) return set;
-    if (!setNoctis(NoctisState::Absent)) return failure("cannot remove the Noctis preference file");
+    if (Status removed = setNoctis(NoctisState::Absent); !removed) return removed;
     for (const std::string& id : bundleIds) {
         say(options, "Settings: switching Duskveil on for " + id);
         if (Status set = setSwitch(options, std::string(duskveil::kPerAppKeyPrefix) + id, true);
@@ -197,8 +197,8 @@ Result<std::vector<MapLookSeen>> noctisPhase(const DemoOptions& options,
                                              const std::vector<ShownMap>& shown, bool noctisDark) {
     say(options, noctisDark ? "Noctis says dark mode is on; Settings saves following again"
                             : "Noctis says dark mode is off; Settings: following Noctis on");
-    if (!setNoctis(noctisDark ? NoctisState::On : NoctisState::Off))
-        return failure("cannot write the Noctis preference file");
+    if (Status set = setNoctis(noctisDark ? NoctisState::On : NoctisState::Off); !set)
+        return std::move(set).error();
     if (Status set = setSwitch(options, "noctisIntegration", true); !set)
         return std::move(set).error();
     return waitForLook(options, shown, noctisDark ? "noctis-on" : "noctis-off", noctisDark);

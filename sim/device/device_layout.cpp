@@ -93,8 +93,8 @@ Status initDevice(const fs::path& root) {
     if (Status copied = copyDeviceFiles(*data / "device", root); !copied) return copied;
     for (const auto* apps : {&builtInApps(), &systemApps()}) {
         for (const SimulatedApp& app : *apps) {
-            if (!installApp(app))
-                return layOutFault(root, "cannot write the Info.plist of " + app.devicePath());
+            if (Status installed = installApp(app); !installed)
+                return layOutFault(root, installed.error().message);
         }
     }
     // The product arrives as a package, as on a device: whatever the package holds is what

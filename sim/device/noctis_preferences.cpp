@@ -36,17 +36,25 @@ NoctisState currentNoctisState() {
     return value && value->boolValue() ? NoctisState::On : NoctisState::Off;
 }
 
-bool setNoctis(NoctisState state) {
+Status setNoctis(NoctisState state) {
+    const std::string devicePath(duskveil::kNoctisSettingsPath);
+    std::optional<std::filesystem::path> file = device::hostPath(devicePath);
+    if (!file)
+        return failure("Noctis's preference file " + devicePath +
+                       " has no place in the device root");
     if (state == NoctisState::Absent) {
-        std::optional<std::filesystem::path> file = device::hostPath(duskveil::kNoctisSettingsPath);
         std::error_code ec;
-        if (file) std::filesystem::remove(*file, ec);
-        return file && !ec;
+        std::filesystem::remove(*file, ec);
+        if (ec) return failure("cannot remove " + file->string() + ": " + ec.message());
+        return {};
     }
     auto preferences = NSMutableDictionary::dictionary();
     preferences->setObject(NSNumber::numberWithBool(state == NoctisState::On),
                            duskveil::kNoctisDarkModeKey);
-    return preferences->writeToFile(duskveil::kNoctisSettingsPath, true);
+    // The property-list write answers yes or no, as on the device.
+    if (!preferences->writeToFile(duskveil::kNoctisSettingsPath, true))
+        return failure("cannot write " + file->string());
+    return {};
 }
 
 }  // namespace sim

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "injector/settings_store.h"
+#include "sim/result.h"
 
 namespace sim {
 
@@ -22,7 +23,7 @@ std::string_view nameOf(NoctisState state);
 // its key is true.
 NoctisState currentNoctisState();
 
-// Writes {LQDDarkModeEnabled: on} (atomically), or removes the file for Absent. False on failure.
-bool setNoctis(NoctisState state);
+// Writes {LQDDarkModeEnabled: on} (atomically), or removes the file for Absent.
+Status setNoctis(NoctisState state);
 
 }  // namespace sim

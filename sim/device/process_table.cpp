@@ -155,12 +155,8 @@ std::optional<pid_t> pidOfRecord(const std::string& name) {
 
 }  // namespace
 
-std::optional<ProcessRecord> ProcessRecord::create(const fs::path& runFolder, std::string_view name,
-                                                   std::string* why) {
-    const auto fail = [why](std::string text) -> std::optional<ProcessRecord> {
-        if (why) *why = std::move(text);
-        return std::nullopt;
-    };
+Result<ProcessRecord> ProcessRecord::create(const fs::path& runFolder, std::string_view name) {
+    const auto fail = [](std::string text) { return failure(std::move(text)); };
     if (!isProcessName(name)) return fail("\"" + std::string(name) + "\" is no process name");
     std::optional<unsigned long long> start = processStartTime(::getpid());
     if (!start) return fail("this process's start time cannot be read");

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sim/result.h"
 #include "support/file_descriptor.h"
 
 namespace sim {
@@ -42,10 +43,10 @@ bool processRuns(pid_t pid);
 // This process's record under a name, removed again when the record is destroyed.
 class ProcessRecord {
   public:
-    // Writes the record (atomically: a temporary file renamed into place). None on failure,
-    // and then `why` (when given) names the path and what is wrong there.
-    static std::optional<ProcessRecord> create(const std::filesystem::path& runFolder,
-                                               std::string_view name, std::string* why = nullptr);
+    // Writes the record (atomically: a temporary file renamed into place). A failure names
+    // the path and what is wrong there.
+    static Result<ProcessRecord> create(const std::filesystem::path& runFolder,
+                                        std::string_view name);
     ProcessRecord(ProcessRecord&& other) noexcept;
     ProcessRecord& operator=(ProcessRecord&& other) noexcept;
     ProcessRecord(const ProcessRecord&) = delete;

@@ -126,14 +126,16 @@ bool isUrlScheme(std::string_view scheme) {
     });
 }
 
-bool installApp(const SimulatedApp& app) {
-    if (!isAppName(app.name)) return false;
+Status installApp(const SimulatedApp& app) {
+    if (!isAppName(app.name)) return failure("\"" + app.name + "\" is no app name");
     std::optional<std::filesystem::path> folder = device::hostPath(app.devicePath());
-    if (!folder) return false;
+    if (!folder) return failure(app.devicePath() + " has no place in the device root");
     std::error_code ec;
     std::filesystem::create_directories(*folder, ec);
-    if (ec) return false;
-    return infoPlistOf(app)->writeToFile(app.devicePath() + "/Info.plist", true);
+    if (ec) return failure("cannot make " + folder->string() + ": " + ec.message());
+    if (!infoPlistOf(app)->writeToFile(app.devicePath() + "/Info.plist", true))
+        return failure("cannot write " + (*folder / "Info.plist").string());
+    return {};
 }
 
 std::vector<SimulatedApp> installedApps() {

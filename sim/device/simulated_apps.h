@@ -42,9 +42,8 @@ bool isAppName(std::string_view name);
 // A URL scheme: a letter, then letters, digits, '+', '-' or '.'.
 bool isUrlScheme(std::string_view scheme);
 
-// Writes the app's folder and Info.plist under the current device root. False when the
-// Info.plist could not be written.
-bool installApp(const SimulatedApp& app);
+// Writes the app's folder and Info.plist under the current device root.
+Status installApp(const SimulatedApp& app);
 
 // The apps installed on the current device root, in folder-name order; folders without a
 // readable Info.plist with a bundle identifier are skipped.

@@ -55,8 +55,8 @@ Result<OpenedURL> openURLOnDevice(const std::string& url, const std::string& by)
     }
     if (Result<nlohmann::json> taken = askApp(app->bundleId, "openurl " + quoted(url)); !taken)
         return std::move(taken).error();
-    log::appendEvent(log::kind::kUrlOpened,
-                     {{"app", app->bundleId}, {"pid", opened.pid}, {"url", url}, {"by", by}});
+    (void)log::appendEvent(log::kind::kUrlOpened,
+                           {{"app", app->bundleId}, {"pid", opened.pid}, {"url", url}, {"by", by}});
     return opened;
 }
 

@@ -37,9 +37,12 @@ std::string timestampNow() {
 }
 
 // One write(2): with O_APPEND the kernel keeps the line whole among other processes' lines.
-bool writeOnce(int fd, const std::string& text) {
+// One write(2), so that the line lands whole among the lines of other processes.
+Status writeOnce(int fd, const std::string& text, const std::filesystem::path& file) {
     ssize_t written = ::write(fd, text.data(), text.size());
-    return written == static_cast<ssize_t>(text.size());
+    if (written == static_cast<ssize_t>(text.size())) return {};
+    if (written < 0) return failure("cannot write " + file.string() + ": " + std::strerror(errno));
+    return failure("cannot write " + file.string() + ": only part of a line was written");
 }
 
 }  // namespace
@@ -95,8 +98,8 @@ json unreadableLine(const std::string& file, std::size_t number, const std::stri
     return note;
 }
 
-bool appendEventTo(const std::filesystem::path& file, std::uintmax_t limit, std::string_view kind,
-                   const json& fields) {
+Status appendEventTo(const std::filesystem::path& file, std::uintmax_t limit, std::string_view kind,
+                     const json& fields) {
     json event = {{"time", timestampNow()}, {"event", kind}};
     if (fields.is_object()) event.update(fields);
     std::string line = event.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
@@ -107,19 +110,20 @@ bool appendEventTo(const std::filesystem::path& file, std::uintmax_t limit, std:
     const LogPlace place = logPlaceOf(file);
     auto folder = place.openFolder(true);
     auto* dir = std::get_if<support::FileDescriptor>(&folder);
-    if (!dir) return false;
+    if (!dir) return failure("cannot open the log's folder: " + std::get<std::string>(folder));
     // The lock file serialises the size check and the move aside between processes; appends
     // that need no move still hold it, so no append lands in a file being moved.
     auto lock = place.openIn(dir->get(), place.name + ".lock", {.flags = O_RDWR | O_CREAT});
     auto* lockFd = std::get_if<support::FileDescriptor>(&lock);
-    if (!lockFd) return false;
+    if (!lockFd) return failure("cannot open the log's lock: " + std::get<std::string>(lock));
     while (::flock(lockFd->get(), LOCK_EX) != 0) {
-        if (errno != EINTR) return false;
+        if (errno != EINTR)
+            return failure("cannot lock " + file.string() + ": " + std::strerror(errno));
     }
     const support::BeneathOpen appending{.flags = O_WRONLY | O_CREAT | O_APPEND};
     auto out = place.openIn(dir->get(), place.name, appending);
     auto* outFd = std::get_if<support::FileDescriptor>(&out);
-    if (!outFd) return false;
+    if (!outFd) return failure("cannot open the log: " + std::get<std::string>(out));
     struct stat info {};
     if (::fstat(outFd->get(), &info) == 0 &&
         static_cast<std::uintmax_t>(info.st_size) + line.size() > limit) {
@@ -127,10 +131,10 @@ bool appendEventTo(const std::filesystem::path& file, std::uintmax_t limit, std:
         if (::renameat(dir->get(), place.name.c_str(), dir->get(), previous.c_str()) == 0) {
             out = place.openIn(dir->get(), place.name, appending);
             outFd = std::get_if<support::FileDescriptor>(&out);
-            if (!outFd) return false;
+            if (!outFd) return failure("cannot open the log: " + std::get<std::string>(out));
         }
     }
-    return writeOnce(outFd->get(), line);
+    return writeOnce(outFd->get(), line, file);
 }
 
 std::filesystem::path systemLogFile() {
@@ -138,12 +142,12 @@ std::filesystem::path systemLogFile() {
     return path ? *path : device::root() / "system.log";
 }
 
-bool appendSystemLogLine(std::string_view process, const std::string& message) {
+Status appendSystemLogLine(std::string_view process, const std::string& message) {
     return appendEventTo(systemLogFile(), kSystemLogLimit, kind::kLog,
                          {{"process", process}, {"pid", ::getpid()}, {"message", message}});
 }
 
-bool appendEvent(std::string_view kind, const json& fields) {
+Status appendEvent(std::string_view kind, const json& fields) {
     return appendEventTo(eventLogFile(), kEventLogLimit, kind, fields);
 }
 

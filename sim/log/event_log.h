@@ -18,6 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/result.h"
+
 namespace sim::log {
 
 inline constexpr std::string_view kEventLogPath = "/var/mobile/Library/Logs/Duskveil/events.log";
@@ -66,14 +68,15 @@ std::filesystem::path previousEventLogFile(const std::filesystem::path& file);
 // The host path of the current root's system log.
 std::filesystem::path systemLogFile();
 // Appends one logged line of `process` (this process's pid) to the current root's system log.
-bool appendSystemLogLine(std::string_view process, const std::string& message);
+Status appendSystemLogLine(std::string_view process, const std::string& message);
 
-// Appends {"time": ..., "event": kind, ...fields} to the current root's log. False when the
-// line could not be written (the caller carries on: a log is never worth failing for).
-bool appendEvent(std::string_view kind, const nlohmann::ordered_json& fields);
+// Appends {"time": ..., "event": kind, ...fields} to the current root's log; a failure says
+// why the line could not be written. A caller that carries on without its line (a log is
+// never worth failing for) discards the answer where it calls.
+Status appendEvent(std::string_view kind, const nlohmann::ordered_json& fields);
 // The same into a given file, with a given limit (for tests of the bound).
-bool appendEventTo(const std::filesystem::path& file, std::uintmax_t limit, std::string_view kind,
-                   const nlohmann::ordered_json& fields);
+Status appendEventTo(const std::filesystem::path& file, std::uintmax_t limit, std::string_view kind,
+                     const nlohmann::ordered_json& fields);
 
 // Every event kept, oldest first: the previous generation, then the current one. Lines that are
 // not JSON objects (a torn line of a process killed mid-write) are skipped; lines past the

@@ -131,7 +131,9 @@ TEST(SimulatedApps, InstallAppAddsAUrlSchemeHandler) {
     for (const std::string& bad :
          std::vector<std::string>{"", "../Evil", "a/b", ".hidden", " lead", std::string(65, 'x')}) {
         EXPECT_FALSE(sim::isAppName(bad)) << bad;
-        EXPECT_FALSE(sim::installApp({bad, "com.example.bad", {"bad"}, {}})) << bad;
+        sim::Status installed = sim::installApp({bad, "com.example.bad", {"bad"}, {}});
+        ASSERT_FALSE(installed) << bad;
+        EXPECT_EQ(installed.error().message, "\"" + bad + "\" is no app name");
     }
     EXPECT_TRUE(sim::isAppName("Google Maps 2"));
     for (const char* scheme : {"tweetbot", "x-callback+url.v2"})

@@ -51,12 +51,12 @@ TEST(EventLog, StaysWithinTwoLimitsAndKeepsTheNewestLast) {
 TEST(EventLog, ATornLineIsSkippedAndTheEventsAroundItKept) {
     sim::testing::TempRoot root;
     const std::filesystem::path file = root.path() / "events.log";
-    sim::log::appendEventTo(file, 1 << 20, "tick", {{"n", 1}});
+    EXPECT_TRUE(sim::log::appendEventTo(file, 1 << 20, "tick", {{"n", 1}}).ok());
     {
         std::ofstream out(file, std::ios::app);
         out << "{\"time\":\"2026-12-18T\n";  // a writer killed mid-line
     }
-    sim::log::appendEventTo(file, 1 << 20, "tick", {{"n", 2}});
+    EXPECT_TRUE(sim::log::appendEventTo(file, 1 << 20, "tick", {{"n", 2}}).ok());
     EXPECT_EQ(sequenceOf(sim::log::readEvents(file)), (std::vector<int>{1, 2}));
 }
 
@@ -115,7 +115,8 @@ TEST(EventLog, FollowersSeeEveryNewEventOnceAndInOrderAcrossMovesAside) {
     sim::testing::TempRoot root;
     const std::filesystem::path file = root.path() / "events.log";
     constexpr std::uintmax_t kLimit = 2000;  // about twenty events: a move every twenty
-    sim::log::appendEventTo(file, kLimit, "old", {{"n", -1}});  // before the followers: not theirs
+    EXPECT_TRUE(sim::log::appendEventTo(file, kLimit, "old", {{"n", -1}})
+                    .ok());  // before the followers: not theirs
     sim::log::EventFollower first(file);
     sim::log::EventFollower second(file);
     constexpr int kEvents = 120;
@@ -133,7 +134,7 @@ TEST(EventLog, FollowersSeeEveryNewEventOnceAndInOrderAcrossMovesAside) {
     };
     for (int start = 0; start < kEvents; start += kBatch) {
         for (int n = start; n < start + kBatch; ++n)
-            sim::log::appendEventTo(file, kLimit, "tick", {{"n", n}});
+            EXPECT_TRUE(sim::log::appendEventTo(file, kLimit, "tick", {{"n", n}}).ok());
         const auto written = static_cast<std::size_t>(start + kBatch);
         readUpTo(first, seenFirst, written);
         readUpTo(second, seenSecond, written);
@@ -147,7 +148,7 @@ TEST(EventLog, AFollowerOfARootWithoutALogWaitsForItsFirstEvent) {
     const std::filesystem::path file = root.path() / "later" / "events.log";
     sim::log::EventFollower follower(file);
     EXPECT_FALSE(follower.next(20ms));
-    sim::log::appendEventTo(file, 1 << 20, "first", {{"n", 1}});
+    EXPECT_TRUE(sim::log::appendEventTo(file, 1 << 20, "first", {{"n", 1}}).ok());
     std::optional<json> event = follower.next(2s);
     ASSERT_TRUE(event);
     EXPECT_EQ(event->value("event", ""), "first");

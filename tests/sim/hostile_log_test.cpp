@@ -134,7 +134,9 @@ TEST(HostileLog, WhatIsNoRegularFileAtTheLogsPlaceIsRefused) {
     };
     for (const Case& c : cases) {
         c.lay();
-        EXPECT_FALSE(sim::log::appendEvent("tick", {{"n", 1}})) << c.what;
+        sim::Status appended = sim::log::appendEvent("tick", {{"n", 1}});
+        ASSERT_FALSE(appended) << c.what;
+        EXPECT_THAT(appended.error().message, HasSubstr(c.said)) << c.what << ": the reason";
         tools::testing::ToolResult run =
             tools::testing::runTool({"log"}, "", std::chrono::seconds(20));
         EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;

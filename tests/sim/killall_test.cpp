@@ -262,8 +262,9 @@ TEST(ProcessTable, AFolderOfTheTableThatIsNoFolderOfTheDeviceIsRefused) {
         } else {
             std::ofstream(at) << "x";
         }
-        std::string why;
-        EXPECT_FALSE(sim::ProcessRecord::create(root.runFolder(), "Maps", &why)) << c.what;
+        sim::Result<sim::ProcessRecord> made = sim::ProcessRecord::create(root.runFolder(), "Maps");
+        EXPECT_FALSE(made) << c.what;
+        const std::string why = made ? "" : made.error().message;
         EXPECT_NE(why.find(at.string() + ": " + c.said), std::string::npos)
             << c.what << ": " << why;
         EXPECT_TRUE(sim::findProcesses(root.runFolder(), "Maps").empty()) << c.what;

@@ -50,7 +50,7 @@ void routeSystemLog(const CommandTraits& traits) {
     foundation::setLogToStderr(shared().log || traits.logsToStderr);
     if (traits.device == DeviceUse::Existing || requireLaidOutDevice()) {
         foundation::setSystemLog(
-            [](const std::string& line) { sim::log::appendSystemLogLine("duskveil", line); });
+            [](const std::string& line) { (void)sim::log::appendSystemLogLine("duskveil", line); });
     } else {
         foundation::setSystemLog([](const std::string&) {});
     }

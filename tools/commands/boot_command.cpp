@@ -35,9 +35,7 @@ Outcome bootCommand(const BootArguments& arguments) {
         for (const std::string& id : options.bundleIds) std::fprintf(stderr, " %s", id.c_str());
         std::fprintf(stderr, "\n");
     };
-    int status = sim::runBoot(options);
-    if (status != 0) return failure("boot ended with an error");
-    return kSuccess;
+    return outcomeOf(sim::runBoot(options));
 }
 
 }  // namespace
@@ -57,9 +55,7 @@ void addBootCommand(CLI::App& app) {
     daemon->group("");  // an internal command: not listed in --help
     daemon->add_option("BUNDLE_ID", *hosted, "Apps to host");
     setAction(*daemon, {.logsToStderr = true}, [hosted]() -> Outcome {
-        int status = sim::runBackboardd(sim::currentExecutable(), *hosted);
-        if (status != 0) return failure("backboardd ended with an error");
-        return kSuccess;
+        return outcomeOf(sim::runBackboardd(sim::currentExecutable(), *hosted));
     });
 }
 

@@ -92,7 +92,8 @@ Outcome installAppCommand(const InstallAppArguments& arguments) {
     }
     if (Status valid = sim::checkBundleIdentifier(app.bundleId); !valid)
         return std::move(valid).error();
-    if (!sim::installApp(app)) return failure("cannot install " + app.devicePath());
+    if (Status installed = sim::installApp(app); !installed)
+        return failure("cannot install " + app.devicePath() + ": " + installed.error().message);
     std::printf("installed %s (%s), handling %s:\n", app.devicePath().c_str(), app.bundleId.c_str(),
                 arguments.scheme.c_str());
     return kSuccess;
@@ -111,8 +112,7 @@ Outcome removeAppCommand(const std::string& bundleId) {
 Outcome noctisCommand(const std::string& state) {
     // The option's choices are the three names, so every state given is one of them.
     sim::NoctisState wanted = sim::noctisStateNamed(state).value_or(sim::NoctisState::Absent);
-    if (!sim::setNoctis(wanted))
-        return failure("cannot change " + std::string(duskveil::kNoctisSettingsPath));
+    if (Status set = sim::setNoctis(wanted); !set) return std::move(set).error();
     if (wanted == sim::NoctisState::Absent) {
         std::printf("removed %s\n", duskveil::kNoctisSettingsPath.data());
     } else {

@@ -29,10 +29,8 @@ void addLaunchCommand(CLI::App& app) {
         // A client that goes away mid-answer ends the conversation, not the app with
         // SIGPIPE.
         std::signal(SIGPIPE, SIG_IGN);
-        int status = *booted ? sim::apps::runBootedApp(*bundleId, STDIN_FILENO)
-                             : sim::apps::runAppHost(*bundleId, STDIN_FILENO, stdout);
-        if (status != 0) return failure("the app could not start");
-        return kSuccess;
+        return outcomeOf(*booted ? sim::apps::runBootedApp(*bundleId, STDIN_FILENO)
+                                 : sim::apps::runAppHost(*bundleId, STDIN_FILENO, stdout));
     });
 }
 

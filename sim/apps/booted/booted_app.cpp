@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "injector/settings_store.h"
@@ -114,7 +115,7 @@ struct BootedApp {
                                {"class", change.mapClass},
                                {"from", change.from},
                                {"to", change.to}});
-            sim::log::appendEvent(sim::log::kind::kLookChanged, fields);
+            (void)sim::log::appendEvent(sim::log::kind::kLookChanged, fields);
         }
         const std::optional<bool> night = screen.showsNight();
         const bool reloadLanded = passed && night != nightShown;
@@ -124,7 +125,7 @@ struct BootedApp {
         json fields = who();
         fields["pass"] = passes;
         fields["nightMode"] = night ? json(*night) : json(nullptr);
-        sim::log::appendEvent(sim::log::kind::kSettingsReloaded, fields);
+        (void)sim::log::appendEvent(sim::log::kind::kSettingsReloaded, fields);
         nightShown = night;
     }
 };
@@ -159,22 +160,18 @@ bool waitForFrame(BootedApp& app, const StopSignals& signals, int backboarddFd) 
 
 }  // namespace
 
-int runBootedApp(const std::string& bundleId, int backboarddFd) {
+sim::Status runBootedApp(const std::string& bundleId, int backboarddFd) {
     StopSignals signals;
-    std::optional<StartedApp> started = startApp(bundleId, "launch");
-    if (!started) return 1;
+    sim::Result<StartedApp> started = startApp(bundleId);
+    if (!started) return std::move(started).error();
     std::optional<std::string> socketName = sim::ipc::appSocketName(bundleId);
-    if (!socketName) {
-        std::fprintf(stderr, "launch: %s cannot name a socket\n", bundleId.c_str());
-        return 1;
-    }
+    if (!socketName) return sim::failure(bundleId + " cannot name a socket");
 
     BootedApp app(*started, duskveilObservesItsSettings());
     int wake[2];
-    if (::pipe2(wake, O_CLOEXEC) != 0) {
-        std::fprintf(stderr, "launch: cannot make the app's wake-up pipe\n");
-        return 1;
-    }
+    if (::pipe2(wake, O_CLOEXEC) != 0)
+        return sim::failure("cannot make the app's wake-up pipe: " +
+                            std::string(std::strerror(errno)));
     app.wakeRead.reset(wake[0]);
     app.wakeWrite.reset(wake[1]);
     SessionServices services = appServices(started->onDemandFrameworks);
@@ -193,11 +190,8 @@ int runBootedApp(const std::string& bundleId, int backboarddFd) {
     services.openURL = [&app](const std::string& url) { return app.screen.openURL(url); };
     app.session = ProtocolSession(std::move(services));
 
-    if (sim::Status shown = app.screen.makeMaps(app.session, mapsOf(bundleId)); !shown) {
-        std::fprintf(stderr, "launch: %s cannot show its maps: %s\n", bundleId.c_str(),
-                     shown.error().message.c_str());
-        return 1;
-    }
+    if (sim::Status shown = app.screen.makeMaps(app.session, mapsOf(bundleId)); !shown)
+        return sim::failure(bundleId + " cannot show its maps: " + shown.error().message);
     CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
                                     settingsChanged,
                                     NSString::string(duskveil::kSettingsChangedNotification),
@@ -209,25 +203,22 @@ int runBootedApp(const std::string& bundleId, int backboarddFd) {
             return answerLine(app, line, close);
         },
         kMaxLineLength);
-    if (!served) {
-        std::fprintf(stderr, "launch: %s\n", served.error().message.c_str());
-        return 1;
-    }
+    if (!served) return std::move(served).error();
     std::unique_ptr<sim::ipc::LineServer> server = std::move(served).value();
 
     json startedFields = app.who();
     startedFields["name"] = started->app.name;
-    sim::log::appendEvent(sim::log::kind::kAppStarted, startedFields);
+    (void)sim::log::appendEvent(sim::log::kind::kAppStarted, startedFields);
     json presence = app.who();
     presence["state"] = app.active ? "active" : "inert";
-    sim::log::appendEvent(sim::log::kind::kDuskveil, presence);
+    (void)sim::log::appendEvent(sim::log::kind::kDuskveil, presence);
 
     while (waitForFrame(app, signals, backboarddFd)) {
         std::lock_guard guard(app.lock);
         app.pass();
     }
     server.reset();  // before the app goes: no connection thread is left to use it
-    return 0;
+    return {};
 }
 
 }  // namespace sim::apps

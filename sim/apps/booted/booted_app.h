@@ -8,11 +8,13 @@
 #include <chrono>
 #include <string>
 
+#include "sim/result.h"
+
 namespace sim::apps {
 
 inline constexpr std::chrono::milliseconds kFramePeriod{250};
 
-// Runs the app until it ends; the process's exit status. Errors go to stderr.
-int runBootedApp(const std::string& bundleId, int backboarddFd);
+// Runs the app until it ends; fails when it cannot start or serve.
+Status runBootedApp(const std::string& bundleId, int backboarddFd);
 
 }  // namespace sim::apps
