@@ -4,14 +4,13 @@
 #include <openssl/rand.h>
 
 #include <array>
-#include <stdexcept>
 
 namespace sim::console {
 
-std::string makeToken() {
+Result<std::string> makeToken() {
     std::array<unsigned char, 16> bytes{};
     if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1)
-        throw std::runtime_error("the system's random source gave no token");
+        return failure("the system's random source gave no token for the console");
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string token;
     for (unsigned char b : bytes) {

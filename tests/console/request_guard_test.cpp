@@ -8,6 +8,7 @@
 #include <string>
 
 #include "sim/console/console_token.h"
+#include "tests/fixtures/required.h"
 
 namespace sim::console {
 namespace {
@@ -121,15 +122,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ConsoleToken, IsLongRandomAndHexadecimal) {
-    std::string first = makeToken();
-    std::string second = makeToken();
+    std::string first = testing_support::required(makeToken());
+    std::string second = testing_support::required(makeToken());
     EXPECT_EQ(first.size(), 32u);
     EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos) << first;
     EXPECT_NE(first, second);
 }
 
 TEST(ConsoleToken, MatchesOnlyItself) {
-    const std::string token = makeToken();
+    const std::string token = testing_support::required(makeToken());
     EXPECT_TRUE(tokenMatches(token, token));
     std::string lastDigitChanged = token;
     lastDigitChanged.back() = lastDigitChanged.back() == '0' ? '1' : '0';

@@ -119,12 +119,13 @@ Outcome consoleCommand(int port) {
     if (!socket) return socket.error();
     Result<std::unique_ptr<StopSignals>> signals = StopSignals::install();
     if (!signals) return signals.error();
+    Result<std::string> token = sim::console::makeToken();
+    if (!token) return token.error();
     Result<std::unique_ptr<DeviceBootedHere>> device = DeviceBootedHere::bootUnlessBooted();
     if (!device) return device.error();
     sim::console::DeviceAccess access;
     sim::console::EventHub events(sim::log::eventLogFile());
-    sim::console::ConsoleServer server(std::move(*socket), access, events,
-                                       sim::console::makeToken());
+    sim::console::ConsoleServer server(std::move(*socket), access, events, std::move(*token));
     std::printf("%s\n", server.address().c_str());
     std::fflush(stdout);
 
