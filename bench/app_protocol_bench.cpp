@@ -44,9 +44,8 @@ const sim::maps::drawing::MapScene& demoScene() {
 }
 
 sim::maps::drawing::MapLook nightLook() {
-    auto rules = std::get<std::vector<sim::maps::drawing::StyleRule>>(
-        sim::maps::drawing::parseStyleDocument(duskveil::NightStyleJSON));
-    return sim::maps::drawing::styledLook(sim::maps::googleMapsDayLook(), rules);
+    auto rules = sim::maps::drawing::parseStyleDocument(duskveil::NightStyleJSON);
+    return sim::maps::drawing::styledLook(sim::maps::googleMapsDayLook(), rules.value());
 }
 
 void BM_DrawMapScene(benchmark::State& state) {
@@ -73,8 +72,7 @@ void BM_ApplyNightStyle(benchmark::State& state) {
     const sim::maps::drawing::MapLook day = sim::maps::googleMapsDayLook();
     for (auto _ : state) {
         auto parsed = sim::maps::drawing::parseStyleDocument(duskveil::NightStyleJSON);
-        auto& rules = std::get<std::vector<sim::maps::drawing::StyleRule>>(parsed);
-        sim::maps::drawing::MapLook look = sim::maps::drawing::styledLook(day, rules);
+        sim::maps::drawing::MapLook look = sim::maps::drawing::styledLook(day, parsed.value());
         benchmark::DoNotOptimize(look.style.elements.data());
     }
 }

@@ -33,14 +33,14 @@ std::vector<std::string> componentsOf(std::string_view relative) {
     return parts;
 }
 
-std::string why(const std::filesystem::path& path, const char* what) {
-    return path.string() + ": " + what;
+Error why(const std::filesystem::path& path, const char* what) {
+    return failure(path.string() + ": " + what);
 }
 
-std::string why(const std::filesystem::path& path, int error) {
+Error why(const std::filesystem::path& path, int error) {
     if (error == ELOOP || error == ENOTDIR)
         return why(path, "is a link or passes through one, which is not followed");
-    return path.string() + ": " + std::strerror(error);
+    return failure(path.string() + ": " + std::strerror(error));
 }
 
 int openFolderAt(int at, const std::string& name) {
@@ -53,8 +53,7 @@ int openFolderAt(int at, const std::string& name) {
 
 // Why the folder `name` of `at` (reached as `path`) could not be opened, `error` the open's:
 // what stands there when it is no folder and no link, rather than the kernel's word for it.
-std::string whyNoFolder(int at, const std::string& name, const std::filesystem::path& path,
-                        int error) {
+Error whyNoFolder(int at, const std::string& name, const std::filesystem::path& path, int error) {
     struct stat st {};
     if ((error == ENOTDIR || error == ELOOP) &&
         ::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode) &&
@@ -98,8 +97,7 @@ int openAtOnce(int at, const std::vector<std::string>& parts, int flags, mode_t 
 const char* kindOf(mode_t mode);
 
 // `file`, opened non-blocking, when it is a regular file (made blocking again); else why not.
-std::variant<FileDescriptor, std::string> regularFile(FileDescriptor file,
-                                                      const std::filesystem::path& reached) {
+Result<FileDescriptor> regularFile(FileDescriptor file, const std::filesystem::path& reached) {
     struct stat st {};
     if (::fstat(file.get(), &st) != 0) return why(reached, errno);
     if (!S_ISREG(st.st_mode)) return why(reached, kindOf(st.st_mode));
@@ -119,19 +117,16 @@ const char* kindOf(mode_t mode) {
 
 }  // namespace
 
-std::variant<FileDescriptor, std::string> openBeneath(const std::filesystem::path& base,
-                                                      std::string_view relative,
-                                                      const BeneathOpen& how) {
+Result<FileDescriptor> openBeneath(const std::filesystem::path& base, std::string_view relative,
+                                   const BeneathOpen& how) {
     // The base itself is the caller's choice (a root given on the command line may be a link).
     FileDescriptor folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder) return why(base, errno);
     return openBeneathAt(folder.get(), base, relative, how);
 }
 
-std::variant<FileDescriptor, std::string> openBeneathAt(int baseFolder,
-                                                        const std::filesystem::path& base,
-                                                        std::string_view relative,
-                                                        const BeneathOpen& how) {
+Result<FileDescriptor> openBeneathAt(int baseFolder, const std::filesystem::path& base,
+                                     std::string_view relative, const BeneathOpen& how) {
     std::vector<std::string> parts = componentsOf(relative);
     for (const std::string& part : parts) {
         if (part == "..") return why(base / std::string(relative), "climbs out with \"..\"");

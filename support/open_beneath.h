@@ -14,10 +14,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "support/file_descriptor.h"
+#include "support/result.h"
 
 namespace support {
 
@@ -32,15 +32,12 @@ struct BeneathOpen {
 // The open descriptor of `relative` (components separated by '/', none of them "..") under
 // the folder `base`, or a message naming the host path and what is wrong. The descriptor is
 // blocking again when it is a regular file.
-std::variant<FileDescriptor, std::string> openBeneath(const std::filesystem::path& base,
-                                                      std::string_view relative,
-                                                      const BeneathOpen& how);
+Result<FileDescriptor> openBeneath(const std::filesystem::path& base, std::string_view relative,
+                                   const BeneathOpen& how);
 
 // The same beneath a folder already open (`baseFolder`, named `base` in messages).
-std::variant<FileDescriptor, std::string> openBeneathAt(int baseFolder,
-                                                        const std::filesystem::path& base,
-                                                        std::string_view relative,
-                                                        const BeneathOpen& how);
+Result<FileDescriptor> openBeneathAt(int baseFolder, const std::filesystem::path& base,
+                                     std::string_view relative, const BeneathOpen& how);
 
 // Whether `relative` beneath `base` is simply not there yet: some component is absent and
 // everything before it is a real folder (no link, no file in a folder's place). An open that

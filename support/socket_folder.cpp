@@ -15,9 +15,9 @@ namespace support {
 
 namespace {
 
-SocketFolderOpen asSocketFolder(std::variant<FileDescriptor, std::string> opened) {
-    if (auto* fd = std::get_if<FileDescriptor>(&opened)) return SocketFolder(std::move(*fd));
-    return std::get<std::string>(std::move(opened));
+Result<SocketFolder> asSocketFolder(Result<FileDescriptor> opened) {
+    if (!opened) return std::move(opened).error();
+    return SocketFolder(std::move(opened).value());
 }
 
 // `relative` without trailing slashes, split into the folder leading to it and its last name.
@@ -30,30 +30,30 @@ std::pair<std::string, std::string> splitLast(std::string_view relative) {
 
 }  // namespace
 
-SocketFolderOpen SocketFolder::open(const std::filesystem::path& base, std::string_view relative) {
+Result<SocketFolder> SocketFolder::open(const std::filesystem::path& base,
+                                        std::string_view relative) {
     return asSocketFolder(openBeneath(base, relative, {.folder = true}));
 }
 
-SocketFolderOpen SocketFolder::openOrMake(const std::filesystem::path& base,
-                                          std::string_view relative, mode_t mode) {
+Result<SocketFolder> SocketFolder::openOrMake(const std::filesystem::path& base,
+                                              std::string_view relative, mode_t mode) {
     FileDescriptor folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder) return base.string() + ": " + std::strerror(errno);
+    if (!folder) return failure(base.string() + ": " + std::strerror(errno));
     return openOrMakeAt(folder.get(), base, relative, mode);
 }
 
-SocketFolderOpen SocketFolder::openOrMakeAt(int baseFolder, const std::filesystem::path& base,
-                                            std::string_view relative, mode_t mode) {
+Result<SocketFolder> SocketFolder::openOrMakeAt(int baseFolder, const std::filesystem::path& base,
+                                                std::string_view relative, mode_t mode) {
     const auto [leading, last] = splitLast(relative);
     auto parent = openBeneathAt(baseFolder, base, leading,
                                 {.folder = true, .makeFolders = true, .folderMode = 0777});
-    auto* parentFd = std::get_if<FileDescriptor>(&parent);
-    if (!parentFd) return std::get<std::string>(std::move(parent));
-    if (last.empty()) return SocketFolder(std::move(*parentFd));
+    if (!parent) return std::move(parent).error();
+    if (last.empty()) return SocketFolder(std::move(parent).value());
     // Made where the walk arrived; whatever already stands at the name is judged by the open.
-    if (::mkdirat(parentFd->get(), last.c_str(), mode) != 0 && errno != EEXIST) {
-        return (base / leading / last).string() + ": " + std::strerror(errno);
+    if (::mkdirat(parent->get(), last.c_str(), mode) != 0 && errno != EEXIST) {
+        return failure((base / leading / last).string() + ": " + std::strerror(errno));
     }
-    return asSocketFolder(openBeneathAt(parentFd->get(), base / leading, last, {.folder = true}));
+    return asSocketFolder(openBeneathAt(parent->get(), base / leading, last, {.folder = true}));
 }
 
 sockaddr_un SocketFolder::addressIn(int folderFd, std::string_view file) {

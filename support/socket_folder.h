@@ -19,31 +19,28 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "support/file_descriptor.h"
+#include "support/result.h"
 
 namespace support {
 
-class SocketFolder;
-// A socket folder, or a message naming its path and what is wrong there.
-using SocketFolderOpen = std::variant<SocketFolder, std::string>;
-
+// An open answers the socket folder, or an error naming its path and what is wrong there.
 class SocketFolder {
   public:
     // Holds an open folder descriptor.
     explicit SocketFolder(FileDescriptor fd) : fd_(std::move(fd)) {}
 
     // Opens the existing folder `relative` beneath the folder `base` (opened as it is).
-    static SocketFolderOpen open(const std::filesystem::path& base, std::string_view relative);
+    static Result<SocketFolder> open(const std::filesystem::path& base, std::string_view relative);
     // The same, making what is missing on the way: folders leading to it with mode 0777 (less
     // the umask, as mkdir -p makes them) and the folder itself with `mode` (an existing folder
     // keeps its own).
-    static SocketFolderOpen openOrMake(const std::filesystem::path& base, std::string_view relative,
-                                       mode_t mode);
+    static Result<SocketFolder> openOrMake(const std::filesystem::path& base,
+                                           std::string_view relative, mode_t mode);
     // The same beneath a folder already open (`baseFolder`, named `base` in messages).
-    static SocketFolderOpen openOrMakeAt(int baseFolder, const std::filesystem::path& base,
-                                         std::string_view relative, mode_t mode);
+    static Result<SocketFolder> openOrMakeAt(int baseFolder, const std::filesystem::path& base,
+                                             std::string_view relative, mode_t mode);
 
     int fd() const { return fd_.get(); }
     // The address of the socket `file` in this folder.

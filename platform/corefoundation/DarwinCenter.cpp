@@ -142,8 +142,7 @@ class PostFolders {
     // way to it) is no folder of the device's, and a post sends nothing through it.
     static void reopen(Folder& folder) {
         auto opened = support::openBeneath(folder.root, folder.beneathRoot, {.folder = true});
-        auto* fd = std::get_if<support::FileDescriptor>(&opened);
-        folder.fd = fd ? std::move(*fd) : support::FileDescriptor();
+        folder.fd = opened ? std::move(opened).value() : support::FileDescriptor();
     }
     std::mutex& mutex() { return mutex_; }
 

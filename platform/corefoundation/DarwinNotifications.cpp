@@ -17,9 +17,9 @@ std::filesystem::path darwinObserverFolder(std::string_view name) {
 }
 
 std::optional<std::string> makeDarwinObserverFolder(std::string_view name) {
-    support::SocketFolderOpen made = support::SocketFolder::openOrMake(
+    support::Result<support::SocketFolder> made = support::SocketFolder::openOrMake(
         device::root(), detail::notifyFolderBeneathRoot(name), 0777);
-    if (auto* refused = std::get_if<std::string>(&made)) return *refused;
+    if (!made) return made.error().message;
     return std::nullopt;
 }
 
@@ -29,9 +29,8 @@ bool processObservesDarwinName(pid_t pid, std::string_view name) {
     const std::string mine = std::to_string(pid) + "-";
     auto folder = support::openBeneath(device::root(), detail::notifyFolderBeneathRoot(name),
                                        {.folder = true});
-    auto* fd = std::get_if<support::FileDescriptor>(&folder);
-    if (!fd) return false;
-    for (const std::string& entry : support::folderEntries(fd->get())) {
+    if (!folder) return false;
+    for (const std::string& entry : support::folderEntries(folder->get())) {
         if (entry.starts_with(mine)) return true;
     }
     return false;

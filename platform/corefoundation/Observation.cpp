@@ -87,10 +87,8 @@ bool Observation::keep() {
 }
 
 std::optional<std::string> Observation::bind(bool makeWholePath) {
-    support::SocketFolderOpen opened = openFolder(makeWholePath);
-    if (auto* refused = std::get_if<std::string>(&opened))
-        return "cannot open the folder: " + *refused;
-    support::SocketFolder* folder = &std::get<support::SocketFolder>(opened);
+    support::Result<support::SocketFolder> folder = openFolder(makeWholePath);
+    if (!folder) return "cannot open the folder: " + folder.error().message;
     support::FileDescriptor made(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!made) return "cannot make a socket: " + errorText(errno);
     std::string file = nextSocketFileName();
@@ -116,14 +114,12 @@ std::optional<std::string> Observation::bind(bool makeWholePath) {
     return std::nullopt;
 }
 
-support::SocketFolderOpen Observation::openFolder(bool makeWholePath) const {
+support::Result<support::SocketFolder> Observation::openFolder(bool makeWholePath) const {
     // The folder nearly always exists already (every app observes the same name), so it is
     // opened first and made only when it is not there: an app's start pays no making.
-    support::SocketFolderOpen opened = support::SocketFolder::open(root_, beneathRoot_);
-    if (std::holds_alternative<support::SocketFolder>(opened) ||
-        !support::absentBeneath(root_, beneathRoot_)) {
-        return opened;
-    }
+    support::Result<support::SocketFolder> opened =
+        support::SocketFolder::open(root_, beneathRoot_);
+    if (opened || !support::absentBeneath(root_, beneathRoot_)) return opened;
     if (makeWholePath) {
         std::error_code ignored;  // a root that cannot be made shows in the open that follows
         std::filesystem::create_directories(root_, ignored);
@@ -132,13 +128,13 @@ support::SocketFolderOpen Observation::openFolder(bool makeWholePath) const {
     const std::string_view beneathRun = runFolderBeneathRoot();
     const std::filesystem::path run = std::filesystem::path(root_) / beneathRun;
     auto runFolder = support::openBeneath(root_, beneathRun, {.folder = true});
-    if (auto* refused = std::get_if<std::string>(&runFolder)) {
+    if (!runFolder) {
         if (support::absentBeneath(root_, beneathRun))
-            return "the run folder " + run.string() + " is gone";
-        return *refused;
+            return support::failure("the run folder " + run.string() + " is gone");
+        return std::move(runFolder).error();
     }
-    return support::SocketFolder::openOrMakeAt(std::get<support::FileDescriptor>(runFolder).get(),
-                                               run, notifyFolderBeneathRun(name_), 0777);
+    return support::SocketFolder::openOrMakeAt(runFolder->get(), run, notifyFolderBeneathRun(name_),
+                                               0777);
 }
 
 bool Observation::inPlace() const {

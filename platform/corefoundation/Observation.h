@@ -59,7 +59,7 @@ class Observation {
     // Opens the name's folder beneath the root, making it when it is not there yet: the whole
     // path, or (when false) only inside a run folder that still exists. The folder, or why it
     // cannot be had (naming the path: a link or a file in the way is never passed).
-    support::SocketFolderOpen openFolder(bool makeWholePath) const;
+    support::Result<support::SocketFolder> openFolder(bool makeWholePath) const;
     void closeSocket();
 
     std::string name_;

@@ -120,10 +120,10 @@ std::optional<std::string> hostPathText(std::string_view devicePath) {
     return host;
 }
 
-std::variant<support::FileDescriptor, std::string> openOnDevice(std::string_view devicePath,
-                                                                const support::BeneathOpen& how) {
+support::Result<support::FileDescriptor> openOnDevice(std::string_view devicePath,
+                                                      const support::BeneathOpen& how) {
     if (devicePath.empty() || devicePath.front() != '/')
-        return std::string(devicePath) + ": not a device path";
+        return support::failure(std::string(devicePath) + ": not a device path");
     return support::openBeneath(root(), beneathRoot(devicePath), how);
 }
 

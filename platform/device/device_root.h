@@ -14,7 +14,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "platform/device/root_refusal.h"
 #include "support/open_beneath.h"
@@ -44,8 +43,8 @@ std::optional<std::string> hostPathText(std::string_view devicePath);
 // Opens a device path under the root by support::openBeneath: no link inside the root is
 // followed but the device's own, "/User" (a link to "/var/mobile", read as that), and only a
 // file of the kind asked for. The descriptor, or a message naming the host path.
-std::variant<support::FileDescriptor, std::string> openOnDevice(std::string_view devicePath,
-                                                                const support::BeneathOpen& how);
+support::Result<support::FileDescriptor> openOnDevice(std::string_view devicePath,
+                                                      const support::BeneathOpen& how);
 
 // A host path as a walk beneath the root takes it: the root and the path under it (the device's
 // own link "/User" read as "/var/mobile") when the path lies under the root; else (a folder of

@@ -18,12 +18,11 @@ namespace {
 // this user's (support::claimLockFile).
 Result<support::FileDescriptor> openRunLock(std::string_view name) {
     const std::string devicePath = std::string(device::kRunFolder) + "/" + std::string(name);
-    auto opened = device::openOnDevice(
+    Result<support::FileDescriptor> fd = device::openOnDevice(
         devicePath, {.flags = O_RDWR | O_CREAT, .mode = 0600, .makeFolders = true});
-    if (auto* error = std::get_if<std::string>(&opened)) return failure(*error);
-    support::FileDescriptor fd = std::move(std::get<support::FileDescriptor>(opened));
+    if (!fd) return fd;
     if (std::optional<std::string> refused =
-            support::claimLockFile(fd.get(), *device::hostPath(devicePath)))
+            support::claimLockFile(fd->get(), *device::hostPath(devicePath)))
         return failure(*refused);
     return fd;
 }

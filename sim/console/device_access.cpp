@@ -28,15 +28,14 @@ namespace {
 using json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
-fs::path makePrivateFolder() {
+Result<fs::path> makePrivateFolder() {
     const fs::path parent = *device::hostPath(sim::live::kConsoleFolders);
     std::error_code ignored;
     fs::create_directories(parent, ignored);
     std::string pattern = (parent / "console-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))  // mode 0700: only this user's apps draw into it
-        throw std::runtime_error("cannot make a folder for the apps' screenshots in " +
-                                 parent.string());
-    return pattern;
+        return failure("cannot make a folder for the apps' screenshots in " + parent.string());
+    return fs::path(pattern);
 }
 
 // A screenshot's PNG has no bound of its own beyond the surface's side: a generous one.
@@ -44,7 +43,13 @@ constexpr std::size_t kScreenshotLimit = 64u << 20;
 
 }  // namespace
 
-DeviceAccess::DeviceAccess() : pictures_(makePrivateFolder()) {
+Result<std::unique_ptr<DeviceAccess>> DeviceAccess::open() {
+    Result<fs::path> pictures = makePrivateFolder();
+    if (!pictures) return std::move(pictures).error();
+    return std::unique_ptr<DeviceAccess>(new DeviceAccess(std::move(pictures).value()));
+}
+
+DeviceAccess::DeviceAccess(fs::path pictures) : pictures_(std::move(pictures)) {
     UIApplication::setOpenedURLObserver([](const std::string& url) {
         Result<sim::live::OpenedURL> opened = sim::live::openURLOnDevice(url, "Settings");
         if (opened)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "sim/result.h"
 #include "sim/settings/settings_host.h"
 
 namespace sim::console {
@@ -38,8 +40,9 @@ struct Screenshot {
 
 class DeviceAccess {
   public:
-    // URLs the Settings page opens go to the app that claims them, as on the device.
-    DeviceAccess();
+    // URLs the Settings page opens go to the app that claims them, as on the device. Fails
+    // when the folder the apps draw screenshots into cannot be made.
+    static Result<std::unique_ptr<DeviceAccess>> open();
     DeviceAccess(const DeviceAccess&) = delete;
     DeviceAccess& operator=(const DeviceAccess&) = delete;
     ~DeviceAccess();
@@ -64,6 +67,7 @@ class DeviceAccess {
     nlohmann::ordered_json recentEvents(std::size_t limit);
 
   private:
+    explicit DeviceAccess(std::filesystem::path pictures);
     // The Settings app's pages, opened once each; callers hold settingsThread_.
     const SettingsPage& openPage(std::string_view name);
     nlohmann::ordered_json rowsOf(const SettingsPage& page);

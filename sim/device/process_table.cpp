@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <sstream>
 #include <system_error>
-#include <variant>
 
 #include "support/atomic_write.h"
 #include "support/file_descriptor.h"
@@ -96,9 +95,8 @@ RunPlace placeOfRunFolder(const fs::path& runFolder) {
 
 // The run folder's table folder `beneathRun` ("processes" or "processes/<name>"), reached by
 // the walk beneath the root; made when missing if `make`.
-std::variant<support::FileDescriptor, std::string> openTable(const fs::path& runFolder,
-                                                             const std::string& beneathRun,
-                                                             bool make) {
+Result<support::FileDescriptor> openTable(const fs::path& runFolder, const std::string& beneathRun,
+                                          bool make) {
     const RunPlace place = placeOfRunFolder(runFolder);
     const std::string relative =
         place.beneath.empty() ? beneathRun : place.beneath + "/" + beneathRun;
@@ -161,9 +159,9 @@ Result<ProcessRecord> ProcessRecord::create(const fs::path& runFolder, std::stri
     std::optional<unsigned long long> start = processStartTime(::getpid());
     if (!start) return fail("this process's start time cannot be read");
     const std::string beneathRun = "processes/" + std::string(name);
-    auto opened = openTable(runFolder, beneathRun, true);
-    if (auto* refused = std::get_if<std::string>(&opened)) return fail(*refused);
-    support::FileDescriptor folder = std::move(std::get<support::FileDescriptor>(opened));
+    Result<support::FileDescriptor> opened = openTable(runFolder, beneathRun, true);
+    if (!opened) return std::move(opened).error();
+    support::FileDescriptor folder = std::move(opened).value();
     std::optional<RootIdentity> root = rootIdentity(runFolder);
     if (!root) return fail("the device root of " + runFolder.string() + " cannot be read");
     const std::string file = std::to_string(::getpid());
@@ -205,8 +203,7 @@ ProcessRecord::~ProcessRecord() {
 
 bool removeRecord(const fs::path& runFolder, std::string_view name, pid_t pid) {
     if (!isProcessName(name)) return false;
-    auto opened = openTable(runFolder, "processes/" + std::string(name), false);
-    auto* folder = std::get_if<support::FileDescriptor>(&opened);
+    auto folder = openTable(runFolder, "processes/" + std::string(name), false);
     if (!folder) return false;
     const std::string file = std::to_string(pid);
     struct stat kind;
@@ -219,8 +216,7 @@ std::vector<pid_t> findProcesses(const fs::path& runFolder, std::string_view nam
     if (!isProcessName(name)) return pids;
     const std::optional<RootIdentity> root = rootIdentity(runFolder);
     if (!root) return pids;
-    auto opened = openTable(runFolder, "processes/" + std::string(name), false);
-    auto* found = std::get_if<support::FileDescriptor>(&opened);
+    auto found = openTable(runFolder, "processes/" + std::string(name), false);
     if (!found) return pids;
     const support::FileDescriptor& folder = *found;
     for (const std::string& file : support::folderEntries(folder.get())) {
@@ -244,8 +240,7 @@ std::vector<pid_t> findProcesses(const fs::path& runFolder, std::string_view nam
 
 std::vector<std::string> runningProcessNames(const fs::path& runFolder) {
     std::vector<std::string> names;
-    auto opened = openTable(runFolder, "processes", false);
-    auto* table = std::get_if<support::FileDescriptor>(&opened);
+    auto table = openTable(runFolder, "processes", false);
     if (!table) return names;
     for (const std::string& name : support::folderEntries(table->get())) {
         if (!findProcesses(runFolder, name).empty()) names.push_back(name);

@@ -15,12 +15,11 @@ namespace sim::ipc {
 
 Result<LineClient, ConnectFailure> LineClient::connect(const std::filesystem::path& folderPath,
                                                        const std::string& name) {
-    SocketFolderOpen opened = openSocketFolder(folderPath, false);
-    if (auto* refused = std::get_if<std::string>(&opened)) {
+    Result<SocketFolder> folder = openSocketFolder(folderPath, false);
+    if (!folder) {
         if (socketFolderAbsent(folderPath)) return ConnectFailure(ConnectFailure::NoSocket);
-        return ConnectFailure(ConnectFailure::FolderRefused, std::move(*refused));
+        return ConnectFailure(ConnectFailure::FolderRefused, std::move(folder).error().message);
     }
-    SocketFolder* folder = &std::get<SocketFolder>(opened);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return ConnectFailure(ConnectFailure::CannotReach);
     LineClient client(fd);

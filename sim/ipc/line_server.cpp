@@ -106,13 +106,12 @@ struct LineServer::State {
 Result<std::unique_ptr<LineServer>> LineServer::start(const std::filesystem::path& folderPath,
                                                       const std::string& name, Handler handler,
                                                       std::size_t lineLimit) {
-    SocketFolderOpen opened = openSocketFolder(folderPath, true);
-    if (auto* refused = std::get_if<std::string>(&opened))
-        return failure("cannot use the socket folder: " + *refused);
-    SocketFolder& folder = std::get<SocketFolder>(opened);
-    if (connectionAnswers(folder, name)) return failure("another process already serves " + name);
+    Result<SocketFolder> folder = openSocketFolder(folderPath, true);
+    if (!folder) return failure("cannot use the socket folder: " + folder.error().message);
+    if (connectionAnswers(*folder, name)) return failure("another process already serves " + name);
 
-    auto state = std::make_unique<State>(std::move(folder), name, std::move(handler), lineLimit);
+    auto state =
+        std::make_unique<State>(std::move(folder).value(), name, std::move(handler), lineLimit);
     const std::string temporary = "." + name + "." + std::to_string(::getpid());
     ::unlinkat(state->folder.fd(), temporary.c_str(), 0);
     state->listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

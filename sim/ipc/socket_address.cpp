@@ -10,7 +10,7 @@ std::filesystem::path socketFolder() {
     return (run ? *run : device::root()) / "sockets";
 }
 
-SocketFolderOpen openSocketFolder(const std::filesystem::path& folder, bool make) {
+Result<SocketFolder> openSocketFolder(const std::filesystem::path& folder, bool make) {
     const device::BeneathPlace place = device::placeBeneathRoot(folder);
     if (make) return SocketFolder::openOrMake(place.base, place.relative, kSocketFolderMode);
     return SocketFolder::open(place.base, place.relative);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "sim/result.h"
 #include "support/socket_folder.h"
 
 namespace sim::ipc {
@@ -30,13 +31,12 @@ inline constexpr mode_t kSocketFolderMode = 0700;
 // made with mode 0700 by whoever serves in it.
 using support::socketAddressLength;
 using support::SocketFolder;
-using support::SocketFolderOpen;
 
 // Opens the socket folder `folder` by a walk beneath the device root when it lies under the
 // root (a link, file or FIFO on the way or at its place is refused, naming the path), else (a
 // test's folder) beneath its own parent; makes what is missing, the folder itself with
 // kSocketFolderMode, when `make`.
-SocketFolderOpen openSocketFolder(const std::filesystem::path& folder, bool make);
+Result<SocketFolder> openSocketFolder(const std::filesystem::path& folder, bool make);
 // Whether an open of `folder` failed only because it is not there yet (so nothing serves in
 // it), not because something else stands in its way.
 bool socketFolderAbsent(const std::filesystem::path& folder);

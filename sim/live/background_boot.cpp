@@ -32,8 +32,7 @@ constexpr auto kLookInterval = 100ms;
 // What the supervisor said into the boot's log (its first 64 KiB), without its last line ends.
 std::string bootLogText() {
     auto opened = device::openOnDevice(kBootOutputLog, {.flags = O_RDONLY});
-    auto* fd = std::get_if<support::FileDescriptor>(&opened);
-    std::string text = fd ? support::readAtMost(fd->get(), 64 * 1024).value_or("") : "";
+    std::string text = opened ? support::readAtMost(opened->get(), 64 * 1024).value_or("") : "";
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
@@ -41,8 +40,7 @@ std::string bootLogText() {
 // Removes every socket of the folder that nobody serves. The folder is listed as the walk
 // beneath the root opens it: a link in its place is no folder of this device's.
 void removeStaleSockets() {
-    ipc::SocketFolderOpen opened = ipc::openSocketFolder(ipc::socketFolder(), false);
-    auto* folder = std::get_if<ipc::SocketFolder>(&opened);
+    Result<ipc::SocketFolder> folder = ipc::openSocketFolder(ipc::socketFolder(), false);
     if (!folder) return;
     for (const std::string& name : support::folderEntries(folder->fd())) {
         struct stat entry {};
@@ -83,9 +81,8 @@ Result<std::vector<BootedAppProcess>> bootInBackground(const std::string& progra
     // followed or waited on), emptied, and handed to the supervisor as its standard error.
     auto opened = device::openOnDevice(
         kBootOutputLog, {.flags = O_WRONLY | O_CREAT | O_TRUNC, .mode = 0600, .makeFolders = true});
-    if (auto* error = std::get_if<std::string>(&opened))
-        return failure("cannot write the boot's log: " + *error);
-    const support::FileDescriptor bootLog = std::move(std::get<support::FileDescriptor>(opened));
+    if (!opened) return failure("cannot write the boot's log: " + opened.error().message);
+    const support::FileDescriptor bootLog = std::move(opened).value();
     // The spawn opens its stream files by name: this name is the descriptor just opened.
     const std::filesystem::path bootLogStream = "/proc/self/fd/" + std::to_string(bootLog.get());
     std::vector<std::string> arguments = {"duskveil", "boot"};

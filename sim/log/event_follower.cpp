@@ -48,14 +48,15 @@ bool EventFollower::openCurrent() {
 bool EventFollower::openAt(const std::filesystem::path& file) {
     const LogPlace place = logPlaceOf(file);
     auto opened = place.open({.flags = O_RDONLY});
-    if (auto* fault = std::get_if<std::string>(&opened)) {
-        if (!place.missing(opened) && *fault != lastFault_) {
-            ready_.push_back(unreadableLine(file.filename().string(), 0, *fault));
-            lastFault_ = *fault;
+    if (!opened) {
+        const std::string& fault = opened.error().message;
+        if (!place.missing(opened) && fault != lastFault_) {
+            ready_.push_back(unreadableLine(file.filename().string(), 0, fault));
+            lastFault_ = fault;
         }
         return false;
     }
-    support::FileDescriptor fd = std::move(std::get<support::FileDescriptor>(opened));
+    support::FileDescriptor fd = std::move(opened).value();
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) return false;
     fd_ = std::move(fd);

@@ -108,33 +108,29 @@ Status appendEventTo(const std::filesystem::path& file, std::uintmax_t limit, st
     // only when they are regular files: a FIFO put there would hang every process that logs,
     // a link would take the events elsewhere.
     const LogPlace place = logPlaceOf(file);
-    auto folder = place.openFolder(true);
-    auto* dir = std::get_if<support::FileDescriptor>(&folder);
-    if (!dir) return failure("cannot open the log's folder: " + std::get<std::string>(folder));
+    auto dir = place.openFolder(true);
+    if (!dir) return failure("cannot open the log's folder: " + dir.error().message);
     // The lock file serialises the size check and the move aside between processes; appends
     // that need no move still hold it, so no append lands in a file being moved.
     auto lock = place.openIn(dir->get(), place.name + ".lock", {.flags = O_RDWR | O_CREAT});
-    auto* lockFd = std::get_if<support::FileDescriptor>(&lock);
-    if (!lockFd) return failure("cannot open the log's lock: " + std::get<std::string>(lock));
-    while (::flock(lockFd->get(), LOCK_EX) != 0) {
+    if (!lock) return failure("cannot open the log's lock: " + lock.error().message);
+    while (::flock(lock->get(), LOCK_EX) != 0) {
         if (errno != EINTR)
             return failure("cannot lock " + file.string() + ": " + std::strerror(errno));
     }
     const support::BeneathOpen appending{.flags = O_WRONLY | O_CREAT | O_APPEND};
     auto out = place.openIn(dir->get(), place.name, appending);
-    auto* outFd = std::get_if<support::FileDescriptor>(&out);
-    if (!outFd) return failure("cannot open the log: " + std::get<std::string>(out));
+    if (!out) return failure("cannot open the log: " + out.error().message);
     struct stat info {};
-    if (::fstat(outFd->get(), &info) == 0 &&
+    if (::fstat(out->get(), &info) == 0 &&
         static_cast<std::uintmax_t>(info.st_size) + line.size() > limit) {
         const std::string previous = place.name + ".1";
         if (::renameat(dir->get(), place.name.c_str(), dir->get(), previous.c_str()) == 0) {
             out = place.openIn(dir->get(), place.name, appending);
-            outFd = std::get_if<support::FileDescriptor>(&out);
-            if (!outFd) return failure("cannot open the log: " + std::get<std::string>(out));
+            if (!out) return failure("cannot open the log: " + out.error().message);
         }
     }
-    return writeOnce(outFd->get(), line, file);
+    return writeOnce(out->get(), line, file);
 }
 
 std::filesystem::path systemLogFile() {
@@ -158,11 +154,12 @@ void readGeneration(const std::filesystem::path& file, std::vector<json>& events
     const LogPlace place = logPlaceOf(file);
     const std::string name = file.filename().string();
     auto opened = place.open({.flags = O_RDONLY});
-    if (auto* error = std::get_if<std::string>(&opened)) {
-        if (!place.missing(opened)) events.push_back(unreadableLine(name, 0, *error));
+    if (!opened) {
+        if (!place.missing(opened))
+            events.push_back(unreadableLine(name, 0, opened.error().message));
         return;
     }
-    const int fd = std::get<support::FileDescriptor>(opened).get();
+    const int fd = opened->get();
     std::optional<std::string> text = support::readAtMost(fd, kEventFileReadLimit + 1);
     if (!text) {
         events.push_back(

@@ -16,25 +16,23 @@ LogPlace logPlaceOf(const std::filesystem::path& file) {
     return {file.parent_path(), "", file.filename().string()};
 }
 
-std::variant<support::FileDescriptor, std::string> LogPlace::openFolder(bool make) const {
+support::Result<support::FileDescriptor> LogPlace::openFolder(bool make) const {
     return support::openBeneath(base, folder, {.folder = true, .makeFolders = make});
 }
 
-std::variant<support::FileDescriptor, std::string> LogPlace::openIn(
-    int folderFd, const std::string& fileName, const support::BeneathOpen& how) const {
+support::Result<support::FileDescriptor> LogPlace::openIn(int folderFd, const std::string& fileName,
+                                                          const support::BeneathOpen& how) const {
     return support::openBeneathAt(folderFd, base / folder, fileName, how);
 }
 
-std::variant<support::FileDescriptor, std::string> LogPlace::open(
-    const support::BeneathOpen& how) const {
-    auto opened = openFolder(false);
-    auto* fd = std::get_if<support::FileDescriptor>(&opened);
-    if (!fd) return opened;
-    return openIn(fd->get(), name, how);
+support::Result<support::FileDescriptor> LogPlace::open(const support::BeneathOpen& how) const {
+    auto folderFd = openFolder(false);
+    if (!folderFd) return folderFd;
+    return openIn(folderFd->get(), name, how);
 }
 
-bool LogPlace::missing(const std::variant<support::FileDescriptor, std::string>& opened) const {
-    if (std::holds_alternative<support::FileDescriptor>(opened)) return false;
+bool LogPlace::missing(const support::Result<support::FileDescriptor>& opened) const {
+    if (opened) return false;
     // Nothing is there, not even a link: each folder on the way is a real folder or absent
     // (lstat follows no link at the path it is given), and so is the file.
     struct stat st {};

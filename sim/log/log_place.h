@@ -5,9 +5,9 @@
 
 #include <filesystem>
 #include <string>
-#include <variant>
 
 #include "support/open_beneath.h"
+#include "support/result.h"
 
 namespace sim::log {
 
@@ -17,14 +17,14 @@ struct LogPlace {
     std::string name;            // the file's name in it
 
     // The folder, made when missing if `make`.
-    std::variant<support::FileDescriptor, std::string> openFolder(bool make) const;
+    support::Result<support::FileDescriptor> openFolder(bool make) const;
     // A file `fileName` of the open `folderFd`.
-    std::variant<support::FileDescriptor, std::string> openIn(
-        int folderFd, const std::string& fileName, const support::BeneathOpen& how) const;
+    support::Result<support::FileDescriptor> openIn(int folderFd, const std::string& fileName,
+                                                    const support::BeneathOpen& how) const;
     // The file itself.
-    std::variant<support::FileDescriptor, std::string> open(const support::BeneathOpen& how) const;
+    support::Result<support::FileDescriptor> open(const support::BeneathOpen& how) const;
     // Whether a failed open failed only because the file (or its folder) is not there yet.
-    bool missing(const std::variant<support::FileDescriptor, std::string>& opened) const;
+    bool missing(const support::Result<support::FileDescriptor>& opened) const;
 };
 
 LogPlace logPlaceOf(const std::filesystem::path& file);

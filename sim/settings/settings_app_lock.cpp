@@ -16,11 +16,10 @@ namespace sim {
 Result<SettingsAppLock> SettingsAppLock::take() {
     const auto path = device::hostPath(kSettingsAppLockPath);
     if (!path) return failure("the device root has no run folder for the Settings app");
-    auto opened = device::openOnDevice(
+    Result<support::FileDescriptor> opened = device::openOnDevice(
         kSettingsAppLockPath, {.flags = O_RDWR | O_CREAT, .mode = 0600, .makeFolders = true});
-    if (auto* error = std::get_if<std::string>(&opened))
-        return failure("cannot open the Settings app's lock: " + *error);
-    support::FileDescriptor file = std::move(std::get<support::FileDescriptor>(opened));
+    if (!opened) return failure("cannot open the Settings app's lock: " + opened.error().message);
+    support::FileDescriptor file = std::move(opened).value();
     if (std::optional<std::string> refused = support::claimLockFile(file.get(), *path))
         return failure(*refused);
     while (::flock(file.get(), LOCK_EX) != 0) {

@@ -68,9 +68,8 @@ class PostCounter {
         const std::filesystem::path host = corefoundation::darwinObserverFolder(name);
         std::error_code ignored;  // a folder that cannot be made shows in the open
         std::filesystem::create_directories(host.parent_path(), ignored);
-        auto opened =
+        auto folder =
             support::SocketFolder::openOrMake(host.parent_path(), host.filename().string(), 0777);
-        const auto* folder = std::get_if<support::SocketFolder>(&opened);
         if (!folder) return;
         socket_.reset(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         const sockaddr_un address = folder->addressOf("post-counter-" + std::to_string(::getpid()));

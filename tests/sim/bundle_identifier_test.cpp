@@ -68,8 +68,8 @@ pid_t runningPid(const BootedDevice& device, const std::string& bundleId) {
 
 // Everything backboardd answers to `request`, sent in one write on a connection of its own.
 std::string askControlSocketRaw(const std::string& request) {
-    sim::ipc::SocketFolderOpen opened = sim::ipc::openSocketFolder(sim::ipc::socketFolder(), false);
-    const auto* folder = std::get_if<sim::ipc::SocketFolder>(&opened);
+    support::Result<sim::ipc::SocketFolder> folder =
+        sim::ipc::openSocketFolder(sim::ipc::socketFolder(), false);
     if (!folder) return "no socket folder";
     support::FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un address = folder->addressOf(sim::ipc::kBackboarddSocketName);

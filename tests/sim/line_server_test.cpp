@@ -113,9 +113,8 @@ TEST(LineServer, OneServerPerNameAndItsSocketGoesWithIt) {
 
 // A socket file left by a process that is gone: bound, never served.
 void leaveStaleSocket(const std::filesystem::path& folder, const std::string& name) {
-    sim::ipc::SocketFolderOpen opened = sim::ipc::openSocketFolder(folder, true);
-    ASSERT_TRUE(std::holds_alternative<sim::ipc::SocketFolder>(opened));
-    const sim::ipc::SocketFolder* open = &std::get<sim::ipc::SocketFolder>(opened);
+    support::Result<sim::ipc::SocketFolder> open = sim::ipc::openSocketFolder(folder, true);
+    ASSERT_TRUE(open.ok());
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address = open->addressOf(name);
     ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address),

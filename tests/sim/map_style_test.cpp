@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <map>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "injector/night_style.h"
@@ -22,11 +21,11 @@ using namespace sim::maps::drawing;
 
 std::vector<StyleRule> parsed(const std::string& json) {
     auto result = parseStyleDocument(json);
-    if (auto* error = std::get_if<StyleError>(&result)) {
-        ADD_FAILURE() << json << " refused: " << error->message();
+    if (!result) {
+        ADD_FAILURE() << json << " refused: " << result.error().message();
         return {};
     }
-    return std::get<std::vector<StyleRule>>(result);
+    return *result;
 }
 
 std::string hexOf(const SceneStyle& style, Feature f, Element e) {
@@ -158,8 +157,8 @@ class RefusedDocuments : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedDocuments, NameTheRuleAtFault) {
     const RefusedCase& c = GetParam();
     auto result = parseStyleDocument(c.json);
-    ASSERT_TRUE(std::holds_alternative<StyleError>(result)) << c.json;
-    EXPECT_EQ(std::get<StyleError>(result).message(), c.message);
+    ASSERT_FALSE(result.ok()) << c.json;
+    EXPECT_EQ(result.error().message(), c.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,11 +194,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GoogleStyle, ADocumentNestedDeeperThanAStyleIsRefusedBeforeParsing) {
     auto result = parseStyleDocument(std::string(100'000, '[') + std::string(100'000, ']'));
-    ASSERT_TRUE(std::holds_alternative<StyleError>(result));
-    EXPECT_EQ(std::get<StyleError>(result).message(),
-              "the document nests deeper than a style does");
-    EXPECT_TRUE(std::holds_alternative<std::vector<StyleRule>>(
-        parseStyleDocument(R"([{"stylers": [{"a": ")" + std::string(1000, '[') + R"("}]}])")))
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().message(), "the document nests deeper than a style does");
+    EXPECT_TRUE(
+        parseStyleDocument(R"([{"stylers": [{"a": ")" + std::string(1000, '[') + R"("}]}])").ok())
         << "brackets inside strings are text";
 }
 

@@ -55,32 +55,28 @@ bool bindAndConnect(const support::SocketFolder& folder, const std::string& name
 TEST(SocketFolder, AddressesASocketWhosePathIsLongerThanAnAddressHolds) {
     DeepFolder folder;
     ASSERT_GT(folder.deep.string().size(), sizeof(sockaddr_un{}.sun_path));
-    support::SocketFolderOpen open =
+    support::Result<support::SocketFolder> open =
         support::SocketFolder::openOrMake(folder.top, folder.beneathTop(), 0700);
-    ASSERT_TRUE(std::holds_alternative<support::SocketFolder>(open));
-    EXPECT_TRUE(bindAndConnect(std::get<support::SocketFolder>(open), "echo"));
+    ASSERT_TRUE(open.ok());
+    EXPECT_TRUE(bindAndConnect(*open, "echo"));
     EXPECT_TRUE(fs::exists(folder.deep / "echo"));
 }
 
 TEST(SocketFolder, MakesTheFolderWithItsModeAndOpensOnlyWhatExists) {
     DeepFolder folder;
-    EXPECT_TRUE(std::holds_alternative<std::string>(
-        support::SocketFolder::open(folder.top, folder.beneathTop())))
+    EXPECT_FALSE(support::SocketFolder::open(folder.top, folder.beneathTop()).ok())
         << "open makes nothing";
     EXPECT_FALSE(fs::exists(folder.deep.parent_path()));
-    ASSERT_TRUE(std::holds_alternative<support::SocketFolder>(
-        support::SocketFolder::openOrMake(folder.top, folder.beneathTop(), 0700)));
+    ASSERT_TRUE(support::SocketFolder::openOrMake(folder.top, folder.beneathTop(), 0700).ok());
     struct stat made {};
     ASSERT_EQ(::stat(folder.deep.c_str(), &made), 0);
     EXPECT_EQ(made.st_mode & 0777, 0700u);
     // An existing folder keeps the mode it has.
     ASSERT_EQ(::chmod(folder.deep.c_str(), 0750), 0);
-    ASSERT_TRUE(std::holds_alternative<support::SocketFolder>(
-        support::SocketFolder::openOrMake(folder.top, folder.beneathTop(), 0700)));
+    ASSERT_TRUE(support::SocketFolder::openOrMake(folder.top, folder.beneathTop(), 0700).ok());
     ASSERT_EQ(::stat(folder.deep.c_str(), &made), 0);
     EXPECT_EQ(made.st_mode & 0777, 0750u);
-    EXPECT_TRUE(std::holds_alternative<support::SocketFolder>(
-        support::SocketFolder::open(folder.top, folder.beneathTop())));
+    EXPECT_TRUE(support::SocketFolder::open(folder.top, folder.beneathTop()).ok());
 }
 
 // Something other than a folder put at the socket folder's place or on the way to it: open
@@ -125,11 +121,11 @@ TEST(SocketFolder, ALinkOrAFileInTheWayIsRefusedNamingItsPath) {
         const bool absent = support::absentBeneath(top.path(), "a/b/sockets");
         EXPECT_FALSE(absent) << c.what;
         for (int make = 0; make < 2; ++make) {
-            support::SocketFolderOpen open =
+            support::Result<support::SocketFolder> open =
                 make ? support::SocketFolder::openOrMake(top.path(), "a/b/sockets", 0700)
                      : support::SocketFolder::open(top.path(), "a/b/sockets");
-            ASSERT_TRUE(std::holds_alternative<std::string>(open)) << c.what;
-            const std::string& why = std::get<std::string>(open);
+            ASSERT_FALSE(open.ok()) << c.what;
+            const std::string& why = open.error().message;
             EXPECT_THAT(why, ::testing::HasSubstr((top / c.at).string() + ": " + c.said)) << c.what;
         }
         EXPECT_FALSE(fs::exists(outside / "elsewhere" / "sockets")) << c.what;

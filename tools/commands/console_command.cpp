@@ -123,9 +123,10 @@ Outcome consoleCommand(int port) {
     if (!token) return token.error();
     Result<std::unique_ptr<DeviceBootedHere>> device = DeviceBootedHere::bootUnlessBooted();
     if (!device) return device.error();
-    sim::console::DeviceAccess access;
+    Result<std::unique_ptr<sim::console::DeviceAccess>> access = sim::console::DeviceAccess::open();
+    if (!access) return access.error();
     sim::console::EventHub events(sim::log::eventLogFile());
-    sim::console::ConsoleServer server(std::move(*socket), access, events, std::move(*token));
+    sim::console::ConsoleServer server(std::move(*socket), **access, events, std::move(*token));
     std::printf("%s\n", server.address().c_str());
     std::fflush(stdout);
 

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "injector/night_style.h"
@@ -60,9 +59,8 @@ Outcome styleCommand(const std::vector<std::string>& arguments, bool night, doub
         document = std::move(*text);
     }
     auto parsed = drawing::parseStyleDocument(document);
-    if (auto* refused = std::get_if<drawing::StyleError>(&parsed))
-        return failure(shown + ": " + refused->message());
-    const auto& rules = std::get<std::vector<drawing::StyleRule>>(parsed);
+    if (!parsed) return failure(shown + ": " + parsed.error().message());
+    const std::vector<drawing::StyleRule>& rules = *parsed;
     drawing::MapLook look = drawing::styledLook(sim::maps::googleMapsDayLook(), rules);
     drawing::MapScene scene =
         drawing::generateScene(kPreviewTown, kPreviewWidth, kPreviewHeight, scale);

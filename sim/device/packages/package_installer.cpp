@@ -61,9 +61,9 @@ class DatabaseLock {
         auto opened =
             support::openBeneath(root, "var/lib/dpkg/lock",
                                  {.flags = O_RDWR | O_CREAT, .mode = 0600, .makeFolders = true});
-        if (auto* error = std::get_if<std::string>(&opened))
-            return failure("cannot lock the device's package database: " + *error);
-        support::FileDescriptor fd = std::move(std::get<support::FileDescriptor>(opened));
+        if (!opened)
+            return failure("cannot lock the device's package database: " + opened.error().message);
+        support::FileDescriptor fd = std::move(opened).value();
         if (std::optional<std::string> refused = support::claimLockFile(fd.get(), folder / "lock"))
             return failure(*refused);
         while (::flock(fd.get(), LOCK_EX) != 0) {

@@ -26,13 +26,12 @@ std::string inQuotes(const std::string& text) {
 
 // The styler `name` with `value`; none for a name the format does not know; the reason for a
 // value of the wrong kind.
-std::variant<std::optional<Styler>, std::string> readStyler(const std::string& name,
-                                                            const json& value) {
+Result<std::optional<Styler>> readStyler(const std::string& name, const json& value) {
     using Kind = Styler::Kind;
     if (name == "color" || name == "hue") {
         std::optional<Rgb> colour;
         if (value.is_string()) colour = rgbFromHex(value.get<std::string>());
-        if (!colour) return inQuotes(name) + " must be a colour \"#rrggbb\"";
+        if (!colour) return failure(inQuotes(name) + " must be a colour \"#rrggbb\"");
         return std::optional(name == "color" ? Styler::color(*colour) : Styler::hue(*colour));
     }
     struct Numeric {
@@ -43,11 +42,11 @@ std::variant<std::optional<Styler>, std::string> readStyler(const std::string& n
          {Numeric{"lightness", Kind::Lightness}, Numeric{"saturation", Kind::Saturation},
           Numeric{"gamma", Kind::Gamma}, Numeric{"weight", Kind::Weight}}) {
         if (name != n.name) continue;
-        if (!value.is_number()) return inQuotes(name) + " must be a number";
+        if (!value.is_number()) return failure(inQuotes(name) + " must be a number");
         return std::optional(Styler::of(n.kind, value.get<double>()));
     }
     if (name == "invert_lightness") {
-        if (!value.is_boolean()) return inQuotes(name) + " must be true or false";
+        if (!value.is_boolean()) return failure(inQuotes(name) + " must be true or false");
         return std::optional(Styler::invertLightness(value.get<bool>()));
     }
     if (name == "visibility") {
@@ -55,7 +54,7 @@ std::variant<std::optional<Styler>, std::string> readStyler(const std::string& n
         if (shown == "on") return std::optional(Styler::shown(Visibility::On));
         if (shown == "off") return std::optional(Styler::shown(Visibility::Off));
         if (shown == "simplified") return std::optional(Styler::shown(Visibility::Simplified));
-        return std::string("\"visibility\" must be \"on\", \"off\" or \"simplified\"");
+        return failure("\"visibility\" must be \"on\", \"off\" or \"simplified\"");
     }
     return std::optional<Styler>{};
 }
@@ -118,30 +117,30 @@ bool nestsWithin(std::string_view json, std::size_t limit) {
     return true;
 }
 
-std::variant<StyleRule, std::string> readStyleRule(const json& item) {
-    if (!item.is_object()) return std::string("not an object");
+Result<StyleRule> readStyleRule(const json& item) {
+    if (!item.is_object()) return failure("not an object");
     std::optional<std::string> feature = typeOf(item, "featureType");
-    if (!feature) return std::string("\"featureType\" must be a string");
-    if (!isFeatureType(*feature)) return "unknown feature type " + inQuotes(*feature);
+    if (!feature) return failure("\"featureType\" must be a string");
+    if (!isFeatureType(*feature)) return failure("unknown feature type " + inQuotes(*feature));
     std::optional<std::string> element = typeOf(item, "elementType");
-    if (!element) return std::string("\"elementType\" must be a string");
-    if (!isElementType(*element)) return "unknown element type " + inQuotes(*element);
+    if (!element) return failure("\"elementType\" must be a string");
+    if (!isElementType(*element)) return failure("unknown element type " + inQuotes(*element));
     auto stylers = item.find("stylers");
     if (stylers == item.end() || !stylers->is_array())
-        return std::string("\"stylers\" must be an array");
+        return failure("\"stylers\" must be an array");
     StyleRule rule{*feature, *element, {}};
     for (const json& styler : *stylers) {
-        if (!styler.is_object()) return std::string("each styler must be an object");
+        if (!styler.is_object()) return failure("each styler must be an object");
         for (const auto& [name, value] : styler.items()) {
-            auto read = readStyler(name, value);
-            if (auto* reason = std::get_if<std::string>(&read)) return std::move(*reason);
-            if (auto& known = std::get<std::optional<Styler>>(read)) rule.stylers.push_back(*known);
+            Result<std::optional<Styler>> read = readStyler(name, value);
+            if (!read) return std::move(read).error();
+            if (*read) rule.stylers.push_back(**read);
         }
     }
     return rule;
 }
 
-std::variant<std::vector<StyleRule>, StyleError> parseStyleDocument(std::string_view text) {
+Result<std::vector<StyleRule>, StyleError> parseStyleDocument(std::string_view text) {
     if (!nestsWithin(text, kMaxStyleDepth))
         return StyleError{0, "the document nests deeper than a style does"};
     json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -150,9 +149,9 @@ std::variant<std::vector<StyleRule>, StyleError> parseStyleDocument(std::string_
     std::vector<StyleRule> rules;
     rules.reserve(document.size());
     for (std::size_t i = 0; i < document.size(); ++i) {
-        auto rule = readStyleRule(document[i]);
-        if (auto* reason = std::get_if<std::string>(&rule)) return StyleError{i + 1, *reason};
-        rules.push_back(std::move(std::get<StyleRule>(rule)));
+        Result<StyleRule> rule = readStyleRule(document[i]);
+        if (!rule) return StyleError{i + 1, rule.error().message};
+        rules.push_back(std::move(rule).value());
     }
     return rules;
 }

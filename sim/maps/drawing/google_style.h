@@ -13,12 +13,12 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 #include "sim/maps/drawing/map_look.h"
+#include "sim/result.h"
 
 namespace sim::maps::drawing {
 
@@ -62,13 +62,13 @@ struct StyleError {
 
 // A document's rules, or why it is refused. Documents nested deeper than kMaxStyleDepth are
 // refused before parsing (a style is four levels deep).
-std::variant<std::vector<StyleRule>, StyleError> parseStyleDocument(std::string_view json);
+Result<std::vector<StyleRule>, StyleError> parseStyleDocument(std::string_view json);
 inline constexpr std::size_t kMaxStyleDepth = 256;
 // True when the brackets of the text, outside its strings, never open deeper than `limit`.
 bool nestsWithin(std::string_view json, std::size_t limit);
 
 // One rule of a document parsed already, or the reason it is refused.
-std::variant<StyleRule, std::string> readStyleRule(const nlohmann::json& rule);
+Result<StyleRule> readStyleRule(const nlohmann::json& rule);
 
 // Every rule applied in order to the parts of the style it selects.
 void applyStyle(SceneStyle& style, const std::vector<StyleRule>& rules);

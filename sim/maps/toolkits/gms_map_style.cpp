@@ -29,9 +29,9 @@ std::optional<GMSMapStyle::Rule> parseRule(const nlohmann::json& item) {
         return std::nullopt;
     }
     GMSMapStyle::Rule rule{*featureType, *elementType, {}, {}};
-    auto drawn = drawing::readStyleRule(item);
-    if (!std::holds_alternative<drawing::StyleRule>(drawn)) return std::nullopt;
-    rule.drawn = std::move(std::get<drawing::StyleRule>(drawn));
+    Result<drawing::StyleRule> drawn = drawing::readStyleRule(item);
+    if (!drawn) return std::nullopt;
+    rule.drawn = std::move(drawn).value();
     for (const auto& styler : *stylers) {
         if (!styler.is_object()) return std::nullopt;
         for (const auto& [name, value] : styler.items())
