@@ -11,7 +11,7 @@ DESTDIR    ?=
 all: build
 
 setup:
-	@bash scripts/setup.sh
+	@SETUP_LOG=$(BUILD)/setup.log bash scripts/setup.sh
 
 CONFIGURE = cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_ARGS)
 

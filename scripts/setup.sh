@@ -25,21 +25,36 @@ done
 # Debian's npm, unless the installed node already brings one of its own.
 command -v npm >/dev/null 2>&1 || missing+=(npm)
 
+cd "$(dirname "$0")/.."
+
+# apt-get and dpkg print some hundred lines for a fresh machine: they go to a log of their own,
+# the terminal gets one line, and a failure shows the log's end.
+log=${SETUP_LOG:-build/setup.log}
+quietly() {
+  if ! "$@" >>"$log" 2>&1; then
+    tail -n 30 "$log" >&2
+    echo "setup: \`$*\` failed; its whole output is in $log" >&2
+    exit 1
+  fi
+}
+
 if [ ${#missing[@]} -ne 0 ]; then
-  echo "setup: installing ${missing[*]}"
+  mkdir -p "$(dirname "$log")"
+  : >"$log"
+  echo "setup: installing ${missing[*]} (apt-get's output in $log)"
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  quietly $sudo apt-get update -qq
+  quietly $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The browser tests' node packages, exactly as the lockfile names them; again only when the
 # lockfile changed since the last install. Nothing is downloaded when the tests run.
-cd "$(dirname "$0")/.."
 stamp=node_modules/.duskveil-installed-lock
 if ! cmp -s package-lock.json "$stamp" 2>/dev/null; then
-  echo "setup: npm ci"
-  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund
+  mkdir -p "$(dirname "$log")"
+  echo "setup: npm ci (its output in $log)"
+  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 quietly npm ci --no-audit --no-fund
   cp package-lock.json "$stamp"
 fi
