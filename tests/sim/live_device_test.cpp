@@ -238,7 +238,14 @@ TEST(LiveDevice, AScreenshotShowsEveryMapAndIsDarkerAtNight) {
     ASSERT_EQ(device.bootRun().code, 0) << device.bootRun().output;
     const std::filesystem::path day = device.root().path() / "day.png";
     const std::filesystem::path night = device.root().path() / "night.png";
-    ASSERT_EQ(device.run({"screenshot", "com.google.Maps", day.string()}).code, 0);
+    const sim::testing::CommandRun shot =
+        device.run({"screenshot", "com.google.Maps", day.string()});
+    ASSERT_EQ(shot.code, 0) << shot.output;
+    // One line: the file, its size, how many maps it shows (in words a person reads) and how
+    // light it is.
+    EXPECT_THAT(
+        shot.output,
+        testing::MatchesRegex(day.string() + ": 780x1688, 2 maps, mean luminance 0\\.[0-9]{3}\n"));
     ASSERT_EQ(device.run({"settings", "set", "enabled", "true"}).code, 0);
     const json nightApps = waitForApps(device, [](const json& apps) {
         return appEntry(apps, "com.google.Maps")["maps"][0].value("look", "") == "styled";

@@ -66,8 +66,9 @@ Outcome screenshotCommand(const std::string& bundleId, const std::string& out, i
     Result<nlohmann::json> drawn =
         link->require("screenshot " + sim::live::quoted(target.string()) + scaleWord);
     if (!drawn) return std::move(drawn).error();
-    std::printf("%s: %dx%d, %d map(s), mean luminance %.3f\n", target.c_str(),
-                drawn->value("width", 0), drawn->value("height", 0), drawn->value("maps", 0),
+    const int maps = drawn->value("maps", 0);
+    std::printf("%s: %dx%d, %d %s, mean luminance %.3f\n", target.c_str(), drawn->value("width", 0),
+                drawn->value("height", 0), maps, maps == 1 ? "map" : "maps",
                 drawn->value("luminance", 0.0));
     return kSuccess;
 }

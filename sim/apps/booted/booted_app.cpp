@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "sim/apps/app_start.h"
 #include "sim/apps/booted/app_screen.h"
 #include "sim/apps/booted/duskveil_presence.h"
+#include "sim/apps/booted/frame_clock.h"
 #include "sim/apps/protocol/command_parser.h"
 #include "sim/ipc/line_server.h"
 #include "sim/ipc/socket_address.h"
@@ -51,10 +53,27 @@ class StopSignals {
     support::FileDescriptor fd_;
 };
 
-std::atomic<bool> settingsNotified{false};
+// Wakes the run loop from another thread: a quit asked on a connection, the settings
+// notification heard on the notification center's delivery thread. It lasts as long as the
+// process: that thread is never joined, so a notification heard while the app ends must not
+// find the descriptor closed, or another file's in its place. Without one (-1) the run loop
+// still makes a pass every kFramePeriod.
+int runLoopWake() {
+    static const int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    return wake;
+}
+
+void wakeRunLoop() {
+    if (runLoopWake() >= 0) (void)::eventfd_write(runLoopWake(), 1);
+}
+
+std::atomic<bool> settingsNotified{false};  // for the next pass's log
+std::atomic<bool> screenMayChange{false};   // for the run loop's frame clock
 
 void settingsChanged(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
     settingsNotified.store(true, std::memory_order_relaxed);
+    screenMayChange.store(true, std::memory_order_relaxed);
+    wakeRunLoop();
 }
 
 std::vector<const sim::maps::MapClassEntry*> mapsOf(const std::string& bundleId) {
@@ -71,7 +90,6 @@ struct BootedApp {
     AppScreen screen;
     ProtocolSession session;
     std::atomic<bool> quit{false};
-    support::FileDescriptor wakeRead, wakeWrite;  // a quit wakes the run loop
     bool active;
     // Night mode as the log last said it, or as the first pass showed it.
     std::optional<bool> nightShown;
@@ -137,25 +155,40 @@ std::string answerLine(BootedApp& app, const sim::ipc::LineReader::Line& line, b
     if (app.session.quitRequested()) {
         close = true;
         app.quit.store(true, std::memory_order_relaxed);
-        [[maybe_unused]] ssize_t ignored = ::write(app.wakeWrite.get(), "q", 1);
+        wakeRunLoop();
     }
     return answer;
 }
 
-// Waits for the next frame's time, a stop signal, the end of backboardd's pipe or a quit.
-// False when the app is to end.
-bool waitForFrame(BootedApp& app, const StopSignals& signals, int backboarddFd) {
-    pollfd watched[3] = {
-        {signals.fd(), POLLIN, 0}, {app.wakeRead.get(), POLLIN, 0}, {backboarddFd, POLLIN, 0}};
-    int ready = ::poll(watched, 3, static_cast<int>(kFramePeriod.count()));
-    if (ready < 0) return errno == EINTR;
-    if (watched[0].revents || watched[1].revents) return false;
-    if (watched[2].revents) {
-        char chunk[256];
-        ssize_t n = ::read(backboarddFd, chunk, sizeof chunk);
-        if (n <= 0 && !(n < 0 && errno == EINTR)) return false;  // backboardd is gone
+// Waits until the next display pass is due, a stop signal, the end of backboardd's pipe or a
+// quit. False when the app is to end.
+bool waitForFrame(BootedApp& app, const StopSignals& signals, int backboarddFd,
+                  FrameClock& frames) {
+    using Clock = FrameClock::Clock;
+    for (;;) {
+        const Clock::time_point now = Clock::now();
+        if (now >= frames.due()) return true;
+        // Rounded up: a pass is never made before it is due.
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(frames.due() - now);
+        pollfd watched[3] = {
+            {signals.fd(), POLLIN, 0}, {runLoopWake(), POLLIN, 0}, {backboarddFd, POLLIN, 0}};
+        const int ready = ::poll(watched, 3, static_cast<int>(wait.count()));
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready <= 0) continue;
+        if (watched[0].revents) return false;
+        if (watched[2].revents) {
+            char chunk[256];
+            ssize_t n = ::read(backboarddFd, chunk, sizeof chunk);
+            if (n <= 0 && !(n < 0 && errno == EINTR)) return false;  // backboardd is gone
+        }
+        if (watched[1].revents) {
+            eventfd_t ignored;
+            (void)::eventfd_read(runLoopWake(), &ignored);
+        }
+        if (app.quit.load(std::memory_order_relaxed)) return false;
+        if (screenMayChange.exchange(false, std::memory_order_relaxed))
+            frames.changed(Clock::now());
     }
-    return !app.quit.load(std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -168,12 +201,6 @@ sim::Status runBootedApp(const std::string& bundleId, int backboarddFd) {
     if (!socketName) return sim::failure(bundleId + " cannot name a socket");
 
     BootedApp app(*started, duskveilObservesItsSettings());
-    int wake[2];
-    if (::pipe2(wake, O_CLOEXEC) != 0)
-        return sim::failure("cannot make the app's wake-up pipe: " +
-                            std::string(std::strerror(errno)));
-    app.wakeRead.reset(wake[0]);
-    app.wakeWrite.reset(wake[1]);
     SessionServices services = appServices(started->onDemandFrameworks);
     services.status = [&app](ProtocolSession&) {
         app.pass();
@@ -213,9 +240,11 @@ sim::Status runBootedApp(const std::string& bundleId, int backboarddFd) {
     presence["state"] = app.active ? "active" : "inert";
     (void)sim::log::appendEvent(sim::log::kind::kDuskveil, presence);
 
-    while (waitForFrame(app, signals, backboarddFd)) {
+    FrameClock frames(FrameClock::Clock::now());
+    while (waitForFrame(app, signals, backboarddFd, frames)) {
         std::lock_guard guard(app.lock);
         app.pass();
+        frames.passed(FrameClock::Clock::now());
     }
     server.reset();  // before the app goes: no connection thread is left to use it
     return {};
