@@ -5,13 +5,13 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
-#include <string>
+
+#include "support/result.h"
 
 namespace support {
 
-// For a lock file just opened at `path` (named in the message): a message when another user
-// owns it or its mode cannot be narrowed; none when it is this user's and now 0600.
-std::optional<std::string> claimLockFile(int fd, const std::filesystem::path& path);
+// For a lock file just opened at `path` (named in the message): success when it is this
+// user's and now 0600; the reason when another user owns it or its mode cannot be narrowed.
+Status claimLockFile(int fd, const std::filesystem::path& path);
 
 }  // namespace support

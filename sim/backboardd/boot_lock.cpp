@@ -21,9 +21,8 @@ Result<support::FileDescriptor> openRunLock(std::string_view name) {
     Result<support::FileDescriptor> fd = device::openOnDevice(
         devicePath, {.flags = O_RDWR | O_CREAT, .mode = 0600, .makeFolders = true});
     if (!fd) return fd;
-    if (std::optional<std::string> refused =
-            support::claimLockFile(fd->get(), *device::hostPath(devicePath)))
-        return failure(*refused);
+    if (Status claimed = support::claimLockFile(fd->get(), *device::hostPath(devicePath)); !claimed)
+        return std::move(claimed).error();
     return fd;
 }
 

@@ -20,8 +20,8 @@ Result<SettingsAppLock> SettingsAppLock::take() {
         kSettingsAppLockPath, {.flags = O_RDWR | O_CREAT, .mode = 0600, .makeFolders = true});
     if (!opened) return failure("cannot open the Settings app's lock: " + opened.error().message);
     support::FileDescriptor file = std::move(opened).value();
-    if (std::optional<std::string> refused = support::claimLockFile(file.get(), *path))
-        return failure(*refused);
+    if (Status claimed = support::claimLockFile(file.get(), *path); !claimed)
+        return std::move(claimed).error();
     while (::flock(file.get(), LOCK_EX) != 0) {
         if (errno != EINTR)
             return failure(path->string() +

@@ -64,8 +64,8 @@ class DatabaseLock {
         if (!opened)
             return failure("cannot lock the device's package database: " + opened.error().message);
         support::FileDescriptor fd = std::move(opened).value();
-        if (std::optional<std::string> refused = support::claimLockFile(fd.get(), folder / "lock"))
-            return failure(*refused);
+        if (Status claimed = support::claimLockFile(fd.get(), folder / "lock"); !claimed)
+            return std::move(claimed).error();
         while (::flock(fd.get(), LOCK_EX) != 0) {
             if (errno != EINTR)
                 return failure("cannot lock the device's package database in " + folder.string() +
