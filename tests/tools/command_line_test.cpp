@@ -99,6 +99,10 @@ TEST(CommandLine, HelpOfEveryCommandShowsItsUsageAndOneExample) {
         for (std::string word; operands >> word;)
             EXPECT_TRUE(std::regex_match(word, std::regex(R"(\[?[A-Z][A-Z_]*(\.\.\.)?\]?)")))
                 << word << " in the usage of " << help.out;
+        // Values are named as in the usage, never by CLI11's type word.
+        EXPECT_FALSE(
+            std::regex_search(help.out, std::regex(R"([A-Za-z0-9_] (TEXT|UINT|INT|FLOAT)\b)")))
+            << help.out;
         const std::size_t example = help.out.find("Example:\n  ");
         ASSERT_NE(example, std::string::npos) << help.out;
         EXPECT_EQ(help.out.find("Example:", example + 1), std::string::npos) << "one example";

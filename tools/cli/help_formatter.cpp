@@ -33,6 +33,15 @@ CommandTraits traitsBelow(const CLI::App* command) {
     return traits;
 }
 
+// "--bundle-id" takes a BUNDLE_ID.
+std::string valueName(const CLI::Option* option) {
+    std::string name =
+        option->get_lnames().empty() ? option->get_name() : option->get_lnames().front();
+    for (char& c : name)
+        c = c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
 bool visibleOption(const CLI::Option* option) {
     return !option->get_positional() && !option->get_group().empty() &&
            option->get_name() != "--help" && option->get_name() != "--version";
@@ -53,6 +62,22 @@ class HelpFormatter : public CLI::Formatter {
         return get_label("Usage") + ": " + name +
                (hasOptions ? " [" + get_label("OPTIONS") + "]" : "") + " " + operands->second +
                "\n";
+    }
+
+    // An operand's name says what it is ("KEY", "OUT"): CLI11's word for its type ("TEXT",
+    // "UINT", ...) is left out, and a check it carries stays ("VALUE on|off"). An option whose
+    // value no command named is shown with its own name as the value's ("--page PAGE",
+    // "--fps FPS"), beside those that were named ("--last N", "--root DIR").
+    std::string make_option_opts(const CLI::Option* option) const override {
+        std::string opts = CLI::Formatter::make_option_opts(option);
+        for (std::string_view type : {" TEXT", " UINT", " INT", " FLOAT", " NUMBER"}) {
+            if (opts.rfind(type, 0) != 0) continue;
+            std::string rest = opts.substr(type.size());
+            if (!rest.empty() && rest.front() != ' ' && rest.front() != ':') continue;
+            if (!rest.empty() && rest.front() == ':') rest.front() = ' ';
+            return option->get_positional() ? rest : " " + valueName(option) + rest;
+        }
+        return opts;
     }
 
     // The shared options come right after the command's own, before its subcommands.

@@ -81,7 +81,8 @@ void addMd5Command(CLI::App& app) {
         md5->add_flag("--stdin", options->fromStdin,
                       "Digest the standard input instead (all of it, zero bytes included)");
     CLI::Option* file =
-        md5->add_option("--file", options->file, "Digest the bytes of the file at PATH instead");
+        md5->add_option("--file", options->file, "Digest the bytes of the file at PATH instead")
+            ->type_name("PATH");
     text->excludes(fromStdin);
     text->excludes(file);
     fromStdin->excludes(file);
