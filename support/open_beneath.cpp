@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -67,31 +68,52 @@ Error whyNoFolder(int at, const std::string& name, const std::filesystem::path& 
     return why(path, error);
 }
 
-// The whole path opened in one call where the kernel has openat2, resolved as the walk
-// resolves it: beneath `at`, no link followed (nor a /proc magic link), no "..". -1 when it
-// fails for any reason (no openat2, a filter refusing it, a link, a file missing...): the walk
-// then does it again, component by component, and makes what is missing or says what is
-// wrong where.
-int openAtOnce(int at, const std::vector<std::string>& parts, int flags, mode_t mode) {
 #if defined(SYS_openat2) && defined(OPEN_BENEATH_HAS_OPENAT2)
+constexpr std::uint64_t kResolveBeneath = RESOLVE_BENEATH;
+// Cleared once the kernel (or valgrind) answers that it has no openat2, so that no later open
+// asks it again.
+std::atomic<bool> haveOpenat2{true};
+#else
+constexpr std::uint64_t kResolveBeneath = 0;
+#endif
+
+// `path` (relative to `at`) opened in one openat2 call that follows no link, nor a /proc magic
+// link, with `resolve` on top. -1 when it fails for any reason (no openat2, a filter refusing
+// it, a link, a file missing...).
+int openat2Once(int at, const char* path, int flags, mode_t mode, std::uint64_t resolve) {
+#if defined(SYS_openat2) && defined(OPEN_BENEATH_HAS_OPENAT2)
+    if (!haveOpenat2.load(std::memory_order_relaxed)) return -1;
+    open_how how{};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = resolve | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    long fd;
+    do {
+        fd = ::syscall(SYS_openat2, at, path, &how, sizeof how);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ENOSYS) haveOpenat2.store(false, std::memory_order_relaxed);
+    return static_cast<int>(fd);
+#else
+    (void)at, (void)path, (void)flags, (void)mode, (void)resolve;
+    return -1;
+#endif
+}
+
+std::string joined(const std::vector<std::string>& parts) {
     std::string path;
     for (const std::string& part : parts) {
         if (!path.empty()) path += '/';
         path += part;
     }
-    open_how how{};
-    how.flags = static_cast<std::uint64_t>(flags);
-    how.mode = (flags & O_CREAT) ? mode : 0;
-    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    long fd;
-    do {
-        fd = ::syscall(SYS_openat2, at, path.c_str(), &how, sizeof how);
-    } while (fd < 0 && errno == EINTR);
-    return static_cast<int>(fd);
-#else
-    (void)at, (void)parts, (void)flags, (void)mode;
-    return -1;
-#endif
+    return path;
+}
+
+// The whole path opened in one call where the kernel has openat2, resolved as the walk
+// resolves it: beneath `at`, no link followed (nor a /proc magic link), no "..". -1 when it
+// fails for any reason: the walk then does it again, component by component, and makes what
+// is missing or says what is wrong where.
+int openAtOnce(int at, const std::vector<std::string>& parts, int flags, mode_t mode) {
+    return openat2Once(at, joined(parts).c_str(), flags, mode, kResolveBeneath);
 }
 
 const char* kindOf(mode_t mode);
@@ -115,10 +137,47 @@ const char* kindOf(mode_t mode) {
     return "is not a regular file";
 }
 
+// The flags every open of a file beneath a base takes: non-blocking, so that a FIFO put
+// there answers at once instead of waiting for a peer.
+int fileFlagsOf(const BeneathOpen& how) {
+    return how.flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+}
+
+// `relative` beneath `base` opened by one openat2 of the joined path that follows no link
+// anywhere on it; none when that call fails or cannot be made, or `relative` holds ".." or
+// names the base itself (the walk answers those).
+std::optional<FileDescriptor> openWholePath(const std::filesystem::path& base,
+                                            std::string_view relative, const BeneathOpen& how) {
+    const std::vector<std::string> parts = componentsOf(relative);
+    if (parts.empty() || base.empty()) return std::nullopt;
+    for (const std::string& part : parts) {
+        if (part == "..") return std::nullopt;
+    }
+    std::string path = base.native();
+    if (path.back() != '/') path += '/';
+    path += joined(parts);
+    const int flags = how.folder ? O_RDONLY | O_DIRECTORY | O_CLOEXEC : fileFlagsOf(how);
+    const int fd = openat2Once(AT_FDCWD, path.c_str(), flags, how.mode, 0);
+    if (fd < 0) return std::nullopt;
+    FileDescriptor opened(fd);
+    if (how.folder) return opened;
+    // What is no regular file, or cannot be made blocking again, the walk opens again to say so.
+    Result<FileDescriptor> file = regularFile(std::move(opened), path);
+    if (!file) return std::nullopt;
+    return std::move(*file);
+}
+
 }  // namespace
 
 Result<FileDescriptor> openBeneath(const std::filesystem::path& base, std::string_view relative,
                                    const BeneathOpen& how) {
+    // Where no link stands anywhere on the whole path, the base's own folders included, one
+    // openat2 of base and relative joined reaches what the walk beneath the base would reach
+    // (no ".." is let through, so nothing climbs out of the base either), and the base needs
+    // no descriptor of its own. Anything else (a link in the base, a refusal, something
+    // missing) is left to the walk, which says what is wrong where.
+    if (std::optional<FileDescriptor> whole = openWholePath(base, relative, how))
+        return std::move(*whole);
     // The base itself is the caller's choice (a root given on the command line may be a link).
     FileDescriptor folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder) return why(base, errno);
@@ -131,8 +190,7 @@ Result<FileDescriptor> openBeneathAt(int baseFolder, const std::filesystem::path
     for (const std::string& part : parts) {
         if (part == "..") return why(base / std::string(relative), "climbs out with \"..\"");
     }
-    // Non-blocking, so that a FIFO put there answers at once instead of waiting for a peer.
-    const int fileFlags = how.flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int fileFlags = fileFlagsOf(how);
     if (!parts.empty()) {
         if (how.folder) {
             const int fd = openAtOnce(baseFolder, parts, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);

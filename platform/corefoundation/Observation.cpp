@@ -1,6 +1,7 @@
 #include "platform/corefoundation/Observation.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,9 +20,34 @@ namespace corefoundation::detail {
 
 namespace {
 
+// The process's id, asked of the kernel once (every observation's file name starts with it)
+// and asked again in the child of a fork, which must never take its parent's names: a bind
+// that finds its name taken removes what stands there.
+class OwnProcessId {
+  public:
+    OwnProcessId() {
+        ::pthread_atfork(nullptr, nullptr, [] { known().store(0); });
+    }
+    pid_t get() const {
+        pid_t pid = known().load(std::memory_order_relaxed);
+        if (pid == 0) {
+            pid = ::getpid();
+            known().store(pid, std::memory_order_relaxed);
+        }
+        return pid;
+    }
+
+  private:
+    static std::atomic<pid_t>& known() {
+        static std::atomic<pid_t> pid{0};
+        return pid;
+    }
+};
+
 std::string nextSocketFileName() {
+    static const OwnProcessId ownId;
     static std::atomic<unsigned> counter{0};
-    return std::to_string(::getpid()) + "-" +
+    return std::to_string(ownId.get()) + "-" +
            std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
 }
 

@@ -140,4 +140,53 @@ TEST(SocketFolder, ALinkOrAFileInTheWayIsRefusedNamingItsPath) {
     EXPECT_FALSE(support::absentBeneath(empty.path(), "a/b/sockets")) << "it is there";
 }
 
+// Whether the base is a real folder or reached through a link (the caller's choice, as a root
+// given on the command line may be), what lies beneath it is judged the same: a folder or a
+// regular file opens, a link on the way or at the place is refused naming its path, and a FIFO
+// where a regular file should be is refused without waiting for a writer.
+TEST(SocketFolder, WhatLiesBeneathIsJudgedTheSameWhetherOrNotTheBaseIsALink) {
+    testing_support::TempFolder top("socket-folder");
+    testing_support::TempFolder outside("socket-folder-outside");
+    fs::create_directories(top / "a/b/sockets");
+    std::ofstream(top / "a/b/settings") << "x";
+    ASSERT_EQ(::mkfifo((top / "a/b/fifo").c_str(), 0600), 0);
+    fs::create_directories(outside / "elsewhere/sockets");
+    fs::create_symlink(outside / "elsewhere", top / "a/out");
+    const fs::path linkToTop = outside / "top";
+    fs::create_directory_symlink(top.path(), linkToTop);
+
+    struct Case {
+        const char* relative;
+        bool folder;
+        const char* said;  // none: it opens
+    };
+    const Case cases[] = {
+        {"a/b/sockets", true, nullptr},
+        {"a/b/settings", false, nullptr},
+        {"a/out/sockets", true, "a/out: is a link or passes through one"},
+        {"a/out", true, "a/out: is a link"},
+        {"a/b/fifo", false, "a/b/fifo: is a FIFO, not a regular file"},
+        {"a/b/settings", true, "a/b/settings: is a file, not a folder"},
+        {"a/../a/b/sockets", true, "climbs out with \"..\""},
+    };
+    for (const fs::path& base : {top.path(), linkToTop}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(base.string() + " / " + c.relative);
+            auto opened = support::openBeneath(base, c.relative, {.folder = c.folder});
+            if (!c.said) {
+                ASSERT_TRUE(opened.ok()) << opened.error().message;
+                struct stat reached {
+                }, expected{};
+                ASSERT_EQ(::fstat(opened->get(), &reached), 0);
+                ASSERT_EQ(::stat((top / c.relative).c_str(), &expected), 0);
+                EXPECT_EQ(reached.st_ino, expected.st_ino);
+                continue;
+            }
+            ASSERT_FALSE(opened.ok());
+            EXPECT_THAT(opened.error().message, ::testing::HasSubstr(c.said));
+            EXPECT_THAT(opened.error().message, ::testing::HasSubstr(base.string()));
+        }
+    }
+}
+
 }  // namespace

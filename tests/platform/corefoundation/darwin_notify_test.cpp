@@ -3,10 +3,12 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/corefoundation/CFNotificationCenter.h"
+#include "platform/corefoundation/DarwinNotifications.h"
 #include "platform/corefoundation/NotifyFolder.h"
 #include "tests/fixtures/temp_device_root.h"
 #include "tests/platform/corefoundation/delivery_counter.h"
@@ -99,6 +101,22 @@ TEST_F(DarwinNotify, TheSocketOfAnEndedProcessIsRemovedByTheNextPost) {
     post(kChanged);
     EXPECT_EQ(socketsOf(kChanged), 1u) << "only the live observer's socket remains";
     EXPECT_TRUE(alive.waitFor(1)) << "the live observer still heard the post";
+}
+
+// A process knows its own id from its first observation on; the child of a fork must name its
+// observations by its own id all the same, or it would be taken for its parent (and a bind of
+// either under a name the other holds would remove the other's socket).
+TEST_F(DarwinNotify, AChildForkedAfterObservingNamesItsObservationByItsOwnId) {
+    LinePeer parent({NOTIFY_PEER, "fork-hold", kChanged});
+    ASSERT_EQ(parent.readLine(), "ready");
+    const std::optional<std::string> childLine = parent.readLine();
+    ASSERT_TRUE(childLine && childLine->starts_with("child ")) << childLine.value_or("(none)");
+    const pid_t child = std::stoi(childLine->substr(6));
+    EXPECT_NE(child, parent.pid());
+    EXPECT_TRUE(corefoundation::processObservesDarwinName(parent.pid(), kChanged));
+    EXPECT_TRUE(corefoundation::processObservesDarwinName(child, kChanged));
+    EXPECT_EQ(socketsOf(kChanged), 2u) << "one socket each, neither taken by the other";
+    parent.kill();
 }
 
 TEST_F(DarwinNotify, LongNamesAndNamesWithSlashesStayInTheirFolder) {

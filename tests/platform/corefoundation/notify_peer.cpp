@@ -3,7 +3,13 @@
 //                                  exit 0 after COUNT deliveries (status 3 after 10 s without)
 //   notify_peer post NAME          post NAME once
 //   notify_peer hold NAME          observe NAME, print "ready", then wait to be killed
+//   notify_peer fork-hold NAME     observe NAME, fork a child that observes NAME too (and ends
+//                                  with its parent), print the child's pid, then wait to be
+//                                  killed
+#include <sys/prctl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <chrono>
@@ -44,6 +50,23 @@ int main(int argc, char** argv) {
     }
     if (mode == "hold") {
         observe(name);
+        for (;;) ::pause();
+    }
+    if (mode == "fork-hold") {
+        observe(name);
+        std::fflush(stdout);
+        const pid_t child = ::fork();
+        if (child < 0) return 4;
+        if (child == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            auto text = NSString::string(name);
+            CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
+                                            delivered, text, nullptr,
+                                            CFNotificationSuspensionBehaviorCoalesce);
+            std::printf("child %d\n", static_cast<int>(::getpid()));
+            std::fflush(stdout);
+            for (;;) ::pause();
+        }
         for (;;) ::pause();
     }
     if (mode == "watch" && argc == 4) {
