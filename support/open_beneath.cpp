@@ -145,17 +145,25 @@ int fileFlagsOf(const BeneathOpen& how) {
 
 // `relative` beneath `base` opened by one openat2 of the joined path that follows no link
 // anywhere on it; none when that call fails or cannot be made, or `relative` holds ".." or
-// names the base itself (the walk answers those).
+// names the base itself (the walk answers those). The path is joined as it stands, since the
+// kernel takes "." and doubled slashes as the walk does.
 std::optional<FileDescriptor> openWholePath(const std::filesystem::path& base,
                                             std::string_view relative, const BeneathOpen& how) {
-    const std::vector<std::string> parts = componentsOf(relative);
-    if (parts.empty() || base.empty()) return std::nullopt;
-    for (const std::string& part : parts) {
+    if (base.empty()) return std::nullopt;
+    bool namesSomething = false;
+    for (std::string_view rest = relative; !rest.empty();) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
         if (part == "..") return std::nullopt;
+        if (!part.empty() && part != ".") namesSomething = true;
+        rest.remove_prefix(slash == std::string_view::npos ? rest.size() : slash + 1);
     }
-    std::string path = base.native();
+    if (!namesSomething) return std::nullopt;
+    std::string path;
+    path.reserve(base.native().size() + 1 + relative.size());
+    path = base.native();
     if (path.back() != '/') path += '/';
-    path += joined(parts);
+    path += relative;
     const int flags = how.folder ? O_RDONLY | O_DIRECTORY | O_CLOEXEC : fileFlagsOf(how);
     const int fd = openat2Once(AT_FDCWD, path.c_str(), flags, how.mode, 0);
     if (fd < 0) return std::nullopt;

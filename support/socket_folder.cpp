@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstddef>
-#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "support/open_beneath.h"
 
@@ -57,11 +59,26 @@ Result<SocketFolder> SocketFolder::openOrMakeAt(int baseFolder, const std::files
 }
 
 sockaddr_un SocketFolder::addressIn(int folderFd, std::string_view file) {
+    // "/proc/self/fd/<folder>/<file>", cut to what sun_path holds before its NUL. Written by
+    // hand rather than formatted: a post forms one address for every socket it sends to, and an
+    // observation one for its bind.
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%.*s", folderFd,
-                  static_cast<int>(file.size()), file.data());
-    return address;
+    char* at = address.sun_path;
+    char* const last = address.sun_path + sizeof address.sun_path - 1;  // the NUL's place
+    const auto put = [&](std::string_view text) {
+        const std::size_t room = static_cast<std::size_t>(last - at);
+        const std::size_t taken = std::min(text.size(), room);
+        std::memcpy(at, text.data(), taken);
+        at += taken;
+    };
+    char digits[16];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), folderFd);
+    put("/proc/self/fd/");
+    put(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+    put("/");
+    put(file);
+    return address;  // zero-filled, so the text ends with its NUL
 }
 
 socklen_t socketAddressLength(const sockaddr_un& address) {

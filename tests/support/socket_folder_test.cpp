@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,32 @@ TEST(SocketFolder, AddressesASocketWhosePathIsLongerThanAnAddressHolds) {
     ASSERT_TRUE(open.ok());
     EXPECT_TRUE(bindAndConnect(*open, "echo"));
     EXPECT_TRUE(fs::exists(folder.deep / "echo"));
+}
+
+// The address names the socket through the open folder, and a name that would pass what
+// sun_path holds is cut there, the text always ending with its NUL.
+TEST(SocketFolder, AnAddressNamesTheFileThroughTheFolderAndIsCutWhereSunPathEnds) {
+    const std::string longName(200, 'x');
+    struct Case {
+        int folder;
+        std::string file;
+        std::string expected;
+    };
+    const std::string cutLong = ("/proc/self/fd/2147483647/" + longName).substr(0, 107);
+    const Case cases[] = {
+        {7, "sock", "/proc/self/fd/7/sock"},
+        {0, "", "/proc/self/fd/0/"},
+        {123456, "4242-17", "/proc/self/fd/123456/4242-17"},
+        {2147483647, longName, cutLong},
+    };
+    for (const Case& c : cases) {
+        const sockaddr_un address = support::SocketFolder::addressIn(c.folder, c.file);
+        EXPECT_EQ(address.sun_family, AF_UNIX);
+        EXPECT_EQ(std::string(address.sun_path), c.expected) << c.folder << " " << c.file;
+        EXPECT_EQ(address.sun_path[sizeof address.sun_path - 1], '\0');
+        EXPECT_EQ(support::socketAddressLength(address),
+                  offsetof(sockaddr_un, sun_path) + c.expected.size() + 1);
+    }
 }
 
 TEST(SocketFolder, MakesTheFolderWithItsModeAndOpensOnlyWhatExists) {
