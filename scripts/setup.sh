@@ -30,6 +30,7 @@ cd "$(dirname "$0")/.."
 # apt-get and dpkg print some hundred lines for a fresh machine: they go to a log of their own,
 # the terminal gets one line, and a failure shows the log's end.
 log=${SETUP_LOG:-build/setup.log}
+mkdir -p "$(dirname "$log")"
 quietly() {
   if ! "$@" >>"$log" 2>&1; then
     tail -n 30 "$log" >&2
@@ -39,7 +40,6 @@ quietly() {
 }
 
 if [ ${#missing[@]} -ne 0 ]; then
-  mkdir -p "$(dirname "$log")"
   : >"$log"
   echo "setup: installing ${missing[*]} (apt-get's output in $log)"
   sudo=""
@@ -53,7 +53,6 @@ fi
 # lockfile changed since the last install. Nothing is downloaded when the tests run.
 stamp=node_modules/.duskveil-installed-lock
 if ! cmp -s package-lock.json "$stamp" 2>/dev/null; then
-  mkdir -p "$(dirname "$log")"
   echo "setup: npm ci (its output in $log)"
   PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 quietly npm ci --no-audit --no-fund
   cp package-lock.json "$stamp"

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #if __has_include(<linux/openat2.h>)
@@ -271,14 +270,19 @@ bool absentBeneath(const std::filesystem::path& base, std::string_view relative)
 
 std::vector<std::string> folderEntries(int folder) {
     std::vector<std::string> names;
-    FileDescriptor own(::dup(folder));
-    if (!own) return names;
-    std::unique_ptr<DIR, int (*)(DIR*)> listing(::fdopendir(own.get()), ::closedir);
-    if (!listing) return names;
-    own.release();               // closedir closes it now
-    ::rewinddir(listing.get());  // from the first entry, wherever an earlier listing stopped
-    while (dirent* entry = ::readdir(listing.get())) {
-        if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+    if (::lseek(folder, 0, SEEK_SET) != 0) return names;
+    alignas(8) char buffer[32 * 1024];
+    for (;;) {
+        const ssize_t got = ::getdents64(folder, buffer, sizeof buffer);
+        if (got <= 0) break;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+            at += entry->d_reclen;
+        }
+        // The kernel fills the buffer as far as the entries go: a read with room for several
+        // more entries was the last one, and the call that would answer 0 is saved.
+        if (static_cast<std::size_t>(got) + 4 * sizeof(dirent64) < sizeof buffer) break;
     }
     return names;
 }

@@ -5,7 +5,6 @@
 // socket in it with one sendmmsg; a delivery is one epoll_wait and one recvmmsg.
 #include "platform/corefoundation/DarwinCenter.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -127,12 +126,13 @@ class PostFolders {
     // The folder of the name under the current root, opened when it is not yet. Call with the
     // lock held; fd is -1 when there is no folder at the path.
     Folder& folder(std::string_view name) {
-        std::string key = device::rootText();
+        const std::string root = device::rootText();
+        std::string key = root;
         key += '\n';
         key += name;
         auto [found, added] = open_.try_emplace(std::move(key));
         if (added) {
-            found->second.root = device::rootText();
+            found->second.root = root;
             found->second.beneathRoot = notifyFolderBeneathRoot(name);
         }
         if (!found->second.fd) reopen(found->second);
@@ -150,27 +150,6 @@ class PostFolders {
     std::mutex mutex_;
     std::unordered_map<std::string, Folder> open_;  // guarded by mutex_
 };
-
-// The names of the folder's entries, dot files left out. The folder's offset is shared, so
-// callers hold the PostFolders lock.
-std::vector<std::string> listFolder(int folder) {
-    std::vector<std::string> names;
-    if (::lseek(folder, 0, SEEK_SET) != 0) return names;
-    alignas(8) char buffer[32 * 1024];
-    for (;;) {
-        ssize_t got = ::getdents64(folder, buffer, sizeof buffer);
-        if (got <= 0) break;
-        for (ssize_t at = 0; at < got;) {
-            auto* entry = reinterpret_cast<dirent64*>(buffer + at);
-            if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-            at += entry->d_reclen;
-        }
-        // The kernel fills the buffer as far as the entries go: a read with room for several
-        // more entries was the last one, and the call that would answer 0 is saved.
-        if (static_cast<std::size_t>(got) + 4 * sizeof(dirent64) < sizeof buffer) break;
-    }
-    return names;
-}
 
 }  // namespace
 
@@ -459,11 +438,11 @@ void DarwinCenter::post(std::string_view name) {
     if (sender < 0) return;
     PostFolders::Folder& open = state_.postFolders.folder(name);
     if (!open.fd) return;  // nobody has ever observed the name
-    std::vector<std::string> sockets = listFolder(open.fd.get());
+    std::vector<std::string> sockets = support::folderEntries(open.fd.get());
     if (sockets.empty()) {  // perhaps the folder was removed and made again since it was opened
         PostFolders::reopen(open);
         if (!open.fd) return;
-        sockets = listFolder(open.fd.get());
+        sockets = support::folderEntries(open.fd.get());
         if (sockets.empty()) return;
     }
     const int folder = open.fd.get();

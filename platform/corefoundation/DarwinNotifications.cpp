@@ -16,11 +16,11 @@ std::filesystem::path darwinObserverFolder(std::string_view name) {
     return detail::notifyFolderFor(name);
 }
 
-std::optional<std::string> makeDarwinObserverFolder(std::string_view name) {
+support::Status makeDarwinObserverFolder(std::string_view name) {
     support::Result<support::SocketFolder> made = support::SocketFolder::openOrMake(
         device::root(), detail::notifyFolderBeneathRoot(name), 0777);
-    if (!made) return made.error().message;
-    return std::nullopt;
+    if (!made) return std::move(made).error();
+    return {};
 }
 
 bool processObservesDarwinName(pid_t pid, std::string_view name) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/corefoundation/CFNotificationCenter.h"
+#include "support/result.h"
 
 namespace corefoundation {
 
@@ -24,7 +25,7 @@ std::filesystem::path darwinObserverFolder(std::string_view name);
 // Makes that folder, and those leading to it, by a walk beneath the device root that follows
 // no link (a link or a file in the way is refused). None once it is there, else why not,
 // naming the path.
-std::optional<std::string> makeDarwinObserverFolder(std::string_view name);
+support::Status makeDarwinObserverFolder(std::string_view name);
 
 // Whether the process `pid` holds an observation of `name` on the current device root.
 bool processObservesDarwinName(pid_t pid, std::string_view name);

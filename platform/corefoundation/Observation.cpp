@@ -66,8 +66,11 @@ Observation::Observation(std::string name, CFNotificationCenterRef center, const
       callback_(callback),
       root_(device::rootText()),
       beneathRoot_(notifyFolderBeneathRoot(name_)) {
-    // The host folder is the same path beneath the root, joined as text: its name made once.
-    folder_ = device::hostPathText("/" + beneathRoot_).value();
+    // The host folder is the same path beneath that root, joined as text: its name made once,
+    // from the root read once (a root set meanwhile must not name another device's folder).
+    folder_ = root_;
+    if (folder_.empty() || folder_.back() != '/') folder_ += '/';
+    folder_ += beneathRoot_;
 }
 
 Observation::~Observation() {

@@ -172,13 +172,7 @@ void NSDictionary::append(objc::Ref<Object> key, objc::Ref<Object> value) {
 }
 
 void NSDictionary::setEntry(id value, id key) {
-    if (!key) return;
-    if (!value) return removeEntry(key);
-    if (const std::size_t i = indexOf(key); i != kNotFound) {
-        entries_[i].second = objc::Ref<Object>::retain(value);
-        return;
-    }
-    append(objc::Ref<Object>::retain(key), objc::Ref<Object>::retain(value));
+    setOwnedEntry(objc::Ref<Object>::retain(value), objc::Ref<Object>::retain(key));
 }
 
 void NSDictionary::setOwnedEntry(objc::Ref<Object> value, objc::Ref<Object> key) {

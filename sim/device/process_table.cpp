@@ -154,17 +154,17 @@ std::optional<pid_t> pidOfRecord(const std::string& name) {
 }  // namespace
 
 Result<ProcessRecord> ProcessRecord::create(const fs::path& runFolder, std::string_view name) {
-    const auto fail = [](std::string text) { return failure(std::move(text)); };
-    if (!isProcessName(name)) return fail("\"" + std::string(name) + "\" is no process name");
+    if (!isProcessName(name)) return failure("\"" + std::string(name) + "\" is no process name");
     std::optional<unsigned long long> start = processStartTime(::getpid());
-    if (!start) return fail("this process's start time cannot be read");
+    if (!start) return failure("this process's start time cannot be read");
     const std::string beneathRun = "processes/" + std::string(name);
     Result<support::FileDescriptor> opened = openTable(runFolder, beneathRun, true);
     if (!opened) return std::move(opened).error();
     support::FileDescriptor folder = std::move(opened).value();
     std::optional<RootIdentity> root = rootIdentity(runFolder);
-    if (!root) return fail("the device root of " + runFolder.string() + " cannot be read");
+    if (!root) return failure("the device root of " + runFolder.string() + " cannot be read");
     const std::string file = std::to_string(::getpid());
+    const fs::path recordPath = processTableFolder(runFolder) / std::string(name) / file;
     // Written through the folder the walk opened: the kernel resolves this name to that folder
     // itself, whatever the path to it holds by now.
     const fs::path through = "/proc/self/fd/" + std::to_string(folder.get()) + "/" + file;
@@ -175,10 +175,8 @@ Result<ProcessRecord> ProcessRecord::create(const fs::path& runFolder, std::stri
     if (support::AtomicWrite written =
             support::writeFileAtomically(through, recordText(*start, *root), options);
         !written)
-        return fail((processTableFolder(runFolder) / std::string(name) / file).string() + ": " +
-                    written.error().message);
-    return ProcessRecord(processTableFolder(runFolder) / std::string(name) / file,
-                         std::move(folder));
+        return failure(recordPath.string() + ": " + written.error().message);
+    return ProcessRecord(recordPath, std::move(folder));
 }
 
 ProcessRecord::ProcessRecord(ProcessRecord&& other) noexcept

@@ -1,9 +1,5 @@
 #include "sim/log/log_place.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include "platform/device/device_root.h"
 
 namespace sim::log {
@@ -32,18 +28,7 @@ support::Result<support::FileDescriptor> LogPlace::open(const support::BeneathOp
 }
 
 bool LogPlace::missing(const support::Result<support::FileDescriptor>& opened) const {
-    if (opened) return false;
-    // Nothing is there, not even a link: each folder on the way is a real folder or absent
-    // (lstat follows no link at the path it is given), and so is the file.
-    struct stat st {};
-    std::filesystem::path reached = base;
-    for (const std::filesystem::path& part : std::filesystem::path(folder) / name) {
-        if (part.empty() || part == ".") continue;
-        reached /= part;
-        if (::lstat(reached.c_str(), &st) != 0) return errno == ENOENT;
-        if (reached != base / folder / name && !S_ISDIR(st.st_mode)) return false;
-    }
-    return false;
+    return !opened && support::absentBeneath(base, (std::filesystem::path(folder) / name).string());
 }
 
 }  // namespace sim::log

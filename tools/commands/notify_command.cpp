@@ -38,8 +38,8 @@ void printDelivery(CFNotificationCenterRef, void* observer, CFStringRef name, co
 
 // The centre itself is silent on failure; the command line says what went wrong.
 Status requireNotifyFolder(const std::string& name) {
-    if (std::optional<std::string> refused = corefoundation::makeDarwinObserverFolder(name))
-        return failure("cannot make the notification folder: " + *refused);
+    if (Status made = corefoundation::makeDarwinObserverFolder(name); !made)
+        return failure("cannot make the notification folder: " + made.error().message);
     return {};
 }
 

@@ -1,6 +1,5 @@
 #include "sim/apps/booted/booted_app.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
@@ -166,6 +165,9 @@ bool waitForFrame(BootedApp& app, const StopSignals& signals, int backboarddFd,
                   FrameClock& frames) {
     using Clock = FrameClock::Clock;
     for (;;) {
+        // Asked on a connection; heard here at once when the wake-up woke the poll, at the
+        // next frame without one.
+        if (app.quit.load(std::memory_order_relaxed)) return false;
         const Clock::time_point now = Clock::now();
         if (now >= frames.due()) return true;
         // Rounded up: a pass is never made before it is due.
@@ -185,7 +187,6 @@ bool waitForFrame(BootedApp& app, const StopSignals& signals, int backboarddFd,
             eventfd_t ignored;
             (void)::eventfd_read(runLoopWake(), &ignored);
         }
-        if (app.quit.load(std::memory_order_relaxed)) return false;
         if (screenMayChange.exchange(false, std::memory_order_relaxed))
             frames.changed(Clock::now());
     }
