@@ -16,6 +16,7 @@
 #include "sim/maps/toolkits/google_maps.h"
 #include "support/file_descriptor.h"
 #include "support/read_file.h"
+#include "tools/cli/counted.h"
 #include "tools/cli/help_formatter.h"
 #include "tools/commands/command.h"
 
@@ -69,8 +70,8 @@ Outcome styleCommand(const std::vector<std::string>& arguments, bool night, doub
     const std::string& out = arguments.back();
     if (Status written = writePicture(picture, out); !written) return std::move(written).error();
     if (out != "-")
-        std::printf("%s: %zu rule(s) over the Google day map, %zux%zu\n", out.c_str(), rules.size(),
-                    picture.width, picture.height);
+        std::printf("%s: %s over the Google day map, %zux%zu\n", out.c_str(),
+                    counted(rules.size(), "rule", "rules").c_str(), picture.width, picture.height);
     return kSuccess;
 }
 

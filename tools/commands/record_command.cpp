@@ -13,6 +13,7 @@
 #include "sim/device/bundle_identifier.h"
 #include "sim/live/device_state.h"
 #include "sim/recording/screen_recorder.h"
+#include "tools/cli/counted.h"
 #include "tools/cli/help_formatter.h"
 #include "tools/commands/command.h"
 
@@ -89,8 +90,9 @@ Outcome recordCommand(const RecordOptions& options) {
     request.scale = options.scale;
     request.stop = &stopRequested;
     request.started = [&request, &options] {
-        std::fprintf(stderr, "recording %zu app(s) for %.1f s at %u fps (Ctrl-C ends it early)\n",
-                     request.bundleIds.size(), options.seconds, options.fps);
+        std::fprintf(stderr, "recording %s for %.1f s at %u fps (Ctrl-C ends it early)\n",
+                     counted(request.bundleIds.size(), "app", "apps").c_str(), options.seconds,
+                     options.fps);
     };
     stopOnInterrupt();
     const std::filesystem::path out = std::filesystem::absolute(options.words.back());
@@ -102,10 +104,10 @@ Outcome recordCommand(const RecordOptions& options) {
                      "stays on screen until it answers again\n",
                      lost.c_str());
     std::printf(
-        "%s: %zu x %zu, %zu frame(s) at %u fps asked of %zu app(s), %zu encoded (the "
-        "rest unchanged), %zu bytes\n",
-        out.c_str(), made->width, made->height, made->ticks, options.fps, request.bundleIds.size(),
-        made->framesEncoded, made->bytes);
+        "%s: %zu x %zu, %s at %u fps asked of %s, %zu encoded (the rest unchanged), %zu bytes\n",
+        out.c_str(), made->width, made->height, counted(made->ticks, "frame", "frames").c_str(),
+        options.fps, counted(request.bundleIds.size(), "app", "apps").c_str(), made->framesEncoded,
+        made->bytes);
     return kSuccess;
 }
 

@@ -10,6 +10,7 @@
 #include "sim/live/app_link.h"
 #include "support/file_descriptor.h"
 #include "support/read_file.h"
+#include "tools/cli/counted.h"
 #include "tools/commands/command.h"
 
 namespace tools {
@@ -66,9 +67,9 @@ Outcome screenshotCommand(const std::string& bundleId, const std::string& out, i
     Result<nlohmann::json> drawn =
         link->require("screenshot " + sim::live::quoted(target.string()) + scaleWord);
     if (!drawn) return std::move(drawn).error();
-    const int maps = drawn->value("maps", 0);
-    std::printf("%s: %dx%d, %d %s, mean luminance %.3f\n", target.c_str(), drawn->value("width", 0),
-                drawn->value("height", 0), maps, maps == 1 ? "map" : "maps",
+    std::printf("%s: %dx%d, %s, mean luminance %.3f\n", target.c_str(), drawn->value("width", 0),
+                drawn->value("height", 0),
+                counted(drawn->value("maps", std::size_t{0}), "map", "maps").c_str(),
                 drawn->value("luminance", 0.0));
     return kSuccess;
 }

@@ -123,7 +123,7 @@ TEST(Record, ANightModeSwitchedOnMeanwhileShowsAsTheDayScreenTurningDark) {
     EXPECT_GT(animation.frames[1].startMs, 0);
     EXPECT_GT(animation.frames[1].endMs, animation.frames[1].startMs);
     EXPECT_LT(animation.frames[1].endMs, 120000);
-    EXPECT_THAT(recording.out(), HasSubstr("at 10 fps asked of 1 app(s), 2 encoded"));
+    EXPECT_THAT(recording.out(), HasSubstr("at 10 fps asked of 1 app, 2 encoded"));
 }
 
 TEST(Record, AppsStandSideBySideAndUnchangedScreensAreStoredOnce) {
@@ -140,7 +140,7 @@ TEST(Record, AppsStandSideBySideAndUnchangedScreensAreStoredOnce) {
     sim::testing::CommandRun made =
         device.run({"record", "--all", all.string(), "--seconds", "0.5", "--fps", "20"});
     ASSERT_EQ(made.code, 0) << made.output;
-    EXPECT_THAT(made.output, HasSubstr("10 frame(s) at 20 fps asked of 2 app(s), 1 encoded"));
+    EXPECT_THAT(made.output, HasSubstr("10 frames at 20 fps asked of 2 apps, 1 encoded"));
     const DecodedAnimation both = decodeFile(all);
     // Nothing changed: one picture (libwebp writes an animation of one frame as a still image).
     ASSERT_EQ(both.frames.size(), 1u);
@@ -177,7 +177,7 @@ TEST(Record, AppsStandSideBySideAndUnchangedScreensAreStoredOnce) {
     std::optional<sim::ExitStatus> ended = longOne.end();
     ASSERT_TRUE(ended && ended->succeeded()) << longOne.err();
     std::size_t asked = 0;
-    EXPECT_EQ(std::sscanf(longOne.out().c_str(), "%*s %*s x %*s %zu frame(s)", &asked), 1)
+    EXPECT_EQ(std::sscanf(longOne.out().c_str(), "%*s %*s x %*s %zu frames", &asked), 1)
         << longOne.out();
     EXPECT_GE(asked, 1u);
     EXPECT_LT(asked, 300u) << "60 s at 10 fps asks 600 frames; Ctrl-C came within the first";
