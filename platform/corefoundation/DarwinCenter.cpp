@@ -6,6 +6,7 @@
 #include "platform/corefoundation/DarwinCenter.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
@@ -145,6 +146,8 @@ class PostFolders {
         folder.fd = opened ? std::move(opened).value() : support::FileDescriptor();
     }
     std::mutex& mutex() { return mutex_; }
+    // Closes every folder kept open. Call with the lock held.
+    void closeAll() { open_.clear(); }
 
   private:
     std::mutex mutex_;
@@ -172,7 +175,9 @@ struct DarwinCenter::State {
     // Tells the thread that an observation it has not looked at needs it: one that could not
     // be bound or watched when it was added, or any added before the thread could wait.
     int wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    std::once_flag threadStarted;
+    bool threadStarted = false;  // guarded by mutex
+    // Set in the child of a fork until the child's first call leaves its parent's delivery.
+    std::atomic<bool> forked{false};
     std::atomic<std::uint64_t> looks{0};  // how often the thread has looked at every observation
     PostFolders postFolders;
 
@@ -198,10 +203,14 @@ struct DarwinCenter::State {
                errno == EEXIST;
     }
 
-    // Binds the observation's first socket on the adding thread and publishes it. Answers
-    // whether the delivery thread must look at it (see wake), and what is wrong when the name
-    // is not observed yet.
-    std::pair<bool, std::optional<std::string>> add(std::unique_ptr<Observation> observation) {
+    struct Added {
+        bool needsLook;    // the delivery thread must look at it (see wake)
+        bool startThread;  // it is the process's first: the caller starts the thread
+        std::optional<std::string> problem;  // why the name is not observed yet
+    };
+
+    // Binds the observation's first socket on the adding thread and publishes it.
+    Added add(std::unique_ptr<Observation> observation) {
         // The folder is watched before the socket is bound, so a removal just after the bind
         // is heard. It nearly always exists already; when the bind made it, it is watched now
         // and the socket looked at once more.
@@ -217,7 +226,56 @@ struct DarwinCenter::State {
         const bool waiting = waitOn(*observation);
         const bool needsLook = !bound || !watched || !waiting;
         observations.push_back(std::move(observation));
-        return {needsLook, std::move(problem)};
+        const bool startThread = !threadStarted;
+        threadStarted = true;
+        return {needsLook, startThread, std::move(problem)};
+    }
+
+    // The child of a fork shares its parent's descriptors: the wait, the wake-up, the folder
+    // watch, every observation's socket and every post folder's offset. Through them it would
+    // take the parent's notifications, or have the parent's thread run callbacks at addresses
+    // of the child's memory; and it has no delivery thread. So the child leaves all of it at
+    // its first call and starts as a process that has observed nothing: its copies are closed
+    // (the socket files stay the parent's) and its first observation starts its own thread.
+    void leaveParentAfterFork() {
+        if (!forked.load(std::memory_order_acquire)) return;
+        std::lock_guard lock(mutex);
+        if (!forked.load(std::memory_order_relaxed)) return;
+        observations.clear();  // an observation's destructor closes its socket, unlinks nothing
+        removed.clear();
+        removals = removalsClosed = 0;
+        delivering = false;
+        deliveryThread = {};
+        threadStarted = false;
+        if (const int parentWait = events.exchange(-1); parentWait >= 0) ::close(parentWait);
+        if (wake >= 0) ::close(wake);
+        wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        folders = FolderWatch();
+        {
+            std::lock_guard postLock(postFolders.mutex());
+            postFolders.closeAll();
+        }
+        forked.store(false, std::memory_order_release);
+    }
+
+    // Holds the centre's locks across a fork, so that the child never starts with one held by
+    // a thread it does not have, and marks the child (see leaveParentAfterFork).
+    static void holdLocksAcrossForks(State& state) {
+        static State* held = &state;  // the process has one centre
+        ::pthread_atfork(
+            [] {
+                held->mutex.lock();
+                held->postFolders.mutex().lock();
+            },
+            [] {
+                held->postFolders.mutex().unlock();
+                held->mutex.unlock();
+            },
+            [] {
+                held->postFolders.mutex().unlock();
+                held->mutex.unlock();
+                held->forked.store(true, std::memory_order_release);
+            });
     }
 
     // Takes the observations of `observer` for `name` out of the centre; once this returns,
@@ -384,7 +442,9 @@ struct DarwinCenter::State {
     }
 };
 
-DarwinCenter::DarwinCenter() : state_(*new State) {}
+DarwinCenter::DarwinCenter() : state_(*new State) {
+    State::holdLocksAcrossForks(state_);
+}
 
 DarwinCenter& DarwinCenter::shared() {
     static auto* center = new DarwinCenter;  // never destroyed: its thread runs until exit
@@ -414,13 +474,13 @@ std::optional<std::string> DarwinCenter::addObserver(CFNotificationCenterRef cen
                                                      std::string_view name) {
     if (!callback) return "no callback to run";
     if (std::optional<std::string> refused = nameRefusal(name)) return refused;
+    state_.leaveParentAfterFork();
     // A failure is said in the log and the observation kept: the delivery thread tries again.
-    auto [needsLook, problem] =
+    State::Added added =
         state_.add(std::make_unique<Observation>(std::string(name), center, observer, callback));
-    std::call_once(state_.threadStarted,
-                   [this] { std::thread([this] { state_.deliver(); }).detach(); });
-    if (needsLook && state_.wake >= 0) ::eventfd_write(state_.wake, 1);
-    return problem;
+    if (added.startThread) std::thread([this] { state_.deliver(); }).detach();
+    if (added.needsLook && state_.wake >= 0) ::eventfd_write(state_.wake, 1);
+    return std::move(added.problem);
 }
 
 std::uint64_t DarwinCenter::looksTaken() const {
@@ -428,11 +488,13 @@ std::uint64_t DarwinCenter::looksTaken() const {
 }
 
 void DarwinCenter::removeObserver(const void* observer, std::string_view name) {
+    state_.leaveParentAfterFork();
     state_.remove(observer, name);
 }
 
 void DarwinCenter::post(std::string_view name) {
     if (name.size() > kLongestName) return;
+    state_.leaveParentAfterFork();
     std::lock_guard lock(state_.postFolders.mutex());
     const int sender = senderSocket();
     if (sender < 0) return;

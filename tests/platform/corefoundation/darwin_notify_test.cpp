@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -103,10 +104,11 @@ TEST_F(DarwinNotify, TheSocketOfAnEndedProcessIsRemovedByTheNextPost) {
     EXPECT_TRUE(alive.waitFor(1)) << "the live observer still heard the post";
 }
 
-// A process knows its own id from its first observation on; the child of a fork must name its
-// observations by its own id all the same, or it would be taken for its parent (and a bind of
-// either under a name the other holds would remove the other's socket).
-TEST_F(DarwinNotify, AChildForkedAfterObservingNamesItsObservationByItsOwnId) {
+// The child of a fork (without exec) shares its parent's descriptors. It must observe through
+// its own: sockets named by its own id (a bind under a name the other holds would remove the
+// other's socket), its own wait and its own delivery thread, so that a post reaches each of the
+// two once, and neither takes the other's notifications.
+TEST_F(DarwinNotify, AChildForkedAfterObservingObservesOnItsOwn) {
     LinePeer parent({NOTIFY_PEER, "fork-hold", kChanged});
     ASSERT_EQ(parent.readLine(), "ready");
     const std::optional<std::string> childLine = parent.readLine();
@@ -116,6 +118,13 @@ TEST_F(DarwinNotify, AChildForkedAfterObservingNamesItsObservationByItsOwnId) {
     EXPECT_TRUE(corefoundation::processObservesDarwinName(parent.pid(), kChanged));
     EXPECT_TRUE(corefoundation::processObservesDarwinName(child, kChanged));
     EXPECT_EQ(socketsOf(kChanged), 2u) << "one socket each, neither taken by the other";
+
+    for (int round = 0; round < 2; ++round) {
+        post(kChanged);
+        std::multiset<std::string> heard;
+        for (int i = 0; i < 2; ++i) heard.insert(parent.readLine().value_or("(none)"));
+        EXPECT_EQ(heard, (std::multiset<std::string>{"child got", "got"})) << "round " << round;
+    }
     parent.kill();
 }
 

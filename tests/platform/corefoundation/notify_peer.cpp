@@ -3,9 +3,10 @@
 //                                  exit 0 after COUNT deliveries (status 3 after 10 s without)
 //   notify_peer post NAME          post NAME once
 //   notify_peer hold NAME          observe NAME, print "ready", then wait to be killed
-//   notify_peer fork-hold NAME     observe NAME, fork a child that observes NAME too (and ends
-//                                  with its parent), print the child's pid, then wait to be
-//                                  killed
+//   notify_peer fork-hold NAME     observe NAME, print "ready", fork a child that observes NAME
+//                                  too (and ends with its parent) and prints "child PID", then
+//                                  wait to be killed; the parent prints "got" per delivery, the
+//                                  child "child got"
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -23,9 +24,10 @@
 namespace {
 
 std::atomic<int> deliveries{0};
+const char* heard = "got\n";  // what a delivery prints
 
 void delivered(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDictionaryRef) {
-    std::fputs("got\n", stdout);
+    std::fputs(heard, stdout);
     std::fflush(stdout);
     deliveries.fetch_add(1, std::memory_order_relaxed);
 }
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
         if (child < 0) return 4;
         if (child == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            heard = "child got\n";
             auto text = NSString::string(name);
             CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
                                             delivered, text, nullptr,
