@@ -4,7 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <plist/plist.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,8 +20,11 @@
 #include "injector/Duskveil.h"
 #include "injector/bootstrap.h"
 #include "platform/corefoundation/CFNotificationCenter.h"
+#include "platform/corefoundation/NotifyFolder.h"
+#include "platform/device/private_frameworks.h"
 #include "platform/foundation/NSString.h"
 #include "platform/objc/method_replacement.h"
+#include "support/socket_folder.h"
 
 namespace {
 
@@ -84,6 +91,55 @@ void BM_InjectorInitOnce(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InjectorInitOnce)->UseManualTime();
+
+// A bare property-list read as the baseline makes it: open, fstat, read, close, libplist's parse.
+void readBare(const std::string& file, std::string& bytes) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    ::fstat(fd, &info);
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    benchmark::DoNotOptimize(::read(fd, bytes.data(), bytes.size()));
+    ::close(fd);
+    plist_t list = nullptr;
+    ::plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &list);
+    benchmark::DoNotOptimize(list);
+    ::plist_free(list);
+}
+
+// The part of a start no build of it can do without, in bare calls: the two settings reads and
+// PlacesKit's Info.plist read, one socket bound in the change notification's folder (through
+// the opened folder, whose host path is longer than a socket address holds, as the centre binds
+// it) and the folder closed. Over the baseline, it is the least the start's ratio can be on this
+// machine; a start over it is what the product adds. The socket is closed and removed untimed.
+void BM_StartSystemFloor(benchmark::State& state) {
+    AppRoot root;
+    root.writeSettings(true);
+    duskveil::injectorInit(duskveil::hookTable());  // lays out the notification's folder
+    undoStart();
+    const std::string settings = root.hostSettingsFile().string();
+    const std::string placesKit =
+        device::hostPath(std::string(device::kPlacesKitPath) + "/Info.plist")->string();
+    const std::string folder =
+        corefoundation::detail::notifyFolderFor(duskveil::kSettingsChangedNotification).string();
+    std::string bytes;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        readBare(settings, bytes);
+        readBare(placesKit, bytes);
+        readBare(settings, bytes);
+        const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const sockaddr_un address = support::SocketFolder::addressIn(folderFd, "floor");
+        benchmark::DoNotOptimize(::bind(socket, reinterpret_cast<const sockaddr*>(&address),
+                                        support::socketAddressLength(address)));
+        ::close(folderFd);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        ::close(socket);
+        ::unlink((folder + "/floor").c_str());
+    }
+}
+BENCHMARK(BM_StartSystemFloor)->UseManualTime();
 
 void BM_InertInit(benchmark::State& state) {
     AppRoot root;
