@@ -4,10 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <plist/plist.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 #include <string>
 
 #include "bench/app_root.h"
+#include "bench/bare_read.h"
 #include "injector/Duskveil.h"
 #include "injector/bootstrap.h"
 #include "platform/corefoundation/CFNotificationCenter.h"
@@ -92,20 +91,6 @@ void BM_InjectorInitOnce(benchmark::State& state) {
 }
 BENCHMARK(BM_InjectorInitOnce)->UseManualTime();
 
-// A bare property-list read as the baseline makes it: open, fstat, read, close, libplist's parse.
-void readBare(const std::string& file, std::string& bytes) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    ::fstat(fd, &info);
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    benchmark::DoNotOptimize(::read(fd, bytes.data(), bytes.size()));
-    ::close(fd);
-    plist_t list = nullptr;
-    ::plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &list);
-    benchmark::DoNotOptimize(list);
-    ::plist_free(list);
-}
-
 // The part of a start no build of it can do without, in bare calls: the two settings reads and
 // PlacesKit's Info.plist read, one socket bound in the change notification's folder (through
 // the opened folder, whose host path is longer than a socket address holds, as the centre binds
@@ -124,9 +109,8 @@ void BM_StartSystemFloor(benchmark::State& state) {
     std::string bytes;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        readBare(settings, bytes);
-        readBare(placesKit, bytes);
-        readBare(settings, bytes);
+        for (const std::string* file : {&settings, &placesKit, &settings})
+            ::plist_free(bench::readPropertyListBare(*file, bytes));
         const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         const int socket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         const sockaddr_un address = support::SocketFolder::addressIn(folderFd, "floor");

@@ -2,16 +2,14 @@
 // libplist (open, read, plist_from_memory, one lookup, free), and the checks made on the bytes
 // before libplist parses them, alone.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <plist/plist.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "bench/app_root.h"
+#include "bench/bare_read.h"
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/PropertyListCheck.h"
@@ -36,14 +34,7 @@ void BM_LibplistReadBaseline(benchmark::State& state) {
     const std::string key = std::string(duskveil::kPerAppKeyPrefix) + bench::kAppIdentifier;
     std::string bytes;
     for (auto _ : state) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat info {};
-        ::fstat(fd, &info);
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        benchmark::DoNotOptimize(::read(fd, bytes.data(), bytes.size()));
-        ::close(fd);
-        plist_t settings = nullptr;
-        ::plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &settings);
+        plist_t settings = bench::readPropertyListBare(file, bytes);
         std::uint8_t on = 0;
         if (plist_t value = ::plist_dict_get_item(settings, key.c_str()))
             ::plist_get_bool_val(value, &on);
