@@ -103,6 +103,7 @@ TEST(CommandLine, HelpOfEveryCommandShowsItsUsageAndOneExample) {
         EXPECT_FALSE(
             std::regex_search(help.out, std::regex(R"([A-Za-z0-9_] (TEXT|UINT|INT|FLOAT)\b)")))
             << help.out;
+        EXPECT_EQ(help.out.find("\n\n\n"), std::string::npos) << "one blank line between parts";
         const std::size_t example = help.out.find("Example:\n  ");
         ASSERT_NE(example, std::string::npos) << help.out;
         EXPECT_EQ(help.out.find("Example:", example + 1), std::string::npos) << "one example";

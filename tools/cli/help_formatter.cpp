@@ -80,6 +80,16 @@ class HelpFormatter : public CLI::Formatter {
         return opts;
     }
 
+    // CLI11 ends a group with a blank line whenever another group follows, even one of hidden
+    // options only (`launch --booted`), which with the shared options' own blank line leaves
+    // two; parts of a help are one blank line apart.
+    std::string make_help(const CLI::App* app, std::string name,
+                          CLI::AppFormatMode mode) const override {
+        std::string help = CLI::Formatter::make_help(app, std::move(name), mode);
+        for (std::size_t at; (at = help.find("\n\n\n")) != std::string::npos;) help.erase(at, 1);
+        return help;
+    }
+
     // The shared options come right after the command's own, before its subcommands.
     std::string make_subcommands(const CLI::App* app, CLI::AppFormatMode mode) const override {
         return sharedOptions(app) + CLI::Formatter::make_subcommands(app, mode);
