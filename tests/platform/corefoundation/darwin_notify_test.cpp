@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -126,6 +127,24 @@ TEST_F(DarwinNotify, AChildForkedAfterObservingObservesOnItsOwn) {
         EXPECT_EQ(heard, (std::multiset<std::string>{"child got", "got"})) << "round " << round;
     }
     parent.kill();
+}
+
+// A fork can land while the delivery thread holds the centre's lock; the child, which has no
+// such thread, must still be able to observe (the lock is held across every fork) and hear the
+// posts on a thread of its own. Posts from this process keep the peer's delivery thread busy
+// while it forks fifty children, each of which must hear one.
+TEST_F(DarwinNotify, EveryChildForkedWhileTheDeliveryThreadRunsObservesAndHears) {
+    LinePeer peer({NOTIFY_PEER, "fork-busy", kChanged, "50"});
+    ASSERT_EQ(peer.readLine(), "ready");
+    std::atomic<bool> done{false};
+    std::thread poster([&] {
+        while (!done.load(std::memory_order_relaxed)) post(kChanged);
+    });
+    const std::optional<std::string> result = peer.readLine(std::chrono::seconds(60));
+    done.store(true, std::memory_order_relaxed);
+    poster.join();
+    EXPECT_EQ(result.value_or("(none)"), "forked 50");
+    EXPECT_EQ(peer.exitCode(), 0);
 }
 
 TEST_F(DarwinNotify, LongNamesAndNamesWithSlashesStayInTheirFolder) {
