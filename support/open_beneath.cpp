@@ -272,6 +272,9 @@ std::vector<std::string> folderEntries(int folder) {
     std::vector<std::string> names;
     if (::lseek(folder, 0, SEEK_SET) != 0) return names;
     alignas(8) char buffer[32 * 1024];
+    // Read until the call answers 0: a file system may answer fewer entries than the buffer
+    // holds before the end (FUSE, network file systems), and a post that stopped early would
+    // miss the sockets after them.
     for (;;) {
         const ssize_t got = ::getdents64(folder, buffer, sizeof buffer);
         if (got <= 0) break;
@@ -280,9 +283,6 @@ std::vector<std::string> folderEntries(int folder) {
             if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
             at += entry->d_reclen;
         }
-        // The kernel fills the buffer as far as the entries go: a read with room for several
-        // more entries was the last one, and the call that would answer 0 is saved.
-        if (static_cast<std::size_t>(got) + 4 * sizeof(dirent64) < sizeof buffer) break;
     }
     return names;
 }

@@ -41,10 +41,14 @@ void delivered(CFNotificationCenterRef, void*, CFStringRef, const void*, CFDicti
     deliveries.fetch_add(1, std::memory_order_relaxed);
 }
 
+void observeWith(const std::string& name, CFNotificationCallback callback) {
+    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr, callback,
+                                    NSString::string(name), nullptr,
+                                    CFNotificationSuspensionBehaviorCoalesce);
+}
+
 void observe(const std::string& name) {
-    auto text = NSString::string(name);
-    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr, delivered,
-                                    text, nullptr, CFNotificationSuspensionBehaviorCoalesce);
+    observeWith(name, delivered);
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
 }
@@ -57,12 +61,6 @@ bool heardWithin10s() {
     for (int i = 0; i < 1000 && deliveries.load(std::memory_order_relaxed) == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return deliveries.load(std::memory_order_relaxed) > 0;
-}
-
-void observeWith(const std::string& name, CFNotificationCallback callback) {
-    CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr, callback,
-                                    NSString::string(name), nullptr,
-                                    CFNotificationSuspensionBehaviorCoalesce);
 }
 
 // The child's exit status once it ends, or -1 when it runs 15 s (it is killed then).
@@ -132,10 +130,7 @@ int main(int argc, char** argv) {
         if (child == 0) {
             ::prctl(PR_SET_PDEATHSIG, SIGKILL);
             heard = "child got\n";
-            auto text = NSString::string(name);
-            CFNotificationCenterAddObserver(CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
-                                            delivered, text, nullptr,
-                                            CFNotificationSuspensionBehaviorCoalesce);
+            observeWith(name, delivered);
             std::printf("child %d\n", static_cast<int>(::getpid()));
             std::fflush(stdout);
             for (;;) ::pause();
